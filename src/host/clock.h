@@ -1,0 +1,41 @@
+// The show's time source: a steady real-time clock, or (headless) virtual time that moves only when the demo waits.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// Time is counted in periods of the PC timer's input clock.
+inline constexpr std::uint32_t kPitHz = 1193182;
+// One 70 Hz tick of the show, and one frame of the virtual 70 Hz display.
+inline constexpr std::uint32_t kTickPeriod = 17045;
+
+// Something that acts at points of virtual time: the timer callbacks, the music sequencer.
+// Only the virtual clock drives actors; in real time they run on their own threads.
+class TimedActor {
+public:
+    virtual ~TimedActor() = default;
+    // When this actor next acts, in PIT counts since the clock started; UINT64_MAX for never.
+    virtual std::uint64_t next_event() = 0;
+    // Acts once; the clock's now() equals the next_event() it reported.
+    virtual void run_event() = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // PIT counts since the clock started.
+    virtual std::uint64_t now() = 0;
+    // Real time: sleeps until now() >= t. Virtual time: advances to t, running every actor's
+    // events due at or before t in time order (ties in the order the actors were added).
+    virtual void wait_until(std::uint64_t t) = 0;
+    virtual bool is_virtual() const = 0;
+    virtual void add_actor(TimedActor* actor) = 0;
+    virtual void remove_actor(TimedActor* actor) = 0;
+};
+
+// The process's clock, chosen once at start (real, or virtual with --headless).
+Clock& clock();
+void use_virtual_clock(bool is_virtual);
+
+}  // namespace host
