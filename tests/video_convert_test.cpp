@@ -1,6 +1,8 @@
-// Pixel converters, the converter table and the palettes: exact values, and fast loops equal to the plain ones.
+// Pixel converters, the converter table and the palettes: exact values, and fast loops equal to the
+// plain ones.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -22,9 +24,8 @@ const Packed kPackedValues[] = {
     {0x12, 0x34, 0x56, 0x11AA, 0x08CA, 0x02},
     {0xC8, 0x64, 0xFF, 0xCB3F, 0x659F, 0xCF},
     {0xFF, 0xFF, 0xFF, 0xFFFF, 0x7FFF, 0xFF},
-    {0x07, 0x07, 0x07, 0x0000, 0x0000, 0x00},  // below 8 vanishes at 15 and 16 bits
-    {0x00, 0x03, 0x00, 0x0000, 0x0000, 0x00},  // green below 4 vanishes at 16 bits
-    {0x00, 0x04, 0x00, 0x0020, 0x0000, 0x00},
+    {0x07, 0x03, 0x07, 0x0000, 0x0000, 0x00},  // below 8 vanishes (green: below 4 at 16 bits)
+    {0x00, 0x07, 0x00, 0x0020, 0x0000, 0x00},
     {0x08, 0x08, 0x08, 0x0841, 0x0421, 0x00},
 };
 
@@ -52,6 +53,7 @@ TEST(PixelConverters, PackEveryFormatExactly) {
             EXPECT_EQ(out[2], 0xEE);
             set.c15(src, out, 1, 2);
             EXPECT_EQ(out[0] | out[1] << 8, p.at15);
+            std::memset(out, 0xEE, sizeof out);
             set.c8(src, out, 1, 1);
             EXPECT_EQ(out[0], p.at8);
             EXPECT_EQ(out[1], 0xEE);
@@ -78,8 +80,9 @@ TEST(PixelConverters, FastLoopsEqualReferenceOnRandomFrames) {
                 PixelConverter fast = nullptr, plain = nullptr;
                 if (bpp == 4) fast = kSets[0].copy, plain = kSets[1].copy;
                 if (bpp == 3) fast = kSets[0].c24, plain = kSets[1].c24;
-                if (bpp == 2) fast = kind ? kSets[0].c15 : kSets[0].c16,
-                              plain = kind ? kSets[1].c15 : kSets[1].c16;
+                if (bpp == 2)
+                    fast = kind ? kSets[0].c15 : kSets[0].c16,
+                    plain = kind ? kSets[1].c15 : kSets[1].c16;
                 if (bpp == 1) fast = kSets[0].c8, plain = kSets[1].c8;
                 std::vector<std::uint8_t> a(count * bpp + 8, 0x77), b = a;
                 fast(src.data(), a.data(), count, bpp);

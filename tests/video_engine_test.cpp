@@ -1,4 +1,5 @@
-// The video engine on the virtual card: the menu's console lines, automatic choices, banked output and the DAC.
+// The video engine on the virtual card: the menu's console lines, automatic choices, banked output
+// and the DAC.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +13,7 @@ namespace {
 
 // The console as a transcript, with the keys the user will type.
 class ScriptConsole final : public video::Console {
-public:
+  public:
     explicit ScriptConsole(std::string keys = "") : keys_(keys.begin(), keys.end()) {}
     void print_text(const std::string& text) override { out += text; }
     void print_zstring(const char* text) override { out += text; }
@@ -33,20 +34,20 @@ public:
     std::string out;
     int keys_taken = 0;
 
-private:
+  private:
     std::deque<char> keys_;
 };
 
 // Virtual time that moves only when someone waits.
 class StepClock final : public host::Clock {
-public:
+  public:
     std::uint64_t now() override { return now_; }
     void wait_until(std::uint64_t t) override { now_ = std::max(now_, t); }
     bool is_virtual() const override { return true; }
     void add_actor(host::TimedActor*) override {}
     void remove_actor(host::TimedActor*) override {}
 
-private:
+  private:
     std::uint64_t now_ = 0;
 };
 
@@ -67,7 +68,9 @@ const std::string kHead =
     "      \xFE Vesa init...\r\n";
 
 TEST(VideoMenu, WholeMenuForASixteenBitModeWithLinearFrameBuffer) {
-    Rig rig("vbe2", "x3" "1");
+    Rig rig("vbe2",
+            "x3"
+            "1");
     ASSERT_TRUE(video::video_init(rig.engine).ok);
     EXPECT_EQ(rig.console.out,
               kHead +
@@ -99,18 +102,21 @@ TEST(VideoMenu, AnswersDecideAccessAndPalette) {
         video::PaletteKind palette;
     };
     const Case cases[] = {
-        {"32", "3\r\n       - LFB/Bank switching\r\n         1. LFB\r\n         2. Bank Switching\r\n"
-               "          Select: 2\r\n       - Using mode: 010Eh 320x200x16bpp\r\n",
+        {"32",
+         "3\r\n       - LFB/Bank switching\r\n         1. LFB\r\n         2. Bank Switching\r\n"
+         "          Select: 2\r\n       - Using mode: 010Eh 320x200x16bpp\r\n",
          video::AccessKind::kBanked, video::PaletteKind::kRgb332},
         // The VGA entry asks for the palette only.
-        {"12", "1\r\n       - Select pallete for 8bpp mode\r\n         1. RGB (3:2:3)\r\n"
-               "         2. Grayscale\r\n          Select: 2\r\n"
-               "       - Using mode: 0013h 320x200x8bpp\r\n",
+        {"12",
+         "1\r\n       - Select pallete for 8bpp mode\r\n         1. RGB (3:2:3)\r\n"
+         "         2. Grayscale\r\n          Select: 2\r\n"
+         "       - Using mode: 0013h 320x200x8bpp\r\n",
          video::AccessKind::kVga, video::PaletteKind::kGray},
         // Keys outside the offered range are ignored.
-        {"07a91", "1\r\n       - Select pallete for 8bpp mode\r\n         1. RGB (3:2:3)\r\n"
-                  "         2. Grayscale\r\n          Select: 1\r\n"
-                  "       - Using mode: 0013h 320x200x8bpp\r\n",
+        {"07a910391",
+         "1\r\n       - Select pallete for 8bpp mode\r\n         1. RGB (3:2:3)\r\n"
+         "         2. Grayscale\r\n          Select: 1\r\n"
+         "       - Using mode: 0013h 320x200x8bpp\r\n",
          video::AccessKind::kVga, video::PaletteKind::kRgb332},
     };
     for (const Case& c : cases) {
@@ -129,7 +135,9 @@ TEST(VideoMenu, AnswersDecideAccessAndPalette) {
 TEST(VideoMenu, OnlyListedNumbersEndTheModePrompt) {
     host::CardProfile card = host::card_profile("vbe12");
     card.modes = {{0x10E, 320, 200, 16}, {0x101, 640, 480, 8}, {0x10F, 320, 200, 32}};
-    Rig rig(card, "0459\x1b" "3");
+    Rig rig(card,
+            "0459\x1b"
+            "3");
     ASSERT_TRUE(video::video_init(rig.engine).ok);
     EXPECT_EQ(rig.console.keys_taken, 6);
     EXPECT_NE(rig.console.out.find("         3. 320x200x32 010Fh  (tHE bEST !!!)\r\n"
@@ -189,11 +197,19 @@ TEST(AutoSetup, PrefersDepthsInOrderAndFirstFound) {
     const Case cases[] = {
         {"8 and 16 bits", {{0x10E, 320, 200, 16}}, true, {}, 0x10E, AccessKind::kLinear},
         {"only 8 bits", {{0x101, 640, 480, 8}}, true, {}, 0x13, AccessKind::kBanked},
-        {"two of 32", {{0x110, 320, 200, 32}, {0x10F, 320, 200, 32}}, true, {}, 0x110,
+        {"two of 32",
+         {{0x110, 320, 200, 32}, {0x10F, 320, 200, 32}},
+         true,
+         {},
+         0x110,
          AccessKind::kLinear},
         {"no linear frame buffer", {{0x10F, 320, 200, 32}}, false, {}, 0x10F, AccessKind::kBanked},
         {"banked only", {{0x10F, 320, 200, 32}}, true, bank_only, 0x10F, AccessKind::kBanked},
-        {"24 before 15", {{0x10D, 320, 200, 15}, {0x120, 320, 200, 24}}, true, grey, 0x120,
+        {"24 before 15",
+         {{0x10D, 320, 200, 15}, {0x120, 320, 200, 24}},
+         true,
+         grey,
+         0x120,
          AccessKind::kLinear},
     };
     for (const Case& c : cases) {
@@ -208,8 +224,9 @@ TEST(AutoSetup, PrefersDepthsInOrderAndFirstFound) {
         EXPECT_NE(rig.console.out.find("Auto setup...\r\n"), std::string::npos);
         EXPECT_EQ(rig.engine.chosen.entry.mode_number, c.mode_number);
         EXPECT_EQ(rig.engine.state.access, c.access);
-        EXPECT_EQ(rig.engine.chosen.palette, settings.grayscale == 0xFF ? video::PaletteKind::kGray
-                                                                        : video::PaletteKind::kRgb332);
+        EXPECT_EQ(rig.engine.chosen.palette, settings.grayscale == 0xFF
+                                                 ? video::PaletteKind::kGray
+                                                 : video::PaletteKind::kRgb332);
     }
     // A list with none of the five depths.
     video::ModeList odd;

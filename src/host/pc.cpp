@@ -1,4 +1,5 @@
-// The host's PC: the real-mode address space, the video BIOS behind int 0x10, physical mapping and the ports.
+// The host's PC: the real-mode address space, the video BIOS behind int 0x10, physical mapping and
+// the ports.
 #include "host/pc.h"
 
 #include "host/options.h"
@@ -58,7 +59,9 @@ std::uint8_t Pc::port_in(std::uint16_t port) {
     return value;
 }
 
-void Pc::port_out(std::uint16_t port, std::uint8_t value) { card_.port_out(port, value); }
+void Pc::port_out(std::uint16_t port, std::uint8_t value) {
+    card_.port_out(port, value);
+}
 
 Pc& pc() {
     static Pc machine(card_profile(options().card), clock());

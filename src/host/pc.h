@@ -1,4 +1,5 @@
-// The PC the demo runs on, as the host provides it: real-mode interrupt calls, conventional memory, physical mapping and I/O ports.
+// The PC the demo runs on, as the host provides it: real-mode interrupt calls, conventional memory,
+// physical mapping and I/O ports.
 #pragma once
 
 #include <cstdint>
@@ -44,14 +45,14 @@ struct Region {
 
 // The monitor: told when the display changes mode and shown the picture at every retrace.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     virtual void mode_changed(VesaCard& card) = 0;
     virtual void retrace(VesaCard& card) = 0;
 };
 
 class Pc {
-public:
+  public:
     Pc(const CardProfile& profile, Clock& clock);
 
     // The real-mode address space from 0 (1 MB plus the high memory area).
@@ -81,7 +82,7 @@ public:
     // The monitor to show the card's picture on (none: headless).
     void attach_display(Display* display) { display_ = display; }
 
-private:
+  private:
     std::vector<std::uint8_t> low_memory_;
     VesaCard card_;
     Display* display_ = nullptr;

@@ -1,4 +1,5 @@
-// The virtual video card: its BIOS answers, memory, DAC and retrace timing, and the picture it shows.
+// The virtual video card: its BIOS answers, memory, DAC and retrace timing, and the picture it
+// shows.
 #include "host/vesa_card.h"
 
 #include <algorithm>
@@ -36,12 +37,20 @@ void put_far(std::uint8_t* p, std::uint16_t segment, std::uint16_t offset) {
     put16(p + 2, segment);
 }
 
-int bytes_per_pixel(int depth) { return (depth + 1) / 8; }
+int bytes_per_pixel(int depth) {
+    return (depth + 1) / 8;
+}
 
 // 6-bit DAC values and 5-bit channels widened to 8 bits the way a monitor sees full scale.
-std::uint8_t widen6(std::uint8_t v) { return std::uint8_t((v << 2) | (v >> 4)); }
-std::uint8_t widen5(unsigned v) { return std::uint8_t((v << 3) | (v >> 2)); }
-std::uint8_t widen6_channel(unsigned v) { return std::uint8_t((v << 2) | (v >> 4)); }
+std::uint8_t widen6(std::uint8_t v) {
+    return std::uint8_t((v << 2) | (v >> 4));
+}
+std::uint8_t widen5(unsigned v) {
+    return std::uint8_t((v << 3) | (v >> 2));
+}
+std::uint8_t widen6_channel(unsigned v) {
+    return std::uint8_t((v << 2) | (v >> 4));
+}
 
 // Modes of other sizes come first and between, so that a search must skip them.
 std::vector<CardMode> vbe2_modes() {
@@ -76,7 +85,10 @@ CardProfile card_profile(const std::string& name) {
 }
 
 VesaCard::VesaCard(const CardProfile& profile, std::uint8_t* low_memory, Clock& clock)
-    : profile_(profile), low_memory_(low_memory), clock_(clock), vram_(std::size_t(profile.memory_kb) * 1024) {
+    : profile_(profile),
+      low_memory_(low_memory),
+      clock_(clock),
+      vram_(std::size_t(profile.memory_kb) * 1024) {
     std::uint8_t* rom = low_memory_ + kRomBase;
     auto put_string = [&](std::uint16_t offset, const std::string& text) {
         std::memcpy(rom + offset, text.c_str(), text.size() + 1);
@@ -123,8 +135,8 @@ bool VesaCard::mode_info(std::uint16_t number, std::uint8_t* block) {
     const std::uint32_t page = std::uint32_t(m->width) * m->height * bpp;
     // Supported, colour graphics with the BIOS output bit; bit 7 for a linear frame buffer.
     put16(block + 0, std::uint16_t(0x1B | (profile_.linear_frame_buffer ? 0x80 : 0)));
-    block[2] = 0x07;  // window A: relocatable, readable, writable
-    block[3] = 0x00;  // no window B
+    block[2] = 0x07;                       // window A: relocatable, readable, writable
+    block[3] = 0x00;                       // no window B
     put16(block + 4, profile_.window_kb);  // granularity: one step moves one whole window
     put16(block + 6, profile_.window_kb);
     put16(block + 8, 0xA000);
@@ -157,7 +169,9 @@ bool VesaCard::mode_info(std::uint16_t number, std::uint8_t* block) {
     return true;
 }
 
-bool VesaCard::windowed() const { return mode_ != 3 && !linear_; }
+bool VesaCard::windowed() const {
+    return mode_ != 3 && !linear_;
+}
 
 std::uint32_t VesaCard::window_bytes() const {
     return mode_ == 0x13 ? kWindowSpan : std::uint32_t(profile_.window_kb) * 1024;
@@ -187,9 +201,12 @@ void VesaCard::set_mode(std::uint16_t number, bool linear) {
     linear_ = linear;
     bank_ = 0;
     bank_log_.clear();
-    if (number == 0x13) current_ = {0x13, 320, 200, 8};
-    else if (const CardMode* m = find_mode(number)) current_ = *m;
-    else current_ = {};
+    if (number == 0x13)
+        current_ = {0x13, 320, 200, 8};
+    else if (const CardMode* m = find_mode(number))
+        current_ = *m;
+    else
+        current_ = {};
     std::fill(vram_.begin(), vram_.end(), 0);
     load_window();
 }
@@ -202,43 +219,43 @@ void VesaCard::video_interrupt(RealModeRegisters& regs) {
     }
     if (regs.ah() != 0x4F || !profile_.has_vesa) return;  // no VESA BIOS: AX comes back as it went
     switch (regs.al()) {
-    case 0x00:
-        controller_info(low_memory_ + std::uint32_t(regs.es) * 16 + regs.di());
-        regs.set_ax(kVesaOk);
-        return;
-    case 0x01:
-        regs.set_ax(mode_info(regs.cx(), low_memory_ + std::uint32_t(regs.es) * 16 + regs.di())
-                        ? kVesaOk
-                        : kVesaFailed);
-        return;
-    case 0x02: {
-        const std::uint16_t number = regs.bx() & 0x3FFF;
-        const bool linear = (regs.bx() & 0x4000) != 0;
-        if (!find_mode(number) || (linear && !profile_.linear_frame_buffer)) {
-            regs.set_ax(kVesaFailed);
+        case 0x00:
+            controller_info(low_memory_ + std::uint32_t(regs.es) * 16 + regs.di());
+            regs.set_ax(kVesaOk);
+            return;
+        case 0x01:
+            regs.set_ax(mode_info(regs.cx(), low_memory_ + std::uint32_t(regs.es) * 16 + regs.di())
+                            ? kVesaOk
+                            : kVesaFailed);
+            return;
+        case 0x02: {
+            const std::uint16_t number = regs.bx() & 0x3FFF;
+            const bool linear = (regs.bx() & 0x4000) != 0;
+            if (!find_mode(number) || (linear && !profile_.linear_frame_buffer)) {
+                regs.set_ax(kVesaFailed);
+                return;
+            }
+            set_mode(number, linear);
+            regs.set_ax(kVesaOk);
             return;
         }
-        set_mode(number, linear);
-        regs.set_ax(kVesaOk);
-        return;
-    }
-    case 0x05:
-        if (regs.bl() != 0) {  // only window A exists
-            regs.set_ax(kVesaFailed);
+        case 0x05:
+            if (regs.bl() != 0) {  // only window A exists
+                regs.set_ax(kVesaFailed);
+                return;
+            }
+            if (regs.bh() == 0x01) {
+                regs.set_dx(bank_);
+            } else {
+                flush_window();
+                bank_ = regs.dx();
+                bank_log_.push_back(bank_);
+                load_window();
+            }
+            regs.set_ax(kVesaOk);
             return;
-        }
-        if (regs.bh() == 0x01) {
-            regs.set_dx(bank_);
-        } else {
-            flush_window();
-            bank_ = regs.dx();
-            bank_log_.push_back(bank_);
-            load_window();
-        }
-        regs.set_ax(kVesaOk);
-        return;
-    default:
-        regs.set_ax(kVesaFailed);
+        default:
+            regs.set_ax(kVesaFailed);
     }
 }
 
@@ -255,7 +272,9 @@ void VesaCard::port_out(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-bool VesaCard::in_retrace(std::uint64_t t) { return t % kTickPeriod >= kTickPeriod - kRetraceCounts; }
+bool VesaCard::in_retrace(std::uint64_t t) {
+    return t % kTickPeriod >= kTickPeriod - kRetraceCounts;
+}
 
 std::uint8_t VesaCard::port_in(std::uint16_t port) {
     if (port != 0x3DA) return 0xFF;
@@ -301,31 +320,31 @@ Picture VesaCard::visible_picture() {
     std::uint8_t* dst = picture.bgrx.data();
     for (std::size_t i = 0; i < pixels; ++i, dst += 4) {
         switch (current_.depth) {
-        case 32:
-        case 24:
-            dst[0] = src[i * bpp];
-            dst[1] = src[i * bpp + 1];
-            dst[2] = src[i * bpp + 2];
-            break;
-        case 16:
-        case 15: {
-            const unsigned v = unsigned(src[i * 2]) | unsigned(src[i * 2 + 1]) << 8;
-            dst[0] = widen5(v & 31);
-            if (current_.depth == 16) {
-                dst[1] = widen6_channel((v >> 5) & 63);
-                dst[2] = widen5((v >> 11) & 31);
-            } else {
-                dst[1] = widen5((v >> 5) & 31);
-                dst[2] = widen5((v >> 10) & 31);
+            case 32:
+            case 24:
+                dst[0] = src[i * bpp];
+                dst[1] = src[i * bpp + 1];
+                dst[2] = src[i * bpp + 2];
+                break;
+            case 16:
+            case 15: {
+                const unsigned v = unsigned(src[i * 2]) | unsigned(src[i * 2 + 1]) << 8;
+                dst[0] = widen5(v & 31);
+                if (current_.depth == 16) {
+                    dst[1] = widen6_channel((v >> 5) & 63);
+                    dst[2] = widen5((v >> 11) & 31);
+                } else {
+                    dst[1] = widen5((v >> 5) & 31);
+                    dst[2] = widen5((v >> 10) & 31);
+                }
+                break;
             }
-            break;
-        }
-        default: {  // palettised: one byte through the DAC
-            const std::size_t entry = std::size_t(src[i * bpp]) * 3;
-            dst[0] = widen6(dac_[entry + 2]);
-            dst[1] = widen6(dac_[entry + 1]);
-            dst[2] = widen6(dac_[entry]);
-        }
+            default: {  // palettised: one byte through the DAC
+                const std::size_t entry = std::size_t(src[i * bpp]) * 3;
+                dst[0] = widen6(dac_[entry + 2]);
+                dst[1] = widen6(dac_[entry + 1]);
+                dst[2] = widen6(dac_[entry]);
+            }
         }
     }
     return picture;

@@ -1,4 +1,5 @@
-// The virtual video card: a VESA BIOS, video memory with a banked window and a linear frame buffer, a 6-bit DAC and a 70 Hz display.
+// The virtual video card: a VESA BIOS, video memory with a banked window and a linear frame buffer,
+// a 6-bit DAC and a 70 Hz display.
 #pragma once
 
 #include <array>
@@ -42,7 +43,7 @@ struct Picture {
 };
 
 class VesaCard {
-public:
+  public:
     // The card's window lies at physical 0xA0000 of the real-mode address space `low_memory`
     // (at least 1 MB), its BIOS data at 0xC0000; its display runs on `clock`.
     VesaCard(const CardProfile& profile, std::uint8_t* low_memory, Clock& clock);
@@ -82,7 +83,7 @@ public:
     // The retrace: the last kRetraceCounts of every display frame of host::kTickPeriod.
     static constexpr std::uint32_t kRetraceCounts = 1024;
 
-private:
+  private:
     void set_mode(std::uint16_t number, bool linear);
     void controller_info(std::uint8_t* block);
     bool mode_info(std::uint16_t number, std::uint8_t* block);

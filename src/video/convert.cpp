@@ -1,4 +1,5 @@
-// Pixel converters: the plain reference loops, the word-at-a-time loops the presentation uses, and the converter table.
+// Pixel converters: the plain reference loops, the word-at-a-time loops the presentation uses, and
+// the converter table.
 #include "video/convert.h"
 
 #include <cstring>
@@ -115,11 +116,16 @@ void convert_32_to_8(const std::uint8_t* __restrict source, std::uint8_t* __rest
 
 int depth_position(int depth) {
     switch (depth) {
-    case 32: return 0;
-    case 24: return 1;
-    case 16: return 2;
-    case 15: return 3;
-    default: return 4;
+        case 32:
+            return 0;
+        case 24:
+            return 1;
+        case 16:
+            return 2;
+        case 15:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -130,7 +136,10 @@ PixelConverter select_converter(int work_depth, int display_depth) {
     // Only the row of a 32-bit work buffer is filled: this program's work depth is always 32.
     static constexpr PixelConverter kTable[5][5] = {
         {nullptr, convert_32_to_24, convert_32_to_16, convert_32_to_15, convert_32_to_8},
-        {}, {}, {}, {}};
+        {},
+        {},
+        {},
+        {}};
     return kTable[from][to];
 }
 

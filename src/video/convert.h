@@ -1,4 +1,5 @@
-// Pixel converters from the true-colour work buffer to the display's pixel formats, and the rule that picks one.
+// Pixel converters from the true-colour work buffer to the display's pixel formats, and the rule
+// that picks one.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Mode discovery and selection: the VESA BIOS asked through real-mode calls, the mode menu, and the chosen mode's set-up.
+// Mode discovery and selection: the VESA BIOS asked through real-mode calls, the mode menu, and the
+// chosen mode's set-up.
 #include <algorithm>
 #include <string>
 
@@ -8,11 +9,17 @@ namespace video {
 
 namespace {
 
-std::uint16_t word(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t dword(const std::uint8_t* p) { return word(p) | std::uint32_t(word(p + 2)) << 16; }
+std::uint16_t word(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+std::uint32_t dword(const std::uint8_t* p) {
+    return word(p) | std::uint32_t(word(p + 2)) << 16;
+}
 
 // A far pointer stored offset first, segment second, as an offset into the real-mode space.
-std::uint32_t far_address(const std::uint8_t* p) { return std::uint32_t(word(p + 2)) * 16 + word(p); }
+std::uint32_t far_address(const std::uint8_t* p) {
+    return std::uint32_t(word(p + 2)) * 16 + word(p);
+}
 
 void step_line(Console& c, const char* text) {
     c.print_text("      \xFE ");
@@ -20,9 +27,13 @@ void step_line(Console& c, const char* text) {
     c.print_newline();
 }
 
-Result error_line(const char* text) { return Result::failure(text); }
+Result error_line(const char* text) {
+    return Result::failure(text);
+}
 
-void print_char(Console& c, char ch) { c.print_text(std::string(1, ch)); }
+void print_char(Console& c, char ch) {
+    c.print_text(std::string(1, ch));
+}
 
 // Waits for a key from '1' to last; an answer given in advance is taken as that key. Returns 0
 // when input ends first.
@@ -170,7 +181,8 @@ Result user_setup(Engine& engine) {
     return {};
 }
 
-std::optional<ChosenMode> choose_automatically(const VideoSettings& settings, const ModeList& list) {
+std::optional<ChosenMode> choose_automatically(const VideoSettings& settings,
+                                               const ModeList& list) {
     for (std::uint8_t depth : settings.depths) {
         for (int i = 0; i < list.count; ++i) {
             const ModeEntry& e = list[i];
@@ -205,8 +217,8 @@ void apply_mode(Engine& engine) {
                          ? engine.pc.conventional_base() + s.frame_address
                          : nullptr;
     s.access = m.entry.access;
-    s.mode_number = std::uint16_t(m.entry.mode_number |
-                                  (s.access == AccessKind::kLinear ? kLinearBit : 0));
+    s.mode_number =
+        std::uint16_t(m.entry.mode_number | (s.access == AccessKind::kLinear ? kLinearBit : 0));
     s.pixel_count = std::uint32_t(s.width) * s.height;
     s.display_bytes_per_pixel = std::uint8_t((s.display_depth + 1) / 8);
     s.display_bytes = s.pixel_count * s.display_bytes_per_pixel;
@@ -217,8 +229,10 @@ void apply_mode(Engine& engine) {
     s.converter = select_converter(s.work_depth, s.display_depth);
     s.palette_kind = m.palette;
     if (s.display_depth == 8) {
-        if (m.palette == PaletteKind::kGray) build_gray_palette(s.palette);
-        else build_rgb332_palette(s.palette);
+        if (m.palette == PaletteKind::kGray)
+            build_gray_palette(s.palette);
+        else
+            build_rgb332_palette(s.palette);
     }
 
     Console& c = engine.console;

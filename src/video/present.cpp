@@ -1,4 +1,5 @@
-// Presentation: the work buffer into video memory through the converter, banked windows, palettes and the retrace wait.
+// Presentation: the work buffer into video memory through the converter, banked windows, palettes
+// and the retrace wait.
 #include <algorithm>
 #include <cstring>
 

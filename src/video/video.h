@@ -1,4 +1,5 @@
-// The video engine: VESA detection, the mode list and its menu, the chosen mode's state, presentation and palettes.
+// The video engine: VESA detection, the mode list and its menu, the chosen mode's state,
+// presentation and palettes.
 #pragma once
 
 #include <array>
@@ -90,7 +91,7 @@ struct VideoState {
 
 // The console and keyboard as the engine uses them.
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     virtual void print_text(const std::string& text) = 0;  // fixed texts, no '$'
     virtual void print_zstring(const char* text) = 0;

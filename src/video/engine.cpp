@@ -1,8 +1,10 @@
-// The process's video engine: the demo's console and keyboard, the host's PC, and the calls the start-up and frame end make.
+// The process's video engine: the demo's console and keyboard, the host's PC, and the calls the
+// start-up and frame end make.
 #include <cstdio>
 
 #include "core/frame.h"
 #include "core/platform.h"
+#include "host/console.h"
 #include "host/options.h"
 #include "video/video.h"
 
@@ -11,7 +13,7 @@ namespace video {
 namespace {
 
 class DemoConsole final : public Console {
-public:
+  public:
     void print_text(const std::string& text) override { core::print_text(text); }
     void print_zstring(const char* text) override { core::print_zstring(text); }
     void print_decimal(std::uint16_t value) override { core::print_decimal(value); }
@@ -54,15 +56,22 @@ void video_init() {
     if (r.ok) return;
     if (r.exit_code == 2) {
         core::print_newline();
+        host::console_flush();
         std::fprintf(stderr, "sunrise: %s\n", r.error.c_str());
         core::exit_program(2);
     }
     core::fatal_exit("      \xFE " + r.error + "\r\n");
 }
 
-void video_set_mode() { video_set_mode(engine()); }
-void video_restore() { video_restore(engine()); }
-void video_present() { video_present(engine()); }
+void video_set_mode() {
+    video_set_mode(engine());
+}
+void video_restore() {
+    video_restore(engine());
+}
+void video_present() {
+    video_present(engine());
+}
 
 gfx::ScreenBuffer& frame() {
     static gfx::ScreenBuffer fallback;  // before video_init and after video_restore
