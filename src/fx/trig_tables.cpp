@@ -1,9 +1,11 @@
-// The sine tables: 127 sin(i pi / 128) and 32767 sin(i pi / 256), rounded to nearest even.
+// The sine tables (127 sin and 32767 sin, rounded to nearest even) and the polar and lens maps.
 #include "fx/trig_tables.h"
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <stdexcept>
 
 namespace fx {
 
@@ -14,10 +16,75 @@ void init_trig_tables() {
     // The floating-point unit's default state: nearest-even rounding, lrint honours it.
     std::fesetround(FE_TONEAREST);
     for (std::size_t i = 0; i < sine_table_8.size(); ++i)
-        sine_table_8[i] = std::int8_t(std::lrint(std::sin(double(i) * std::numbers::pi / 128) * 127));
+        sine_table_8[i] =
+            std::int8_t(std::lrint(std::sin(double(i) * std::numbers::pi / 128) * 127));
     for (std::size_t i = 0; i < sine_table_16.size(); ++i)
         sine_table_16[i] =
             std::int16_t(std::lrint(std::sin(double(i) * std::numbers::pi / 256) * 32767));
+}
+
+PolarPoint polar_point(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
+    const double fx = x;
+    const double fy = y == 0 ? 1.0 : double(y);
+    // lrint, not round: the depth constant 500 hits exact halves (62.5 at r = 8) that must go
+    // to the even neighbour.
+    const long angle = std::lrint(std::atan2(fy, fx) * 128 / double(kPiSingle));
+    const double r = std::sqrt(fx * fx + fy * fy);
+    const long depth = depth_constant != 0 ? std::lrint(double(depth_constant) / r) : std::lrint(r);
+    // Wider results than 16 bits (round(r) reaches 46341) keep their low 16 bits.
+    return {std::int16_t(angle), std::int16_t(depth)};
+}
+
+namespace {
+
+void check_map_size(std::span<std::uint8_t> destination, int width, int height) {
+    if (width < 0 || height < 0 || destination.size() < std::size_t(width) * height * 2)
+        throw std::invalid_argument("coordinate map destination too small");
+}
+
+}  // namespace
+
+void build_polar_map(std::span<std::uint8_t> destination, int width, int height,
+                     std::int16_t centre_offset_x, std::int16_t centre_offset_y,
+                     std::int16_t depth_constant) {
+    check_map_size(destination, width, height);
+    std::uint8_t* out = destination.data();
+    const int y0 = -height / 2 - centre_offset_y;
+    const int x0 = -width / 2 - centre_offset_x;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const PolarPoint p =
+                polar_point(std::int16_t(x0 + column), std::int16_t(y0 + row), depth_constant);
+            *out++ = std::uint8_t(p.angle);
+            *out++ = std::uint8_t(p.depth);
+        }
+    }
+}
+
+void build_screen_polar_map(ScreenPolarMap& destination, std::int16_t shift_x,
+                            std::int16_t shift_y) {
+    build_polar_map(destination.bytes, ScreenPolarMap::kWidth, ScreenPolarMap::kHeight,
+                    std::int16_t(-shift_x), std::int16_t(-shift_y), 255);
+}
+
+void build_lens_map(std::span<std::uint8_t> destination, int width, int height,
+                    std::int16_t centre_x, std::int16_t centre_y, std::int16_t radius,
+                    std::int16_t divisor) {
+    check_map_size(destination, width, height);
+    std::uint8_t* out = destination.data();
+    const long r2 = long(radius) * radius;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const long dx = x - centre_x;
+            const long dy = y - centre_y;
+            // Outside the circle the absolute value turns the lens into its mirror image.
+            const double s = std::sqrt(double(std::labs(r2 - dx * dx - dy * dy))) - 128;
+            const long u = std::lrint(s * double(dx) / double(divisor));
+            const long v = std::lrint(s * double(dy) / double(divisor));
+            *out++ = std::uint8_t(u);
+            *out++ = std::uint8_t(v);
+        }
+    }
 }
 
 }  // namespace fx

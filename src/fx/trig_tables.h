@@ -1,8 +1,10 @@
-// The two sine tables every animated value is read from, filled once at start-up.
+// The sine tables every animated value is read from, and the polar and lens coordinate maps.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace fx {
 
@@ -20,5 +22,53 @@ inline constexpr float kPiSingle = 3.14159265358979323846f;
 
 // Fills both tables (127 sin and 32767 sin, rounded to nearest with ties to even).
 void init_trig_tables();
+
+// A per-pixel map of two bytes per entry, row-major, top row first: (angle, depth) for a
+// polar map, (u, v) for a lens map.
+template <int W, int H>
+struct CoordMap {
+    static constexpr int kWidth = W;
+    static constexpr int kHeight = H;
+    static constexpr std::size_t kBytes = std::size_t(W) * H * 2;
+    std::array<std::uint8_t, kBytes> bytes{};
+
+    const std::uint8_t* at(int x, int y) const {
+        return bytes.data() + (std::size_t(y) * W + x) * 2;
+    }
+};
+
+// The maps the start-up builds: two screen polar maps and the distance map (320 x 200), the
+// small tunnel map (64 x 50) and the lens (160 x 100).
+using ScreenPolarMap = CoordMap<320, 200>;
+using SmallPolarMap = CoordMap<64, 50>;
+using LensMap = CoordMap<160, 100>;
+
+// Both values are 16-bit; callers keep the low byte (an angle of -64 is 192, a depth of 3000
+// is 184).
+struct PolarPoint {
+    std::int16_t angle;
+    std::int16_t depth;
+};
+
+// Angle of (x, y) in 256 units per turn (0 along +x, 64 along +y) and depth K / r, or r when K
+// is 0. The row y = 0 is taken as y = 1, so r is never below 1.
+PolarPoint polar_point(std::int16_t x, std::int16_t y, std::int16_t depth_constant);
+
+// Writes width x height (angle, depth) pairs; the point (0, 0) lies at column
+// width / 2 + centre_offset_x, row height / 2 + centre_offset_y. The destination must hold
+// 2 * width * height bytes (std::invalid_argument otherwise; nothing is written then).
+void build_polar_map(std::span<std::uint8_t> destination, int width, int height,
+                     std::int16_t centre_offset_x, std::int16_t centre_offset_y,
+                     std::int16_t depth_constant);
+
+// A 320 x 200 polar map, depth constant 255, centred on column 160 - shift_x, row 100 - shift_y.
+void build_screen_polar_map(ScreenPolarMap& destination, std::int16_t shift_x,
+                            std::int16_t shift_y);
+
+// Writes width x height (u, v) pairs of a lens of the given radius centred on (centre_x,
+// centre_y); the same size rule as build_polar_map.
+void build_lens_map(std::span<std::uint8_t> destination, int width, int height,
+                    std::int16_t centre_x, std::int16_t centre_y, std::int16_t radius,
+                    std::int16_t divisor);
 
 }  // namespace fx

@@ -1,6 +1,8 @@
-// The show's time source: a steady real-time clock, or (headless) virtual time that moves only when the demo waits.
+// The show's time source: a steady real-time clock, or (headless) virtual time that moves only when
+// the demo waits.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace host {
@@ -13,7 +15,7 @@ inline constexpr std::uint32_t kTickPeriod = 17045;
 // Something that acts at points of virtual time: the timer callbacks, the music sequencer.
 // Only the virtual clock drives actors; in real time they run on their own threads.
 class TimedActor {
-public:
+  public:
     virtual ~TimedActor() = default;
     // When this actor next acts, in PIT counts since the clock started; UINT64_MAX for never.
     virtual std::uint64_t next_event() = 0;
@@ -22,7 +24,7 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // PIT counts since the clock started.
     virtual std::uint64_t now() = 0;
@@ -37,5 +39,9 @@ public:
 // The process's clock, chosen once at start (real, or virtual with --headless).
 Clock& clock();
 void use_virtual_clock(bool is_virtual);
+
+// Real time: the steady-clock moment at which the real clock reads counts (for threads that
+// sleep on their own condition variables until an absolute deadline).
+std::chrono::steady_clock::time_point real_time_of(std::uint64_t counts);
 
 }  // namespace host

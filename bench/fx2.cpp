@@ -1,0 +1,104 @@
+// Timings of the second effects family: maps, grid mapper, tunnel, vortex, combines, blends.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "fx/trig_tables.h"
+#include "fx/uv_grid.h"
+#include "gfx/types.h"
+
+namespace {
+
+template <typename T>
+std::unique_ptr<T> random_buffer(std::uint32_t seed) {
+    auto buffer = std::make_unique<T>();
+    std::mt19937 rng(seed);
+    for (auto& b : buffer->bytes) b = std::uint8_t(rng());
+    return buffer;
+}
+
+// Time per pixel of the 320 x 200 screen, next to the time per call that the library reports.
+void per_pixel(benchmark::State& state, std::size_t pixels = gfx::ScreenBuffer::kPixels) {
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(double(state.iterations()) * pixels,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A smooth grid like the scenes build: neighbouring corners a few texels apart.
+template <typename Grid>
+std::unique_ptr<Grid> smooth_grid() {
+    auto grid = std::make_unique<Grid>();
+    for (int j = 0; j < Grid::kRows; ++j)
+        for (int i = 0; i < Grid::kColumns; ++i) {
+            std::uint8_t* e = grid->entry(i, j);
+            e[0] = std::uint8_t(i * 7 + j * 3);
+            e[1] = std::uint8_t(j * 9 - i * 2);
+            if constexpr (Grid::kEntryBytes == 3) e[2] = std::uint8_t(40 + (i + j) % 100);
+        }
+    return grid;
+}
+
+void BM_DrawUVGrid(benchmark::State& state) {
+    auto grid = smooth_grid<fx::UVGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        fx::draw_uv_grid(*grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVGrid);
+
+void BM_DrawUVGridReference(benchmark::State& state) {
+    auto grid = smooth_grid<fx::UVGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        fx::draw_uv_grid_reference(*grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVGridReference);
+
+void BM_DrawUVShadeGrid(benchmark::State& state) {
+    auto grid = smooth_grid<fx::UVShadeGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        fx::draw_uv_shade_grid(*grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVShadeGrid);
+
+void BM_DrawUVShadeGridReference(benchmark::State& state) {
+    auto grid = smooth_grid<fx::UVShadeGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        fx::draw_uv_shade_grid_reference(*grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVShadeGridReference);
+
+}  // namespace
+namespace {
+void BM_DrawUVGridFlat(benchmark::State& state) {
+    auto grid = std::make_unique<fx::UVGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        fx::draw_uv_grid(*grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVGridFlat);
+}  // namespace

@@ -1,0 +1,83 @@
+// Start-up and shut-down in their fixed order, and the buffers every scene draws into.
+#include "core/demo.h"
+
+#include <cstring>
+
+#include "core/frame.h"
+#include "core/platform.h"
+#include "core/sync_count.h"
+#include "fx/trig_tables.h"
+#include "host/keyboard.h"
+
+namespace core {
+
+namespace {
+
+// Module data: the scenes and the asset preparation receive it by reference.
+Buffers buffers;
+
+template <typename T>
+T* allocate_as() {
+    return reinterpret_cast<T*>(allocate_buffer(sizeof(T)));
+}
+
+// The show until the scene timeline takes its place: empty frames until Esc.
+[[noreturn]] void run_show(Buffers&) {
+    for (;;) end_frame(FrameOrder::retrace_first);
+}
+
+}  // namespace
+
+std::uint8_t* allocate_buffer(std::size_t size) {
+    Block block = alloc_block(size);
+    if (block.data == nullptr) fatal_exit("    \xFE Allocate memory ERROR!!!\r\n");
+    // A block may be a reused one: every 4-byte word is cleared.
+    std::memset(block.data, 0, size / 4 * 4);
+    return block.data;
+}
+
+void allocate_buffers(Buffers& b) {
+    b.scratch_texture_a = allocate_as<gfx::Texture>();
+    b.scratch_texture_b = allocate_as<gfx::Texture>();
+    for (auto& texture : b.gen_texture) texture = allocate_as<gfx::Texture>();
+    b.point_list = allocate_buffer(kPointListBytes);
+    b.height_map = allocate_as<gfx::ByteMap>();
+    b.plane_table = allocate_buffer(kPlaneTableBytes);
+    b.small_polar_map = allocate_buffer(kSmallPolarMapBytes);
+    b.lens_map = allocate_buffer(kLensMapBytes);
+    b.title_texture = allocate_as<gfx::Texture>();
+    b.distortion_grid = allocate_buffer(kDistortionGridBytes);
+    for (auto& screen : b.work_screen) screen = allocate_as<gfx::ScreenBuffer>();
+    b.distance_map = allocate_buffer(kDistanceMapBytes);
+}
+
+void demo_main() {
+    // 1. Keys typed before the start are not taken for a frame's key.
+    flush_keyboard();
+    // 2.
+    fx::init_trig_tables();
+    // 3.
+    allocate_buffers(buffers);
+    // 4. Asset preparation wires in here: prepare_assets(buffers).
+    // 5. The music layer wires in here: music_init() (banner, sound device line, module load).
+    // 6.
+    install_tick_timer();
+    sync_count = 0;
+    // 7. The video engine wires in here: video_init(), then video_set_mode().
+    // 8. The music layer wires in here: music_start().
+    // 9. From here on Ctrl-C, SIGTERM and closing the window end the show like Esc.
+    host::set_quit_acts_as_esc(true);
+    reset_tick_count();
+    run_show(buffers);
+}
+
+void shut_down() {
+    compute_frame_rate();
+    // The music layer wires in here: music_stop().
+    remove_tick_timer();
+    // The video engine wires in here: video_restore().
+    print_frame_rate();
+    exit_program(0);
+}
+
+}  // namespace core

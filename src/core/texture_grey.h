@@ -1,0 +1,11 @@
+// Colour texture to grey height map: the landscape's terrain comes from a generated texture.
+#pragma once
+
+#include "gfx/types.h"
+
+namespace core {
+
+// Each byte is floor((blue + green + red) / 3); the fourth byte is ignored.
+void texture_to_grey(const gfx::Texture& source, gfx::ByteMap& destination);
+
+}  // namespace core

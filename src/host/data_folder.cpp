@@ -1,0 +1,100 @@
+// Finds data files by name in the data folder, as a DOS program would: case does not matter.
+#include "host/data_folder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex folder_mutex;
+std::string requested_dir;
+std::optional<fs::path> chosen_folder;
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+fs::path program_folder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+fs::path choose_folder() {
+    if (!requested_dir.empty()) return requested_dir;
+    if (const char* env = std::getenv("SUNRISE_DATA"); env != nullptr && *env != '\0') return env;
+    std::error_code ec;
+    if (const fs::path beside = program_folder(); !beside.empty()) {
+        if (fs::is_directory(beside / "data", ec)) return beside / "data";
+    }
+    return fs::current_path(ec);
+}
+
+}  // namespace
+
+void set_data_dir(const std::string& dir) {
+    std::lock_guard lock(folder_mutex);
+    requested_dir = dir;
+    chosen_folder.reset();
+}
+
+const fs::path& data_folder() {
+    std::lock_guard lock(folder_mutex);
+    if (!chosen_folder) chosen_folder = choose_folder();
+    return *chosen_folder;
+}
+
+bool is_plain_name(std::string_view name) {
+    return !name.empty() && name != "." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == name.npos &&
+           name.find("..") == name.npos;
+}
+
+std::optional<fs::path> find_data_file(const fs::path& folder, std::string_view name) {
+    if (!is_plain_name(name)) return std::nullopt;
+    std::error_code ec;
+    const fs::path exact = folder / std::string(name);
+    if (fs::is_regular_file(exact, ec)) return exact;
+    std::optional<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!same_ignoring_case(entry, name)) continue;
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        if (!found || entry < found->filename().string()) found = it->path();
+    }
+    return found;
+}
+
+std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) {
+    const auto path = find_data_file(data_folder(), name);
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    const auto size = fs::file_size(*path, ec);
+    if (!ec) bytes.reserve(std::size_t(size));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace host

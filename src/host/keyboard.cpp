@@ -1,0 +1,307 @@
+// The type-ahead queue of BIOS keys, filled from the terminal, stdin's bytes, the window and quit
+// requests.
+#include "host/keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "host/console.h"
+
+namespace host {
+
+namespace {
+
+enum class Source { none, terminal, stream };
+
+// A lone Esc and the start of an escape sequence look alike; this long a pause tells them apart.
+constexpr int kEscapeWaitMs = 25;
+
+constexpr Key kEscKey{kScanEsc, 0x1B};
+
+// Scan codes of the letters a-z on a US keyboard.
+constexpr std::uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// The wake pipe lets push_key and request_quit (from a signal handler) end a blocked wait_key.
+struct WakePipe {
+    int read_fd = -1;
+    int write_fd = -1;
+    WakePipe() {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+            read_fd = fds[0];
+            write_fd = fds[1];
+        }
+    }
+    void wake() const {
+        if (write_fd >= 0) {
+            const char c = 1;
+            [[maybe_unused]] const ssize_t n = write(write_fd, &c, 1);
+        }
+    }
+    void drain() const {
+        char buffer[64];
+        while (read_fd >= 0 && read(read_fd, buffer, sizeof buffer) > 0) {
+        }
+    }
+};
+
+WakePipe wake_pipe;
+std::mutex queue_mutex;
+std::deque<Key> queue;
+std::atomic<bool> quit{false};
+std::atomic<bool> quit_is_esc{false};
+std::atomic<bool> ended{false};
+Source source = Source::none;
+
+// Bytes read from stdin but not yet decoded (only the consumer's thread touches these).
+std::vector<std::uint8_t> pending;
+
+bool input_open() {
+    return source != Source::none && !ended.load();
+}
+
+// Reads what stdin has, waiting at most timeout_ms; false when nothing came.
+bool read_input(int timeout_ms, std::size_t max_bytes) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    std::uint8_t buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, std::min(max_bytes, sizeof buffer));
+    if (n > 0) {
+        pending.insert(pending.end(), buffer, buffer + n);
+        return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
+    return false;
+}
+
+// Moves decoded keys from the pending bytes into the queue; at most one key when one_key.
+void decode_pending(bool more_may_come, bool one_key) {
+    std::size_t used_total = 0;
+    for (;;) {
+        Key key;
+        const std::span<const std::uint8_t> rest(pending.data() + used_total,
+                                                 pending.size() - used_total);
+        if (rest.empty()) break;
+        const std::size_t used = decode_key(rest, more_may_come, key);
+        if (used == 0) break;
+        used_total += used;
+        if (key.scan != 0 || key.character != 0) {
+            std::lock_guard lock(queue_mutex);
+            queue.push_back(key);
+            if (one_key) break;
+        }
+    }
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used_total));
+}
+
+bool queue_empty() {
+    std::lock_guard lock(queue_mutex);
+    return queue.empty();
+}
+
+// Takes what the input offers now. The terminal's type-ahead is read whole (a flush then
+// drops it, as the BIOS buffer would be); stdin's bytes are a script and are taken one key
+// at a time, so a flush never throws away keys nobody has typed yet.
+void pump_input() {
+    if (!input_open()) return;
+    const bool script = source == Source::stream;
+    if (script && !queue_empty()) return;
+    const std::size_t chunk = script ? 1 : 256;
+    for (;;) {
+        while (read_input(0, chunk)) {
+            decode_pending(true, script);
+            if (script && !queue_empty()) return;
+        }
+        if (pending.empty()) return;
+        // An incomplete sequence: wait a moment for the rest, else it is a lone Esc.
+        if (!read_input(kEscapeWaitMs, chunk)) {
+            decode_pending(false, script);
+            return;
+        }
+        decode_pending(true, script);
+        if (script && !queue_empty()) return;
+    }
+}
+
+std::optional<Key> front_key(bool take) {
+    std::lock_guard lock(queue_mutex);
+    if (queue.empty()) return std::nullopt;
+    const Key key = queue.front();
+    if (take) queue.pop_front();
+    return key;
+}
+
+}  // namespace
+
+std::size_t decode_key(std::span<const std::uint8_t> bytes, bool more_may_come, Key& key) {
+    key = Key{};
+    if (bytes.empty()) return 0;
+    const std::uint8_t c = bytes[0];
+    if (c == 0x1B) {
+        if (bytes.size() == 1) {
+            if (more_may_come) return 0;
+            key = kEscKey;
+            return 1;
+        }
+        if (bytes[1] != '[' && bytes[1] != 'O') {
+            key = kEscKey;
+            return 1;
+        }
+        // CSI or SS3: parameter bytes, then one final byte in 0x40-0x7E.
+        std::size_t end = 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end == bytes.size()) {
+            if (more_may_come) return 0;
+            key = kEscKey;
+            return 1;
+        }
+        const std::uint8_t final_byte = bytes[end];
+        int parameter = 0;
+        for (std::size_t i = 2; i < end && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+            parameter = std::min(parameter * 10 + (bytes[i] - '0'), 1000);
+        }
+        switch (final_byte) {
+            case 'A':
+                key = {kScanUp, 0};
+                break;
+            case 'B':
+                key = {kScanDown, 0};
+                break;
+            case 'C':
+                key = {0x4D, 0};
+                break;
+            case 'D':
+                key = {0x4B, 0};
+                break;
+            case 'H':
+                key = {0x47, 0};
+                break;
+            case 'F':
+                key = {0x4F, 0};
+                break;
+            case '~':
+                switch (parameter) {
+                    case 1:
+                        key = {0x47, 0};
+                        break;
+                    case 2:
+                        key = {0x52, 0};
+                        break;
+                    case 3:
+                        key = {0x53, 0};
+                        break;
+                    case 4:
+                        key = {0x4F, 0};
+                        break;
+                    case 5:
+                        key = {0x49, 0};
+                        break;
+                    case 6:
+                        key = {0x51, 0};
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+        return end + 1;
+    }
+    if (c == '\r' || c == '\n') {
+        key = {kScanEnter, 0x0D};
+    } else if (c >= '1' && c <= '9') {
+        key = {std::uint8_t(0x02 + (c - '1')), c};
+    } else if (c == '0') {
+        key = {0x0B, c};
+    } else if (c >= 'a' && c <= 'z') {
+        key = {kLetterScan[c - 'a'], c};
+    } else if (c >= 'A' && c <= 'Z') {
+        key = {kLetterScan[c - 'A'], c};
+    } else if (c == ' ') {
+        key = {0x39, c};
+    } else if (c == '\t') {
+        key = {0x0F, c};
+    } else if (c == 0x7F || c == 0x08) {
+        key = {0x0E, 0x08};
+    } else if (c >= 0x20) {
+        key = {0, c};
+    }
+    return 1;
+}
+
+void keyboard_init() {
+    if (isatty(STDIN_FILENO)) {
+        source = terminal_enter_key_mode() ? Source::terminal : Source::none;
+    } else {
+        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::stream : Source::none;
+    }
+}
+
+void push_key(Key key) {
+    {
+        std::lock_guard lock(queue_mutex);
+        queue.push_back(key);
+    }
+    wake_pipe.wake();
+}
+
+void request_quit() {
+    quit = true;
+    wake_pipe.wake();
+}
+
+bool quit_requested() {
+    return quit.load();
+}
+void set_quit_acts_as_esc(bool acts_as_esc) {
+    quit_is_esc = acts_as_esc;
+}
+bool quit_acts_as_esc() {
+    return quit_is_esc.load();
+}
+
+std::optional<Key> peek_key() {
+    if (quit.load()) return kEscKey;
+    pump_input();
+    return front_key(false);
+}
+
+Key wait_key() {
+    for (;;) {
+        if (quit.load()) return kEscKey;
+        pump_input();
+        if (auto key = front_key(true)) return *key;
+        if (!input_open()) return Key{};
+        pollfd p[2] = {{wake_pipe.read_fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        poll(p, 2, -1);
+        wake_pipe.drain();
+    }
+}
+
+void flush_keys() {
+    {
+        std::lock_guard lock(queue_mutex);
+        queue.clear();
+    }
+    if (source == Source::terminal) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        pending.clear();
+    }
+}
+
+bool input_ended() {
+    return !input_open();
+}
+
+}  // namespace host

@@ -1,0 +1,155 @@
+// The timer service on a thread with absolute deadlines (real time) or as an actor of the virtual
+// clock.
+#include "host/timer.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "host/clock.h"
+
+namespace host {
+
+namespace {
+
+struct Slot {
+    TimerCallback callback = nullptr;
+    std::uint64_t period = 0;
+    std::uint64_t deadline = 0;  // clock counts of the next call
+};
+
+// After a stall longer than this (a suspended machine, a debugger) the deadlines restart
+// from now instead of firing every missed period at once.
+constexpr std::uint64_t kMaxLag = kPitHz;
+
+class TimerService final : public TimedActor {
+  public:
+    // A program that ends while callbacks are registered (a fatal exit) stops the thread here.
+    ~TimerService() override {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            wake_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool add(TimerCallback callback, std::uint32_t period) {
+        if (callback == nullptr || period == 0) return false;
+        std::unique_lock lock(mutex_);
+        Slot* free_slot = nullptr;
+        for (Slot& s : slots_) {
+            if (s.callback == nullptr && free_slot == nullptr) free_slot = &s;
+        }
+        if (free_slot == nullptr) return false;
+        Clock& c = clock();
+        *free_slot = Slot{callback, period, c.now() + period};
+        if (c.is_virtual()) {
+            if (!actor_added_) {
+                c.add_actor(this);
+                actor_added_ = true;
+            }
+        } else if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this] { run_thread(); });
+        }
+        wake_.notify_all();
+        return true;
+    }
+
+    void remove(TimerCallback callback) {
+        std::thread finished;
+        {
+            std::unique_lock lock(mutex_);
+            bool any = false;
+            for (Slot& s : slots_) {
+                if (s.callback == callback) s = Slot{};
+                any = any || s.callback != nullptr;
+            }
+            if (!any) {
+                if (actor_added_) {
+                    clock().remove_actor(this);
+                    actor_added_ = false;
+                }
+                if (thread_.joinable()) {
+                    stop_ = true;
+                    finished = std::move(thread_);
+                }
+            }
+            wake_.notify_all();
+        }
+        if (finished.joinable()) finished.join();
+    }
+
+    // Virtual time.
+    std::uint64_t next_event() override {
+        std::lock_guard lock(mutex_);
+        return earliest();
+    }
+
+    void run_event() override {
+        std::lock_guard lock(mutex_);
+        fire_due(clock().now());
+    }
+
+  private:
+    std::uint64_t earliest() const {
+        std::uint64_t e = UINT64_MAX;
+        for (const Slot& s : slots_) {
+            if (s.callback != nullptr && s.deadline < e) e = s.deadline;
+        }
+        return e;
+    }
+
+    // Calls every slot whose deadline has come, in slot order, once per elapsed period.
+    void fire_due(std::uint64_t now) {
+        for (Slot& s : slots_) {
+            if (s.callback == nullptr) continue;
+            if (now > s.deadline + kMaxLag) s.deadline = now;
+            while (s.callback != nullptr && s.deadline <= now) {
+                s.callback();
+                s.deadline += s.period;
+            }
+        }
+    }
+
+    void run_thread() {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            const std::uint64_t next = earliest();
+            if (next == UINT64_MAX) {
+                wake_.wait(lock);
+                continue;
+            }
+            if (wake_.wait_until(lock, real_time_of(next)) == std::cv_status::no_timeout) continue;
+            // The clock's counts round down, so at the deadline it may read one count short.
+            fire_due(std::max(clock().now(), next));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::array<Slot, kMaxTimerCallbacks> slots_{};
+    std::thread thread_;
+    bool stop_ = false;
+    bool actor_added_ = false;
+};
+
+TimerService& service() {
+    static TimerService s;
+    return s;
+}
+
+}  // namespace
+
+bool add_timer_callback(TimerCallback callback, std::uint32_t period) {
+    return service().add(callback, period);
+}
+
+void remove_timer_callback(TimerCallback callback) {
+    service().remove(callback);
+}
+
+}  // namespace host
