@@ -2,7 +2,9 @@
 #include "gfx/bmp.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "host/console.h"
+#include "host/data_folder.h"
 
 namespace {
 
@@ -396,6 +401,58 @@ TEST(BmpSuite, BadFilesThatCannotBeDecodedAreRefused) {
         gfx::BmpImage image;
         EXPECT_NE(gfx::decode_bmp(file, {}, image), gfx::BmpStatus::kOk) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The loader entry ends the program on any refusal; the line goes to the console (here a file).
+class BmpLoad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("sunrise_bmp_load_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder_);
+        host::set_data_dir("");
+    }
+    void write(const std::string& name, const Bytes& bytes) {
+        std::ofstream(folder_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // Loads in a child process, with the console written to a file; returns what it printed.
+    std::string console_of_failing_load(const char* name) {
+        const std::filesystem::path log = folder_ / "console.txt";
+        EXPECT_EXIT(
+            {
+                host::set_data_dir(folder_.string());
+                host::set_raw_console(true);
+                host::set_console_stream(std::fopen(log.c_str(), "wb"));
+                gfx::load_bmp(name, {});
+            },
+            ::testing::ExitedWithCode(1), "");
+        std::ifstream in(log, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(BmpLoad, DecodesADataFile) {
+    write("pic.bmp", make_bmp({.width = 1, .pixels = {1, 2, 3, 0}}));
+    host::set_data_dir(folder_.string());
+    const gfx::BmpImage image = gfx::load_bmp("PIC.BMP", {});
+    EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 0}));
+}
+
+TEST_F(BmpLoad, RefusedFileEndsTheProgramWithTheLoadErrorLine) {
+    write("rle.bmp", make_bmp({.width = 1, .compression = 1, .pixels = {0, 0, 0, 0}}));
+    write("short.bmp", make_bmp({.width = 4, .height = 4, .pixels = {1, 2, 3}}));
+    for (const char* name : {"rle.bmp", "short.bmp"})
+        EXPECT_EQ(console_of_failing_load(name), "    \xFE BMP file load error !!!\r\n") << name;
+    EXPECT_EQ(console_of_failing_load("none.bmp"), "    \xFE File Not Found : NONE.BMP\r\n");
 }
 
 }  // namespace
