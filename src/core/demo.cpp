@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/frame.h"
+#include "core/music.h"
 #include "core/platform.h"
 #include "core/sync_count.h"
 #include "fx/trig_tables.h"
@@ -59,12 +60,14 @@ void demo_main() {
     // 3.
     allocate_buffers(buffers);
     // 4. Asset preparation wires in here: prepare_assets(buffers).
-    // 5. The music layer wires in here: music_init() (banner, sound device line, module load).
+    // 5. Banner, sound device line, module load.
+    music_init();
     // 6.
     install_tick_timer();
     sync_count = 0;
     // 7. The video engine wires in here: video_init(), then video_set_mode().
-    // 8. The music layer wires in here: music_start().
+    // 8.
+    music_start();
     // 9. From here on Ctrl-C, SIGTERM and closing the window end the show like Esc.
     host::set_quit_acts_as_esc(true);
     reset_tick_count();
@@ -73,7 +76,7 @@ void demo_main() {
 
 void shut_down() {
     compute_frame_rate();
-    // The music layer wires in here: music_stop().
+    music_stop();
     remove_tick_timer();
     // The video engine wires in here: video_restore().
     print_frame_rate();

@@ -1,0 +1,147 @@
+// Rotated and scaled texture mapper: a floating-point set-up once per call, then stepped 8.8
+// coordinates.
+#include "fx/rotozoom.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace fx {
+
+namespace {
+
+// The set-up runs in extended precision, as the demo's FPU code does.
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+// A conversion that stores an out-of-range or not-a-number value yields the integer indefinite
+// (the lowest value), as the FPU's integer stores do; the low bits of that are 0. Scale 0 gets
+// there through a division by zero.
+std::int32_t to_int32(long double x) {
+    const long double r = std::nearbyint(x);
+    if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return INT32_MIN;
+    return std::int32_t(r);
+}
+std::int16_t to_int16(long double x) {
+    const long double r = std::nearbyint(x);
+    if (!(r >= -32768.0L && r <= 32767.0L)) return INT16_MIN;
+    return std::int16_t(r);
+}
+
+int count16(std::int16_t n) {
+    return n == 0 ? 65536 : std::uint16_t(n);
+}
+
+// Rows, pixels per row and pixels from row to row, or false when the rectangle does not fit.
+bool fits(std::span<std::uint8_t> destination, const RotationParams& p, int& rows, int& width,
+          int& skip) {
+    rows = count16(p.height);
+    width = count16(p.width);
+    const long long stride = p.stride;
+    const long long need = (rows - 1) * stride + width;  // pixels from the first to the last
+    if (stride < 0 || need * 4 > (long long)destination.size()) return false;
+    skip = int(stride) - width;
+    return true;
+}
+
+std::uint32_t load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+RotationSetup rotation_setup(const RotationParams& p) {
+    const float theta = float(kPi * p.angle / 128);
+    const long double c = std::cos((long double)theta), s = std::sin((long double)theta);
+    RotationSetup r{};
+    r.du_dx = to_int16(c * p.scale_x);
+    r.dv_dx = to_int16(s * p.scale_y);
+    r.dv_dy = to_int16(c * p.scale_y);
+    r.du_dy = to_int16(-s * p.scale_y);
+    const long double u = 256.0L *
+                          ((long double)(p.pivot_x + p.offset_x) * p.scale_x -
+                           ((long double)r.du_dx * p.pivot_x + (long double)r.du_dy * p.pivot_y)) /
+                          p.scale_x;
+    const long double v = 256.0L *
+                          ((long double)(p.pivot_y + p.offset_y) * p.scale_y -
+                           ((long double)r.dv_dx * p.pivot_x + (long double)r.dv_dy * p.pivot_y)) /
+                          p.scale_y;
+    r.u_start = std::uint16_t(to_int32(u));
+    r.v_start = std::uint16_t(to_int32(v));
+    return r;
+}
+
+void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,
+                          RotationParams& params) {
+    int rows, width, skip;
+    const bool ok = fits(destination, params, rows, width, skip);
+    params.height = 0;
+    if (!ok) return;
+    const RotationSetup s = rotation_setup(params);
+    const std::uint8_t* tex = source.bytes.data();
+    std::uint8_t* out = destination.data();
+    const std::uint16_t du = std::uint16_t(s.du_dx), dv = std::uint16_t(s.dv_dx);
+    std::uint16_t row_u = s.u_start, row_v = s.v_start;
+    for (int r = 0; r < rows; ++r) {
+        std::uint16_t u = row_u, v = row_v;
+        int x = 0;
+        // Four texels gathered, one 16-byte store.
+        for (; x + 4 <= width; x += 4) {
+            std::uint32_t t[4];
+            for (auto& texel : t) {
+                texel = load(tex + ((v & 0xFF00) | (u >> 8)) * 4);
+                u = std::uint16_t(u + du);
+                v = std::uint16_t(v + dv);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_set_epi32(int(t[3]), int(t[2]), int(t[1]), int(t[0])));
+            out += 16;
+        }
+        for (; x < width; ++x) {
+            std::memcpy(out, tex + ((v & 0xFF00) | (u >> 8)) * 4, 4);
+            u = std::uint16_t(u + du);
+            v = std::uint16_t(v + dv);
+            out += 4;
+        }
+        out += skip * 4;
+        row_u = std::uint16_t(row_u + s.du_dy);
+        row_v = std::uint16_t(row_v + s.dv_dy);
+    }
+}
+
+void draw_rotated_texture(const gfx::Texture& source, gfx::Texture& destination, int x, int y,
+                          RotationParams& params) {
+    std::span<std::uint8_t> all(destination.bytes);
+    const std::size_t first = (std::size_t(y & 255) * 256 + std::size_t(x & 255)) * 4;
+    draw_rotated_texture(source, all.subspan(first), params);
+}
+
+namespace reference {
+
+void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,
+                          RotationParams& params) {
+    int rows, width, skip;
+    const bool ok = fits(destination, params, rows, width, skip);
+    params.height = 0;
+    if (!ok) return;
+    const RotationSetup s = rotation_setup(params);
+    std::uint8_t* out = destination.data();
+    for (int r = 0; r < rows; ++r) {
+        std::uint16_t u = std::uint16_t(s.u_start + r * s.du_dy);
+        std::uint16_t v = std::uint16_t(s.v_start + r * s.dv_dy);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* t = source.bytes.data() + ((v >> 8) * 256 + (u >> 8)) * 4;
+            for (int c = 0; c < 4; ++c) out[c] = t[c];
+            u = std::uint16_t(u + s.du_dx);
+            v = std::uint16_t(v + s.dv_dx);
+            out += 4;
+        }
+        out += skip * 4;
+    }
+}
+
+}  // namespace reference
+
+}  // namespace fx

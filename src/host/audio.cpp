@@ -1,0 +1,457 @@
+// The music's output: libxmp stepped one tracker tick at a time, on the sound device, on a
+// real-time sequencer thread, or on the virtual clock, raising the sync count as rows are heard.
+#include "host/audio.h"
+
+#include <SDL.h>
+#include <xmp.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+xmp_context ctx(void* p) {
+    return static_cast<xmp_context>(p);
+}
+
+// A tracker tick at the default 125 BPM, for the silence played if the player cannot go on.
+constexpr std::size_t kFallbackTickFrames = kMixRate * 5 / (2 * 125);
+
+void put_u16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+void put_u32(std::uint8_t* p, std::uint32_t v) {
+    put_u16(p, std::uint16_t(v));
+    put_u16(p + 2, std::uint16_t(v >> 16));
+}
+
+// Device names are UTF-8; the console speaks code page 437, so keep plain printable ASCII.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) out += (c >= 0x20 && c < 0x7F) ? char(c) : '?';
+    return out;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+}  // namespace
+
+std::string player_version() {
+    return xmp_version;
+}
+
+std::optional<std::vector<std::uint8_t>> read_module_file(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TickSequencer
+
+TickSequencer::TickSequencer() : context_(xmp_create_context()) {}
+
+TickSequencer::~TickSequencer() {
+    end();
+    if (loaded_) xmp_release_module(ctx(context_));
+    if (context_) xmp_free_context(ctx(context_));
+}
+
+bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why) {
+    if (!context_) {
+        if (why) *why = "no player";
+        return false;
+    }
+    end();
+    if (loaded_) xmp_release_module(ctx(context_));
+    loaded_ = false;
+    auto scan = core::scan_xm(module, why);
+    if (!scan) return false;
+    // libxmp copies what it needs during the load, so the playable copy may go afterwards.
+    if (xmp_load_module_from_memory(ctx(context_), scan->playable.data(),
+                                    long(scan->playable.size())) != 0) {
+        if (why) *why = "the player refused the module";
+        return false;
+    }
+    sync_map_ = std::move(scan->map);
+    loaded_ = true;
+    return true;
+}
+
+bool TickSequencer::start() {
+    if (!loaded_) return false;
+    end();
+    if (xmp_start_player(ctx(context_), kMixRate, 0) != 0) return false;
+    playing_ = true;
+    return true;
+}
+
+TickSequencer::Tick TickSequencer::next_tick() {
+    Tick tick;
+    if (!playing_) return tick;
+    xmp_context c = ctx(context_);
+    int result = xmp_play_frame(c);
+    if (result != 0) {
+        // The player ended the song itself (e.g. a speed of 0): go on at the restart position.
+        xmp_set_position(c, sync_map_.restart < sync_map_.orders.size() ? sync_map_.restart : 0);
+        result = xmp_play_frame(c);
+    }
+    if (result != 0) {
+        silence_.assign(kFallbackTickFrames * 2, 0);
+        tick.samples = silence_;
+        return tick;
+    }
+    xmp_frame_info info;
+    xmp_get_frame_info(c, &info);
+    tick.samples = {static_cast<const std::int16_t*>(info.buffer),
+                    std::size_t(info.buffer_size) / sizeof(std::int16_t)};
+    tick.position = info.pos;
+    tick.row = info.row;
+    tick.frame = info.frame;
+    // Frame 0 is the start of a row however the song got there (break, jump, loop, restart),
+    // and a delayed row (EEx) has only one.
+    tick.sync_row = info.frame == 0 && sync_map_.is_sync_row(info.pattern, info.row);
+    return tick;
+}
+
+void TickSequencer::end() {
+    if (playing_) xmp_end_player(ctx(context_));
+    playing_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// WavWriter
+
+WavWriter::~WavWriter() {
+    if (file_) close(frames_);
+}
+
+bool WavWriter::open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    path_ = path;
+    frames_ = 0;
+    std::uint8_t header[44] = {};
+    std::fwrite(header, 1, sizeof header, file_);  // completed at close
+    return true;
+}
+
+void WavWriter::write(std::span<const std::int16_t> samples) {
+    if (!file_) return;
+    bytes_.resize(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {  // little-endian whatever the host
+        bytes_[2 * i] = std::uint8_t(samples[i]);
+        bytes_[2 * i + 1] = std::uint8_t(std::uint16_t(samples[i]) >> 8);
+    }
+    std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
+    frames_ += samples.size() / 2;
+}
+
+void WavWriter::close(std::uint64_t frames) {
+    if (!file_) return;
+    if (frames > frames_) frames = frames_;
+    // A WAV file holds at most 4 GiB; longer runs keep their first part.
+    constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 4;
+    if (frames > kMaxFrames) frames = kMaxFrames;
+    const std::uint32_t data_bytes = std::uint32_t(frames * 4);
+    std::uint8_t h[44];
+    std::memcpy(h, "RIFF", 4);
+    put_u32(h + 4, 36 + data_bytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put_u32(h + 16, 16);
+    put_u16(h + 20, 1);  // PCM
+    put_u16(h + 22, 2);
+    put_u32(h + 24, kMixRate);
+    put_u32(h + 28, kMixRate * 4);
+    put_u16(h + 32, 4);
+    put_u16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put_u32(h + 40, data_bytes);
+    std::fflush(file_);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file_);
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::resize_file(path_, 44 + std::uint64_t(data_bytes), ec);
+    frames_ = frames;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MusicPlayer
+
+struct MusicPlayer::Impl : TimedActor {
+    TickSequencer* sequencer = nullptr;
+    std::atomic<std::uint32_t>* sync_count = nullptr;
+
+    // Sound device
+    bool sdl_audio = false;
+    SDL_AudioDeviceID device = 0;
+    double latency = 0;  // seconds from a callback until its first sample is heard
+    std::vector<std::int16_t> pending;
+    std::size_t pending_at = 0;
+    std::uint64_t frames_out = 0;
+    // Sync rows mixed but not yet heard: their times, from the audio callback (the only
+    // producer) to the release thread (the only consumer).
+    static constexpr std::size_t kRing = 1024;
+    std::array<std::atomic<std::int64_t>, kRing> ring{};
+    std::atomic<std::size_t> ring_head{0}, ring_tail{0};
+
+    // Real-time threads (the release thread, or the sequencer without a device)
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool running = false;
+
+    // Virtual clock
+    Clock* clock = nullptr;
+    bool on_clock = false;
+    std::uint64_t start_time = 0;  // PIT counts
+    std::uint64_t frames_played = 0;
+    std::uint64_t next_time = 0;
+    WavWriter wav;
+
+    ~Impl() override { close_device(); }
+
+    void close_device() {
+        if (device) SDL_CloseAudioDevice(device);  // waits for a running callback
+        device = 0;
+        if (sdl_audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_audio = false;
+    }
+
+    static std::int64_t nanoseconds(SteadyClock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    }
+
+    void count_sync() { sync_count->fetch_add(1, std::memory_order_relaxed); }
+
+    // --- sound device: the audio callback mixes, the release thread counts when heard
+    static void callback(void* self, Uint8* stream, int len) {
+        static_cast<Impl*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                       std::size_t(len) / 4);
+    }
+
+    void fill(std::int16_t* out, std::size_t frames) {
+        const std::int64_t heard = nanoseconds(SteadyClock::now()) + std::int64_t(latency * 1e9);
+        const std::uint64_t first = frames_out;
+        std::size_t done = 0;
+        while (done < frames) {
+            if (pending_at >= pending.size()) {
+                const TickSequencer::Tick tick = sequencer->next_tick();
+                pending.assign(tick.samples.begin(), tick.samples.end());
+                pending_at = 0;
+                if (tick.sync_row) {
+                    const std::uint64_t at = frames_out + done;
+                    schedule(heard + std::int64_t(double(at - first) * 1e9 / kMixRate));
+                }
+                if (pending.empty()) {
+                    std::fill(out + done * 2, out + frames * 2, std::int16_t(0));
+                    break;
+                }
+            }
+            const std::size_t n = std::min((pending.size() - pending_at) / 2, frames - done);
+            std::copy_n(pending.data() + pending_at, n * 2, out + done * 2);
+            pending_at += n * 2;
+            done += n;
+        }
+        frames_out += frames;
+    }
+
+    void schedule(std::int64_t when) {
+        const std::size_t head = ring_head.load(std::memory_order_relaxed);
+        if (head - ring_tail.load(std::memory_order_acquire) >= kRing) {
+            count_sync();  // never expected: better early than lost
+            return;
+        }
+        ring[head % kRing].store(when, std::memory_order_relaxed);
+        ring_head.store(head + 1, std::memory_order_release);
+    }
+
+    void release_loop() {
+        std::unique_lock lock(mutex);
+        while (running) {
+            std::chrono::nanoseconds wait = std::chrono::milliseconds(2);
+            const std::size_t tail = ring_tail.load(std::memory_order_relaxed);
+            if (tail != ring_head.load(std::memory_order_acquire)) {
+                const std::int64_t due = ring[tail % kRing].load(std::memory_order_relaxed);
+                const std::int64_t now = nanoseconds(SteadyClock::now());
+                if (due <= now) {
+                    count_sync();
+                    ring_tail.store(tail + 1, std::memory_order_release);
+                    continue;
+                }
+                wait =
+                    std::min<std::chrono::nanoseconds>(wait, std::chrono::nanoseconds(due - now));
+            }
+            wake.wait_for(lock, wait);
+        }
+    }
+
+    // --- no device, real time: the sequencer thread plays each tick at its time
+    void sequencer_loop() {
+        const auto t0 = SteadyClock::now();
+        std::uint64_t frames = 0;
+        std::unique_lock lock(mutex);
+        while (running) {
+            const TickSequencer::Tick tick = sequencer->next_tick();
+            if (tick.sync_row) count_sync();
+            frames += tick.samples.size() / 2;
+            const auto due =
+                t0 + std::chrono::nanoseconds(std::int64_t(frames * 1'000'000'000ull / kMixRate));
+            wake.wait_until(lock, due, [this] { return !running; });
+        }
+    }
+
+    // --- virtual clock: each tick acts at the PIT count of its first sample
+    std::uint64_t next_event() override { return next_time; }
+    void run_event() override {
+        const TickSequencer::Tick tick = sequencer->next_tick();
+        if (tick.sync_row) count_sync();
+        wav.write(tick.samples);
+        frames_played += tick.samples.size() / 2;
+        // The first PIT count at or after the next tick's first sample; fractions carry over
+        // because the time is computed from the whole sample count.
+        next_time = start_time + (frames_played * kPitHz + kMixRate - 1) / kMixRate;
+    }
+
+    void stop_threads() {
+        {
+            std::lock_guard lock(mutex);
+            running = false;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+};
+
+MusicPlayer::MusicPlayer() : impl_(std::make_unique<Impl>()) {
+    impl_->sequencer = &sequencer_;
+}
+
+MusicPlayer::~MusicPlayer() {
+    stop();
+}
+
+std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
+    Impl& m = *impl_;
+    m.clock = virtual_clock;
+    output_ = virtual_clock ? Output::VirtualClock : Output::Sequencer;
+    if (!want_device || virtual_clock) return "No sound";
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return "No sound";
+    m.sdl_audio = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kMixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 12 ms: small enough that the latency stays below a tick or so
+    want.callback = &Impl::callback;
+    want.userdata = &m;
+    m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m.device == 0) {
+        m.close_device();
+        return "No sound";
+    }
+    // The device asks for the next buffer while the one before is still playing.
+    m.latency = double(have.samples) / double(have.freq);
+    output_ = Output::Device;
+    std::string name = "SDL ";
+    const char* driver = SDL_GetCurrentAudioDriver();
+    name += driver ? driver : "audio";
+    char* device_name = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&device_name, &spec, 0) == 0 && device_name) {
+        name += std::string(" ") + device_name;
+        SDL_free(device_name);
+    }
+    return printable(name);
+}
+
+bool MusicPlayer::write_wav(const std::string& path) {
+    if (output_ != Output::VirtualClock) return false;
+    return impl_->wav.open(path);
+}
+
+bool MusicPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
+    return sequencer_.load(module, why);
+}
+
+bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
+    if (playing_) stop();
+    Impl& m = *impl_;
+    if (!sequencer_.start()) return false;
+    m.sync_count = &sync_count;
+    switch (output_) {
+        case Output::Device:
+            m.pending.clear();
+            m.pending_at = 0;
+            m.frames_out = 0;
+            m.ring_head = 0;
+            m.ring_tail = 0;
+            m.running = true;
+            m.thread = std::thread([&m] { m.release_loop(); });
+            SDL_PauseAudioDevice(m.device, 0);
+            break;
+        case Output::Sequencer:
+            m.running = true;
+            m.thread = std::thread([&m] { m.sequencer_loop(); });
+            break;
+        case Output::VirtualClock:
+            m.start_time = m.clock->now();
+            m.next_time = m.start_time;
+            m.frames_played = 0;
+            m.clock->add_actor(&m);
+            m.on_clock = true;
+            break;
+    }
+    playing_ = true;
+    return true;
+}
+
+void MusicPlayer::stop() {
+    if (!playing_) return;
+    playing_ = false;
+    Impl& m = *impl_;
+    switch (output_) {
+        case Output::Device:
+            SDL_PauseAudioDevice(m.device, 1);
+            SDL_LockAudioDevice(m.device);  // waits for a callback still running
+            SDL_UnlockAudioDevice(m.device);
+            m.stop_threads();
+            break;
+        case Output::Sequencer:
+            m.stop_threads();
+            break;
+        case Output::VirtualClock:
+            if (m.on_clock) {
+                m.clock->remove_actor(&m);
+                m.on_clock = false;
+                // What was heard: the samples up to the clock's present moment.
+                const std::uint64_t heard = (m.clock->now() - m.start_time) * kMixRate / kPitHz;
+                m.wav.close(heard);
+            }
+            break;
+    }
+    sequencer_.end();
+}
+
+}  // namespace host

@@ -1,0 +1,145 @@
+// The music's part of the program's console log, and the soundtrack a headless run writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/xm_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDevice = "      \xFE Sound device found: No sound Port-0000h IRQ-0 DMA-0\r\n";
+const std::string kBanner = "    \xFE XM player: libxmp ";
+
+struct ProgramRun {
+    std::string out;
+    int code = -1;
+};
+
+ProgramRun run_program(const std::string& args) {
+    const std::string command = std::string(SUNRISE_BINARY_DIR) +
+                                "/sunrise --raw-console --headless --auto " + args +
+                                " </dev/null 2>/dev/null";
+    ProgramRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A short module with `syncs` sync rows.
+std::vector<std::uint8_t> module_with_syncs(int syncs) {
+    core::XmModule m;
+    m.channels = 1;
+    m.orders = {0};
+    m.patterns.emplace_back(16, 1);
+    for (int i = 0; i < syncs; ++i) m.patterns[0].at(i, 0) = {0, 0, 0, 14, 0xF0};
+    return core::write_xm(m);
+}
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A data folder with every generated file but the module, which each case puts in itself.
+class MusicConsole : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(SUNRISE_BINARY_DIR) /
+               ("music_console_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        data_ = dir_ / "data";
+        fs::create_directories(data_);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(SUNRISE_DATA_DIR, ec))
+            if (entry.is_regular_file() && entry.path().filename() != "tortilla.xm")
+                fs::create_symlink(entry.path(), data_ / entry.path().filename());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string data_arg() const { return "--data " + data_.string(); }
+
+    fs::path dir_, data_;
+};
+
+TEST_F(MusicConsole, ModuleFailuresStopAfterTheSoundDeviceLine) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> tortilla;  // empty: no module in the folder
+        std::string extra_args;
+        std::string last_line;
+    };
+    std::vector<std::uint8_t> corrupt = module_with_syncs(14);
+    corrupt.resize(corrupt.size() / 2);
+    const Case cases[] = {
+        {"no tortilla.xm", {}, "", "    \xFE File Not Found : TORTILLA.XM\r\n"},
+        {"tortilla.xm cut in half", corrupt, "", "    \xFE Module ERROR!!!\r\n"},
+        {"not a module at all", {'h', 'e', 'l', 'l', 'o'}, "", "    \xFE Module ERROR!!!\r\n"},
+        {"a --module file that is not there", module_with_syncs(14), "--module /nonexistent/own.xm",
+         "    \xFE File Not Found : /nonexistent/own.xm\r\n"},
+        {"a --wav file that cannot be written", module_with_syncs(14), "--wav /nonexistent/out.wav",
+         "    \xFE Cannot write /nonexistent/out.wav\r\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(data_ / "tortilla.xm");
+        if (!c.tortilla.empty()) write_bytes(data_ / "tortilla.xm", c.tortilla);
+        const ProgramRun run = run_program(data_arg() + " --ticks 10 " + c.extra_args);
+        EXPECT_EQ(run.code, 1) << c.what;
+        EXPECT_TRUE(ends_with(run.out, kDevice + c.last_line)) << c.what << ":\n" << run.out;
+        EXPECT_NE(run.out.find(kBanner), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(MusicConsole, WarnsOfAModuleWithTooFewSyncCommands) {
+    const std::string warning =
+        "    \xFE Warning: the module carries 3 sync commands of the 14 the show follows\r\n";
+    write_bytes(data_ / "tortilla.xm", module_with_syncs(14));
+    write_bytes(dir_ / "own.xm", module_with_syncs(3));
+
+    ProgramRun run = run_program(data_arg() + " --ticks 10");
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.out.find("Warning"), std::string::npos) << run.out;
+
+    run = run_program(data_arg() + " --ticks 10 --module " + (dir_ / "own.xm").string());
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find(kDevice + warning), std::string::npos) << run.out;
+}
+
+// Ten seconds of a headless run: the WAV holds that much audio, and a second run writes the same.
+TEST_F(MusicConsole, HeadlessRunWritesWhatItPlays) {
+    write_bytes(data_ / "tortilla.xm", module_with_syncs(14));
+    std::vector<char> first;
+    for (int i = 0; i < 2; ++i) {
+        const fs::path wav = dir_ / ("out" + std::to_string(i) + ".wav");
+        const ProgramRun run = run_program(data_arg() + " --ticks 700 --wav " + wav.string());
+        ASSERT_EQ(run.code, 0) << run.out;
+        std::ifstream in(wav, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+        const double seconds = double(bytes.size() - 44) / (44100 * 4);
+        EXPECT_NEAR(seconds, 700 / 70.002, 2.0 / 70);
+        if (i == 0) {
+            first = bytes;
+        } else {
+            EXPECT_EQ(bytes, first);
+        }
+    }
+}
+
+}  // namespace
