@@ -5,6 +5,8 @@
 #include <memory>
 #include <random>
 
+#include "fx/blend.h"
+#include "fx/combine.h"
 #include "fx/trig_tables.h"
 #include "fx/uv_grid.h"
 #include "gfx/types.h"
@@ -88,17 +90,62 @@ void BM_DrawUVShadeGridReference(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawUVShadeGridReference);
 
-}  // namespace
-namespace {
-void BM_DrawUVGridFlat(benchmark::State& state) {
-    auto grid = std::make_unique<fx::UVGrid>();
-    auto texture = random_buffer<gfx::Texture>(1);
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
+void BM_CombineScreens(benchmark::State& state) {
+    const auto mode = fx::CombineMode(state.range(0));
+    auto source = random_buffer<gfx::ScreenBuffer>(2);
+    auto destination = random_buffer<gfx::ScreenBuffer>(3);
     for (auto _ : state) {
-        fx::draw_uv_grid(*grid, *screen, *texture);
+        fx::combine_screens(mode, *source, *destination, 20);
         benchmark::ClobberMemory();
     }
     per_pixel(state);
 }
-BENCHMARK(BM_DrawUVGridFlat);
+BENCHMARK(BM_CombineScreens)->Arg(0)->Arg(2)->Arg(6);
+
+void BM_CombineScreensReference(benchmark::State& state) {
+    const auto mode = fx::CombineMode(state.range(0));
+    auto source = random_buffer<gfx::ScreenBuffer>(2);
+    auto destination = random_buffer<gfx::ScreenBuffer>(3);
+    for (auto _ : state) {
+        fx::combine_screens_reference(mode, *source, *destination, 20);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_CombineScreensReference)->Arg(0)->Arg(2)->Arg(6);
+
+template <bool Reference>
+void BM_Crossfade(benchmark::State& state) {
+    auto a = random_buffer<gfx::ScreenBuffer>(4);
+    auto b = random_buffer<gfx::ScreenBuffer>(5);
+    auto d = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        if constexpr (Reference)
+            fx::crossfade_reference(100, *a, *b, *d);
+        else
+            fx::crossfade(100, *a, *b, *d);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_Crossfade<false>)->Name("BM_Crossfade");
+BENCHMARK(BM_Crossfade<true>)->Name("BM_CrossfadeReference");
+
+template <bool Reference>
+void BM_MaskBlend(benchmark::State& state) {
+    auto a = random_buffer<gfx::ScreenBuffer>(4);
+    auto b = random_buffer<gfx::ScreenBuffer>(5);
+    auto d = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        if constexpr (Reference)
+            fx::mask_blend_reference(*a, *b, *d, 0, 0);
+        else
+            fx::mask_blend(*a, *b, *d, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_MaskBlend<false>)->Name("BM_MaskBlend");
+BENCHMARK(BM_MaskBlend<true>)->Name("BM_MaskBlendReference");
+
 }  // namespace

@@ -1,0 +1,65 @@
+// Whole-screen combines as single streaming passes over the 256000 bytes.
+#include "fx/combine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace fx {
+
+void combine_screens_reference(CombineMode mode, const gfx::ScreenBuffer& source,
+                               gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
+    const std::uint8_t* s = source.bytes.data();
+    std::uint8_t* d = destination.bytes.data();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes; ++i) {
+        switch (mode) {
+            case CombineMode::copy:
+                d[i] = s[i];
+                break;
+            case CombineMode::add:
+                d[i] = std::uint8_t(std::min(255, d[i] + s[i]));
+                break;
+            case CombineMode::add_above_bias:
+                d[i] = std::uint8_t(std::min(255, d[i] + std::max(0, s[i] - combine_bias)));
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
+                     gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
+#if defined(__SSE2__)
+    const auto* s = reinterpret_cast<const __m128i*>(source.bytes.data());
+    auto* d = reinterpret_cast<__m128i*>(destination.bytes.data());
+    constexpr std::size_t kVectors = gfx::ScreenBuffer::kBytes / 16;
+    static_assert(gfx::ScreenBuffer::kBytes % 16 == 0 && alignof(gfx::ScreenBuffer) >= 16);
+    switch (mode) {
+        case CombineMode::copy:
+            // Source and destination may be the same buffer; memmove keeps that harmless.
+            std::memmove(destination.bytes.data(), source.bytes.data(), gfx::ScreenBuffer::kBytes);
+            return;
+        case CombineMode::add:
+            for (std::size_t i = 0; i < kVectors; ++i)
+                _mm_store_si128(d + i, _mm_adds_epu8(_mm_load_si128(d + i), _mm_load_si128(s + i)));
+            return;
+        case CombineMode::add_above_bias: {
+            const __m128i bias = _mm_set1_epi8(char(combine_bias));
+            for (std::size_t i = 0; i < kVectors; ++i)
+                _mm_store_si128(d + i, _mm_adds_epu8(_mm_load_si128(d + i),
+                                                     _mm_subs_epu8(_mm_load_si128(s + i), bias)));
+            return;
+        }
+        default:
+            return;
+    }
+#else
+    combine_screens_reference(mode, source, destination, combine_bias);
+#endif
+}
+
+}  // namespace fx

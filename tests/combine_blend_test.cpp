@@ -1,0 +1,164 @@
+// Whole-screen combines and the two blends: saturation, bias, truncated products, fourth bytes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "fx/blend.h"
+#include "fx/combine.h"
+
+namespace {
+
+std::unique_ptr<gfx::ScreenBuffer> filled(std::uint8_t value) {
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    screen->bytes.fill(value);
+    return screen;
+}
+
+std::unique_ptr<gfx::ScreenBuffer> random_screen(std::uint32_t seed) {
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::mt19937 rng(seed);
+    for (auto& b : screen->bytes) b = std::uint8_t(rng());
+    return screen;
+}
+
+TEST(CombineScreens, ModesOnSingleBytes) {
+    // (mode, bias, source byte, destination byte) -> destination byte; every byte alike,
+    // the fourth included.
+    struct Case {
+        fx::CombineMode mode;
+        int bias, source, destination, expected;
+    };
+    const Case cases[] = {
+        {fx::CombineMode::copy, 0, 77, 200, 77},
+        {fx::CombineMode::add, 0, 255, 3, 255},
+        {fx::CombineMode::add, 0, 100, 100, 200},
+        {fx::CombineMode::add, 0, 200, 100, 255},
+        {fx::CombineMode::add_above_bias, 30, 20, 90, 90},    // below the bias adds nothing
+        {fx::CombineMode::add_above_bias, 30, 100, 90, 160},  // adds 70
+        {fx::CombineMode::add_above_bias, 30, 255, 90, 255},
+        {fx::CombineMode::add_above_bias, 0, 200, 100, 255},
+        {fx::CombineMode(1), 0, 100, 90, 90},  // a mode without an operation changes nothing
+    };
+    for (const Case& c : cases) {
+        auto source = filled(std::uint8_t(c.source));
+        auto destination = filled(std::uint8_t(c.destination));
+        fx::combine_screens(c.mode, *source, *destination, std::uint8_t(c.bias));
+        for (std::size_t i = 0; i < destination->bytes.size(); ++i)
+            ASSERT_EQ(destination->bytes[i], c.expected)
+                << "mode " << int(c.mode) << " bias " << c.bias << " byte " << i;
+    }
+}
+
+TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
+    auto source = random_screen(1);
+    for (auto [mode, bias] : {std::pair{fx::CombineMode::copy, 0},
+                              {fx::CombineMode::add, 0},
+                              {fx::CombineMode::add_above_bias, 0},
+                              {fx::CombineMode::add_above_bias, 47}}) {
+        auto fast = random_screen(2);
+        auto reference = random_screen(2);
+        fx::combine_screens(mode, *source, *fast, std::uint8_t(bias));
+        fx::combine_screens_reference(mode, *source, *reference, std::uint8_t(bias));
+        EXPECT_EQ(fast->bytes, reference->bytes) << "mode " << int(mode) << " bias " << bias;
+    }
+    // Bias 0 is the plain add.
+    auto added = random_screen(3);
+    auto biased = random_screen(3);
+    fx::combine_screens(fx::CombineMode::add, *source, *added, 0);
+    fx::combine_screens(fx::CombineMode::add_above_bias, *source, *biased, 0);
+    EXPECT_EQ(added->bytes, biased->bytes);
+}
+
+// One pixel of A and B blended into a destination whose fourth byte is 0x5A.
+struct Pixel {
+    int b, g, r, fourth;
+};
+
+TEST(Blend, CrossfadeTruncatesBothTerms) {
+    struct Case {
+        int weight;
+        Pixel a, b, expected;
+    };
+    const Case cases[] = {
+        {128, {255, 255, 255, 0}, {0, 0, 0, 0}, {127, 127, 127, 0x5A}},
+        {255, {10, 200, 255, 0}, {99, 1, 250, 0}, {9, 199, 254, 0x5A}},
+        {0, {99, 1, 250, 0}, {10, 200, 255, 0}, {9, 199, 254, 0x5A}},
+        {100, {255, 255, 0, 0}, {255, 0, 255, 0}, {253, 99, 154, 0x5A}},
+    };
+    for (const Case& c : cases) {
+        auto a = filled(0), b = filled(0), d = filled(0x5A);
+        for (std::size_t p = 0; p < a->bytes.size(); p += 4) {
+            const Pixel pa = c.a, pb = c.b;
+            a->bytes[p] = std::uint8_t(pa.b), a->bytes[p + 1] = std::uint8_t(pa.g),
+            a->bytes[p + 2] = std::uint8_t(pa.r);
+            b->bytes[p] = std::uint8_t(pb.b), b->bytes[p + 1] = std::uint8_t(pb.g),
+            b->bytes[p + 2] = std::uint8_t(pb.r);
+        }
+        fx::crossfade(std::uint8_t(c.weight), *a, *b, *d);
+        for (std::size_t p = 0; p < d->bytes.size(); p += 4) {
+            ASSERT_EQ(d->bytes[p], c.expected.b) << "weight " << c.weight;
+            ASSERT_EQ(d->bytes[p + 1], c.expected.g) << "weight " << c.weight;
+            ASSERT_EQ(d->bytes[p + 2], c.expected.r) << "weight " << c.weight;
+            ASSERT_EQ(d->bytes[p + 3], c.expected.fourth) << "weight " << c.weight;
+        }
+    }
+}
+
+TEST(Blend, MaskWeightComesFromTheFirstScreensFourthByte) {
+    // (A's fourth byte, add bias, subtract bias) with A white and B = 200: the weight decides.
+    struct Case {
+        int fourth, add, subtract, expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 199},                              // B darkened by (200 * 255) >> 8
+        {255, 0, 0, 254},                            // A = 255 comes out as 254
+        {230, 40, 0, 254},                           // 230 + 40 saturates at 255
+        {128, 0, 0, 127 + 99},    {10, 0, 20, 199},  // 10 - 20 clamps at 0
+        {200, 100, 45, 209 + 35},                    // 255 - 45 = 210
+    };
+    for (const Case& c : cases) {
+        auto a = filled(255), b = filled(200), d = filled(0x5A);
+        for (std::size_t p = 3; p < a->bytes.size(); p += 4) a->bytes[p] = std::uint8_t(c.fourth);
+        fx::mask_blend(*a, *b, *d, std::uint8_t(c.add), std::uint8_t(c.subtract));
+        for (std::size_t p = 0; p < d->bytes.size(); p += 4) {
+            for (int ch = 0; ch < 3; ++ch)
+                ASSERT_EQ(d->bytes[p + ch], c.expected)
+                    << "fourth " << c.fourth << " add " << c.add;
+            ASSERT_EQ(d->bytes[p + 3], 0x5A);
+        }
+    }
+}
+
+TEST(Blend, InPlaceOnTheFirstScreenKeepsItsFourthBytes) {
+    auto a = random_screen(5);
+    auto b = random_screen(6);
+    auto expected = std::make_unique<gfx::ScreenBuffer>(*a);
+    fx::mask_blend_reference(*a, *b, *expected, 0, 0);
+    fx::mask_blend(*a, *b, *a, 0, 0);
+    EXPECT_EQ(a->bytes, expected->bytes);
+    auto c = random_screen(7);
+    auto faded = std::make_unique<gfx::ScreenBuffer>(*c);
+    fx::crossfade_reference(77, *c, *b, *faded);
+    fx::crossfade(77, *c, *b, *c);
+    EXPECT_EQ(c->bytes, faded->bytes);
+}
+
+TEST(Blend, FastLoopsEqualTheReferenceOnRandomScreens) {
+    auto a = random_screen(8);
+    auto b = random_screen(9);
+    for (int weight : {0, 1, 127, 128, 254, 255}) {
+        auto fast = random_screen(10), reference = random_screen(10);
+        fx::crossfade(std::uint8_t(weight), *a, *b, *fast);
+        fx::crossfade_reference(std::uint8_t(weight), *a, *b, *reference);
+        ASSERT_EQ(fast->bytes, reference->bytes) << "weight " << weight;
+    }
+    for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
+        auto fast = random_screen(11), reference = random_screen(11);
+        fx::mask_blend(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
+        fx::mask_blend_reference(*a, *b, *reference, std::uint8_t(add), std::uint8_t(subtract));
+        ASSERT_EQ(fast->bytes, reference->bytes) << "biases " << add << ", " << subtract;
+    }
+}
+
+}  // namespace
