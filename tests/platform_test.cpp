@@ -80,8 +80,10 @@ TEST(AllocateBuffer, ClearsAReusedBlock) {
         ASSERT_NE(dirty.data, nullptr);
         std::fill(dirty.data, dirty.data + 64000, 0xA5);
         core::free_block(dirty);
-        const std::uint8_t* clean = core::allocate_buffer(64000);
+        std::uint8_t* clean = core::allocate_buffer(64000);
         for (int i = 0; i < 64000; ++i) ASSERT_EQ(clean[i], 0) << "byte " << i;
+        core::Block done{clean, 64000};
+        core::free_block(done);
     }
 }
 
