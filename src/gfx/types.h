@@ -1,4 +1,5 @@
-// The picture buffers every subsystem shares: the 320 x 200 screen, the 256 x 256 texture and byte map.
+// The picture buffers every subsystem shares: the 320 x 200 screen, the 256 x 256 texture and byte
+// map.
 #pragma once
 
 #include <array>

@@ -36,7 +36,7 @@ void on_quit_signal(int sig) {
 }
 
 // A crash still gives the terminal back before the default action runs.
-void on_crash_signal(int sig) {
+[[maybe_unused]] void on_crash_signal(int sig) {
     host::terminal_restore();
     signal(sig, SIG_DFL);
     raise(sig);

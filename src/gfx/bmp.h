@@ -1,0 +1,63 @@
+// Windows BMP decoding into 32-bit pixels (blue, green, red, fourth byte), top row first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace gfx {
+
+// The two pixel values a 1-bit image is drawn with instead of its own palette, which is how
+// monochrome masks and the font become coloured pictures. Callers set both before each load.
+struct BmpColours {
+    std::uint32_t set_bit_colour = 0x00FFFFFF;
+    std::uint32_t clear_bit_colour = 0;
+};
+
+// A decoded picture: width x height pixels of 4 bytes, rows of width x 4 bytes without padding.
+struct BmpImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    std::uint8_t* row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width) * 4; }
+    const std::uint8_t* row(int y) const {
+        return pixels.data() + std::size_t(y) * std::size_t(width) * 4;
+    }
+};
+
+// Why a file was refused; every value but kOk leaves the image untouched.
+enum class BmpStatus {
+    kOk,
+    kNotBmp,             // too short for the headers, or no "BM" signature
+    kUnsupportedHeader,  // an information header size this decoder does not know
+    kCompressed,         // compression other than none (run-length, bit fields, JPEG, PNG)
+    kUnsupportedDepth,   // bits per pixel other than 1, 4, 8, 16, 24, 32
+    kBadSize,            // width or height 0, negative width, or a side above kMaxBmpSide
+    kTruncated,          // the colour table or the pixel rows run past the end of the file
+    kOutOfMemory,
+};
+
+// Largest width and height accepted: keeps the result below 1 GiB and every size computation
+// far from overflow.
+inline constexpr std::int32_t kMaxBmpSide = 16384;
+
+// Decodes a whole file held in memory. Reads nothing outside `file`.
+//
+// Header forms: the 40-byte information header and its longer versions (52, 56, 108, 124 bytes),
+// the OS/2 2.x headers (16 and 64 bytes) and the 12-byte OS/2 1.x header (16-bit sizes, 3-byte
+// colour table entries). The colour table starts right after the information header; entries the
+// file does not hold (beyond the stored count, or running into the pixel data) decode as black.
+// Depths: 24 and 32 bits are copied as blue, green, red (the fourth byte becomes 0); 16 bits are
+// 5:5:5 with each channel widened to 8 bits; 8 and 4 bits index the colour table; 1-bit images
+// use `colours` and ignore their own palette. A negative height means rows stored top row first.
+BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colours,
+                     BmpImage& image);
+
+// Loads the named data file and decodes it. Every failure ends the program: a missing file with
+// the platform's "File Not Found" line, anything the decoder refuses with
+// "    \xFE BMP file load error !!!" (exit code 1).
+BmpImage load_bmp(const char* file_name, const BmpColours& colours);
+
+}  // namespace gfx
