@@ -165,7 +165,8 @@ std::vector<Rgb> median_cut(std::vector<Weighted> colours, std::size_t wanted) {
     for (const Box& box : boxes) {
         std::uint64_t sum[3] = {0, 0, 0}, weight = 0;
         for (std::size_t i = box.begin; i < box.end; ++i) {
-            for (int k = 0; k < 3; ++k) sum[k] += std::uint64_t(channel(colours[i].colour, k)) * colours[i].count;
+            for (int k = 0; k < 3; ++k)
+                sum[k] += std::uint64_t(channel(colours[i].colour, k)) * colours[i].count;
             weight += colours[i].count;
         }
         palette.push_back(Rgb{std::uint8_t((sum[0] + weight / 2) / weight),
@@ -190,9 +191,9 @@ std::vector<Rgb> median_cut(std::vector<Weighted> colours, std::size_t wanted) {
         for (std::size_t e = 0; e < palette.size(); ++e) {
             const std::uint64_t n = acc[e][3];
             if (n == 0) continue;
-            palette[e] = Rgb{std::uint8_t((acc[e][0] + n / 2) / n),
-                             std::uint8_t((acc[e][1] + n / 2) / n),
-                             std::uint8_t((acc[e][2] + n / 2) / n)};
+            palette[e] =
+                Rgb{std::uint8_t((acc[e][0] + n / 2) / n), std::uint8_t((acc[e][1] + n / 2) / n),
+                    std::uint8_t((acc[e][2] + n / 2) / n)};
         }
     }
     return palette;
@@ -221,7 +222,8 @@ BmpPicture palettised(const RgbImage& image, int bits) {
                 continue;
             }
         }
-        colours.push_back(Weighted{Rgb{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}, 1});
+        colours.push_back(
+            Weighted{Rgb{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}, 1});
     }
 
     const std::size_t size = std::size_t(1) << bits;
@@ -266,8 +268,7 @@ BmpPicture palettised(const RgbImage& image, int bits) {
             const int diff[3] = {(want[0] - got.r) * 14, (want[1] - got.g) * 14,
                                  (want[2] - got.b) * 14};  // 16 * 7/8
             const int ahead = forward ? 1 : -1;
-            auto spread_to = [&](std::vector<std::array<int, 3>>& row, int yy, int xx,
-                                 int weight) {
+            auto spread_to = [&](std::vector<std::array<int, 3>>& row, int yy, int xx, int weight) {
                 if (xx < 0 || xx >= w || image.key[std::size_t(yy) * w + xx]) return;
                 for (int k = 0; k < 3; ++k) row[xx + 1][k] += diff[k] * weight / 16;
             };

@@ -12,7 +12,7 @@ namespace make_assets {
 
 // A transparent ARGB drawing surface with its Cairo context; anti-aliased drawing throughout.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -23,7 +23,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     int width_, height_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
@@ -61,12 +61,12 @@ void add_stop(cairo_pattern_t* pattern, double offset, std::uint32_t rgb, double
 
 // A small deterministic random sequence for scattered details (stars, sparkles, grain).
 class Scatter {
-public:
+  public:
     explicit Scatter(std::uint32_t seed) : state_(seed) {}
     double next();  // uniform in [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * next(); }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

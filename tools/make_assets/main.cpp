@@ -21,7 +21,9 @@ struct Asset {
     BmpPicture (*make)();
 };
 
-BmpPicture font() { return font_strip(); }
+BmpPicture font() {
+    return font_strip();
+}
 
 // Sizes and depths the demo's start-up relies on; the depths spread over every decoder.
 constexpr Asset kAssets[] = {
@@ -85,9 +87,9 @@ bool write_contact_sheet(const std::string& path, const std::vector<BmpPicture>&
         const BmpPicture& p = pictures[k];
         const int cx = int(k % kColumns) * kCellW, cy = int(k / kColumns) * kCellH + kMargin;
         std::vector<std::uint32_t> px = shown(p);
-        cairo_surface_t* img = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(px.data()), CAIRO_FORMAT_RGB24, p.width, p.height,
-            p.width * 4);
+        cairo_surface_t* img =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(px.data()),
+                                                CAIRO_FORMAT_RGB24, p.width, p.height, p.width * 4);
         // Small pictures are doubled so their pixels can be judged.
         const int scale = p.width <= 128 && p.height <= 128 ? 2 : 1;
         double x = cx + (kCellW - p.width * scale) / 2.0, y = cy + 256 - p.height * scale;

@@ -24,24 +24,21 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 Inks colour_inks(Mask m) {
     switch (m) {
         case Mask::kMog:  // warm carved wood with a crown of leaves
-            return {0xD89A58, 0xA8642E, 0x5E2E12, 0x2E1408, 0xE8462A, 0x2AB8A8, 0xFFF2D8,
-                    0x1A0C06, 0x3A1206, 0xFFF8E8, 0xD83A3A, 0x3CC83A, 0x1E8A2E, 0xB8F04A,
-                    false};
+            return {0xD89A58, 0xA8642E, 0x5E2E12, 0x2E1408, 0xE8462A, 0x2AB8A8, 0xFFF2D8, 0x1A0C06,
+                    0x3A1206, 0xFFF8E8, 0xD83A3A, 0x3CC83A, 0x1E8A2E, 0xB8F04A, false};
         case Mask::kRud:  // fiery red with a crown of flames
-            return {0xF07A48, 0xC0402A, 0x6E1A12, 0x360A08, 0xFFD040, 0x2A60E8, 0xFFF0C0,
-                    0x200808, 0x3A0606, 0xFFFFF0, 0xFF6A8A, 0xFFE04A, 0xFF8A1E, 0xE8301E,
-                    false};
+            return {0xF07A48, 0xC0402A, 0x6E1A12, 0x360A08, 0xFFD040, 0x2A60E8, 0xFFF0C0, 0x200808,
+                    0x3A0606, 0xFFFFF0, 0xFF6A8A, 0xFFE04A, 0xFF8A1E, 0xE8301E, false};
         case Mask::kTib:  // sea-green stone with a crown of feathers
-            return {0x6ADCC8, 0x2A9A94, 0x0E4E56, 0x08262C, 0xFF5AA8, 0xFFC83A, 0xF0FFF8,
-                    0x061A1E, 0x0A2A30, 0xFFFFFF, 0xFF7AA0, 0xFF4A9A, 0xFFC23A, 0x3AA8FF,
-                    false};
+            return {0x6ADCC8, 0x2A9A94, 0x0E4E56, 0x08262C, 0xFF5AA8, 0xFFC83A, 0xF0FFF8, 0x061A1E,
+                    0x0A2A30, 0xFFFFFF, 0xFF7AA0, 0xFF4A9A, 0xFFC23A, 0x3AA8FF, false};
     }
     return {};
 }
 
 Inks mono_inks() {
-    return {kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kWhite,
-            kBlack, kBlack, kWhite, kBlack, kWhite, kWhite, kWhite, true};
+    return {kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kWhite, kBlack,
+            kBlack, kWhite, kBlack, kWhite, kWhite, kWhite, true};
 }
 
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
@@ -59,9 +56,12 @@ struct Shape {
 
 Shape shape_of(Mask m) {
     switch (m) {
-        case Mask::kMog: return {62, 240, 70, 62};
-        case Mask::kRud: return {70, 238, 64, 76};
-        case Mask::kTib: return {52, 246, 54, 48};
+        case Mask::kMog:
+            return {62, 240, 70, 62};
+        case Mask::kRud:
+            return {70, 238, 64, 76};
+        case Mask::kTib:
+            return {52, 246, 54, 48};
     }
     return {};
 }
@@ -76,15 +76,15 @@ void face_path(cairo_t* cr, const Shape& s) {
                            cx + s.half_top, s.top + 0.28 * h);
             cairo_curve_to(cr, cx + s.half_top, s.top + 0.5 * h, cx + s.half_jaw, s.top + 0.6 * h,
                            cx + s.half_jaw, s.top + 0.78 * h);
-            cairo_curve_to(cr, cx + s.half_jaw, s.top + 0.96 * h, cx + 0.45 * s.half_jaw,
-                           s.bottom, cx, s.bottom);
+            cairo_curve_to(cr, cx + s.half_jaw, s.top + 0.96 * h, cx + 0.45 * s.half_jaw, s.bottom,
+                           cx, s.bottom);
         } else {
-            cairo_curve_to(cr, cx - 0.45 * s.half_jaw, s.bottom, cx - s.half_jaw,
-                           s.top + 0.96 * h, cx - s.half_jaw, s.top + 0.78 * h);
+            cairo_curve_to(cr, cx - 0.45 * s.half_jaw, s.bottom, cx - s.half_jaw, s.top + 0.96 * h,
+                           cx - s.half_jaw, s.top + 0.78 * h);
             cairo_curve_to(cr, cx - s.half_jaw, s.top + 0.6 * h, cx - s.half_top, s.top + 0.5 * h,
                            cx - s.half_top, s.top + 0.28 * h);
-            cairo_curve_to(cr, cx - s.half_top, s.top + 0.08 * h, cx - s.half_top * 0.85, s.top,
-                           cx, s.top);
+            cairo_curve_to(cr, cx - s.half_top, s.top + 0.08 * h, cx - s.half_top * 0.85, s.top, cx,
+                           s.top);
         }
     }
     cairo_close_path(cr);
@@ -121,9 +121,8 @@ void draw_crown(cairo_t* cr, Mask m, const Shape& s, const Inks& k) {
                            cx + (tx - cx) * 0.8 + nx * w * 0.8,
                            base + (ty - base) * 0.8 + ny * w * 0.8, tx, ty);
             cairo_curve_to(cr, cx + (tx - cx) * 0.8 - nx * w * 0.8,
-                           base + (ty - base) * 0.8 - ny * w * 0.8,
-                           cx + (tx - cx) * 0.3 - nx * w, base + (ty - base) * 0.3 - ny * w, cx,
-                           base);
+                           base + (ty - base) * 0.8 - ny * w * 0.8, cx + (tx - cx) * 0.3 - nx * w,
+                           base + (ty - base) * 0.3 - ny * w, cx, base);
             fill_blend(cr, k, base - 90, base, i % 2 ? k.crown_c : k.crown_a, k.crown_b);
             if (!k.mono) {
                 cairo_move_to(cr, cx, base);
@@ -169,8 +168,9 @@ void draw_crown(cairo_t* cr, Mask m, const Shape& s, const Inks& k) {
             cairo_save(cr);
             cairo_translate(cr, fx, fy);
             cairo_rotate(cr, a);
-            const std::uint32_t c = (i + 4) % 3 == 0 ? k.crown_a : (i + 4) % 3 == 1 ? k.crown_b
-                                                                                    : k.crown_c;
+            const std::uint32_t c = (i + 4) % 3 == 0   ? k.crown_a
+                                    : (i + 4) % 3 == 1 ? k.crown_b
+                                                       : k.crown_c;
             ellipse(cr, 0, 0, len * 0.45, 11);
             if (k.mono) {
                 set_rgb(cr, kWhite);
@@ -236,14 +236,14 @@ void draw_face(cairo_t* cr, Mask m, const Shape& s, const Inks& k) {
         for (int i = 0; i < 26; ++i) {
             const double x = cx + rnd.range(-80, 80), wave = rnd.range(2, 6);
             cairo_move_to(cr, x, s.top);
-            cairo_curve_to(cr, x + wave, s.top + h * 0.33, x - wave, s.top + h * 0.66, x + wave * 0.5,
-                           s.bottom);
+            cairo_curve_to(cr, x + wave, s.top + h * 0.33, x - wave, s.top + h * 0.66,
+                           x + wave * 0.5, s.bottom);
             set_rgb(cr, k.wood_dark, rnd.range(0.12, 0.28));
             cairo_set_line_width(cr, rnd.range(0.8, 2));
             cairo_stroke(cr);
         }
-        cairo_pattern_t* rim =
-            cairo_pattern_create_radial(cx - 15, s.top + h * 0.4, h * 0.25, cx, s.top + h * 0.5, h * 0.62);
+        cairo_pattern_t* rim = cairo_pattern_create_radial(cx - 15, s.top + h * 0.4, h * 0.25, cx,
+                                                           s.top + h * 0.5, h * 0.62);
         add_stop(rim, 0, k.wood_dark, 0);
         add_stop(rim, 1, k.wood_dark, 0.75);
         cairo_set_source(cr, rim);
@@ -501,11 +501,23 @@ BmpPicture framed_mask(Mask m) {
 
 }  // namespace
 
-BmpPicture picture_mog() { return colour_mask(Mask::kMog, 24); }
-BmpPicture picture_rud() { return colour_mask(Mask::kRud, 8); }
-BmpPicture picture_tib() { return colour_mask(Mask::kTib, 8); }
-BmpPicture picture_forestmo() { return framed_mask(Mask::kMog); }
-BmpPicture picture_forestru() { return framed_mask(Mask::kRud); }
-BmpPicture picture_forestti() { return framed_mask(Mask::kTib); }
+BmpPicture picture_mog() {
+    return colour_mask(Mask::kMog, 24);
+}
+BmpPicture picture_rud() {
+    return colour_mask(Mask::kRud, 8);
+}
+BmpPicture picture_tib() {
+    return colour_mask(Mask::kTib, 8);
+}
+BmpPicture picture_forestmo() {
+    return framed_mask(Mask::kMog);
+}
+BmpPicture picture_forestru() {
+    return framed_mask(Mask::kRud);
+}
+BmpPicture picture_forestti() {
+    return framed_mask(Mask::kTib);
+}
 
 }  // namespace make_assets

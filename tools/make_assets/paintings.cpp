@@ -31,7 +31,8 @@ void cloud(cairo_t* cr, double x, double y, double w, double h, std::uint32_t li
            std::uint32_t shade, double alpha) {
     for (int i = 0; i < 5; ++i) {
         const double dx = (i - 2) * w * 0.22, dy = (i % 2) * h * 0.3;
-        const double rx = w * (0.32 - std::abs(i - 2) * 0.05), ry = h * (0.9 - std::abs(i - 2) * 0.15);
+        const double rx = w * (0.32 - std::abs(i - 2) * 0.05),
+                     ry = h * (0.9 - std::abs(i - 2) * 0.15);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, y + dy - ry, 0, y + dy + ry);
         add_stop(g, 0, shade, alpha);
         add_stop(g, 1, lit, alpha);

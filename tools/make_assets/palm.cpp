@@ -44,8 +44,8 @@ void draw_frond(cairo_t* cr, double x0, double y0, double angle, double length, 
             cairo_curve_to(cr, x + leaf * 0.5 * std::cos(back - side * 0.25),
                            y + leaf * 0.5 * std::sin(back - side * 0.25), tx, ty, tx, ty);
             cairo_curve_to(cr, tx, ty, x + leaf * 0.45 * std::cos(back + side * 0.1),
-                           y + leaf * 0.45 * std::sin(back + side * 0.1),
-                           x + w * std::cos(dir), y + w * std::sin(dir));
+                           y + leaf * 0.45 * std::sin(back + side * 0.1), x + w * std::cos(dir),
+                           y + w * std::sin(dir));
             cairo_close_path(cr);
         }
         if (c.flat) {
@@ -75,8 +75,8 @@ void draw_frond(cairo_t* cr, double x0, double y0, double angle, double length, 
 }  // namespace
 
 // A palm whose trunk rises from (bx, by) to its crown at (tx, ty), bowing sideways by `bow`.
-void draw_palm(cairo_t* cr, double bx, double by, double tx, double ty, double bow,
-               double trunk, double frond, const PalmColours& c, std::uint32_t seed) {
+void draw_palm(cairo_t* cr, double bx, double by, double tx, double ty, double bow, double trunk,
+               double frond, const PalmColours& c, std::uint32_t seed) {
     const int kRings = 18;
     const double mx = (bx + tx) / 2 + bow, my = (by + ty) / 2;
     auto point = [&](double t, double& x, double& y) {
@@ -102,8 +102,8 @@ void draw_palm(cairo_t* cr, double bx, double by, double tx, double ty, double b
         if (c.flat) {
             set_rgb(cr, c.trunk_dark);
         } else {
-            cairo_pattern_t* g = cairo_pattern_create_linear(x0 + nx * w0, y0 + ny * w0,
-                                                             x0 - nx * w0, y0 - ny * w0);
+            cairo_pattern_t* g =
+                cairo_pattern_create_linear(x0 + nx * w0, y0 + ny * w0, x0 - nx * w0, y0 - ny * w0);
             add_stop(g, 0, c.trunk_dark);
             add_stop(g, 0.35, c.trunk_light);
             add_stop(g, 1, c.trunk_dark);

@@ -30,8 +30,7 @@ BmpPicture one_bit(const Canvas& canvas, Rgb clear, Rgb set) {
     // Drawn white on black: light pixels set the bit.
     const RgbImage img = opaque_pixels(canvas);
     p.index.resize(img.pixels.size());
-    for (std::size_t i = 0; i < img.pixels.size(); ++i)
-        p.index[i] = img.pixels[i].g >= 128 ? 1 : 0;
+    for (std::size_t i = 0; i < img.pixels.size(); ++i) p.index[i] = img.pixels[i].g >= 128 ? 1 : 0;
     return p;
 }
 

@@ -5,8 +5,8 @@
 
 namespace make_assets {
 
-BmpPicture picture_p1();        // a scarlet macaw in flight, on black
-BmpPicture picture_mog();       // tiki mask portraits, on black
+BmpPicture picture_p1();   // a scarlet macaw in flight, on black
+BmpPicture picture_mog();  // tiki mask portraits, on black
 BmpPicture picture_rud();
 BmpPicture picture_tib();
 BmpPicture picture_forestmo();  // the masks as framed 1-bit silhouettes
