@@ -95,9 +95,10 @@ TEST(Program, MissingDataFolder) {
     // The first file the start-up loads ends it, and nothing follows the line.
     EXPECT_EQ(r.out.find("\r\n", last), r.out.size() - 2);
     EXPECT_EQ(r.out.find("FPS"), std::string::npos);
-    EXPECT_EQ(r.err,
-              "sunrise: no data folder at '/nonexistent/sunrise' (choose one with --data DIR or "
-              "SUNRISE_DATA)\n"), std::string::npos)
+    EXPECT_NE(
+        r.err.find("sunrise: no data folder at '/nonexistent/sunrise' (choose one with --data "
+                   "DIR or SUNRISE_DATA)\n"),
+        std::string::npos)
         << r.err;
 }
 
