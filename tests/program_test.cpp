@@ -80,9 +80,26 @@ TEST(Program, ShowEndsWithTheFrameRateLine) {
 
 TEST(Program, SigtermEndsTheShowLikeEsc) {
     const RunResult r = run("PROGRAM --headless --raw-console --auto" + kData +
-                      " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");
+                            " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
+}
+
+TEST(Program, MissingDataFolder) {
+    const RunResult r =
+        run("PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string line = "    \xFE File Not Found : ";
+    const std::size_t last = r.out.rfind(line);
+    ASSERT_NE(last, std::string::npos) << testing::PrintToString(r.out);
+    // The first file the start-up loads ends it, and nothing follows the line.
+    EXPECT_EQ(r.out.find("\r\n", last), r.out.size() - 2);
+    EXPECT_EQ(r.out.find("FPS"), std::string::npos);
+    EXPECT_NE(
+        r.err.find("sunrise: no data folder at '/nonexistent/sunrise' (choose one with --data "
+                   "DIR or SUNRISE_DATA)\n"),
+        std::string::npos)
+        << r.err;
 }
 
 TEST(Program, CommandLineErrorsAndHelp) {
