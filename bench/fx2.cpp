@@ -7,8 +7,11 @@
 
 #include "fx/blend.h"
 #include "fx/combine.h"
+#include "fx/glow.h"
+#include "fx/tiled_rotozoom.h"
 #include "fx/trig_tables.h"
 #include "fx/uv_grid.h"
+#include "fx/vortex.h"
 #include "gfx/types.h"
 
 namespace {
@@ -147,5 +150,70 @@ void BM_MaskBlend(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBlend<false>)->Name("BM_MaskBlend");
 BENCHMARK(BM_MaskBlend<true>)->Name("BM_MaskBlendReference");
+
+void BM_PolarPoint(benchmark::State& state) {
+    std::int16_t x = -40;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fx::polar_point(x, 17, 500));
+        x = std::int16_t(x + 1);
+    }
+}
+BENCHMARK(BM_PolarPoint);
+
+void BM_BuildScreenPolarMap(benchmark::State& state) {
+    auto map = std::make_unique<fx::ScreenPolarMap>();
+    for (auto _ : state) {
+        fx::build_screen_polar_map(*map, 100, 60);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_BuildScreenPolarMap)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildLensMap(benchmark::State& state) {
+    auto map = std::make_unique<fx::LensMap>();
+    for (auto _ : state) {
+        fx::build_lens_map(map->bytes, 160, 100, 80, 50, 40, 25);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, fx::LensMap::kWidth * fx::LensMap::kHeight);
+}
+BENCHMARK(BM_BuildLensMap)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTripleVortex(benchmark::State& state) {
+    fx::init_trig_tables();
+    auto texture = random_buffer<gfx::Texture>(6);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::uint16_t tick = 0;
+    for (auto _ : state) {
+        fx::draw_triple_vortex(*screen, *texture, tick++);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawTripleVortex);
+
+void BM_TiledRotozoom(benchmark::State& state) {
+    fx::init_trig_tables();
+    auto source = random_buffer<gfx::ScreenBuffer>(7);
+    auto destination = std::make_unique<gfx::ScreenBuffer>();
+    std::uint8_t angle = 0;
+    for (auto _ : state) {
+        fx::draw_tiled_rotozoom(*source, *destination, angle++, 12);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_TiledRotozoom);
+
+void BM_DrawRadialGlow(benchmark::State& state) {
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        fx::draw_radial_glow(*screen, 60, 170, 12, 255, 255, 255);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawRadialGlow);
 
 }  // namespace

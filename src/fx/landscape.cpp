@@ -1,0 +1,194 @@
+// Voxel landscape: terrain following, far-to-near rows of projected cells, clipped rectangle fills.
+#include "fx/landscape.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace fx {
+
+namespace {
+
+constexpr int kW = gfx::ScreenBuffer::kWidth;
+constexpr int kH = gfx::ScreenBuffer::kHeight;
+
+// Clips the rectangle between two corners to the screen; false when nothing is left.
+bool clip(int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) {
+    left = std::min(x0, x1), right = std::max(x0, x1);
+    top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (left == right || top == bottom) return false;
+    if (top >= kH || left >= kW || right < 0 || bottom < 0) return false;
+    right = std::min(right, kW);
+    bottom = std::min(bottom, kH);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    return left < right && top < bottom;
+}
+
+struct Row {
+    VoxelRow depth;
+    int lateral;  // J: cells run from -J to +J
+};
+
+// The row's depths, or false for a row at the eye's own depth, which cannot be projected (only
+// possible when the eye is moved to z >= 0).
+bool row_at(int d, const gfx::Projection& projection, Row& row) {
+    const int z = 16 * d - projection.eye_z;
+    const int z_near = 16 * (d - 1) - projection.eye_z;
+    if (z == 0 || z_near == 0) return false;
+    // Round to nearest, ties to even, in the default rounding mode.
+    const int w = int(std::nearbyint(2048.0 / z)) + 1;
+    row = {{z, z_near, w}, ((5 * z) >> 7) + 1};
+    return true;
+}
+
+// Terrain following: the ground height under the camera (row `position`, column 128) is added
+// in a 16-bit word and left in the block.
+int follow_terrain(const gfx::ByteMap& heights, LandscapeParams& params) {
+    const int ground = heights.bytes[(params.position & 0xFF) * 256 + 128];
+    params.camera_height = std::int16_t(params.camera_height + ground);
+    return params.camera_height;
+}
+
+std::uint32_t load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The lowest of the three cells of the nearer row around cell i, as the map lies in memory: a
+// step past a row's end continues on the neighbouring row.
+int lower_bound_height(const std::uint8_t* h, int i) {
+    return std::min({h[(i - 257) & 0xFFFF], h[(i - 256) & 0xFFFF], h[(i - 255) & 0xFFFF]});
+}
+
+// Exact truncating division by a positive divisor through a 32.32 reciprocal: with
+// m = ceil(2^32 / z) the error of n * m / 2^32 stays below 1 / z as long as |n| * z < 2^32.
+struct Reciprocal {
+    std::uint64_t m;
+    explicit Reciprocal(int z)
+        : m(((std::uint64_t(1) << 32) + std::uint64_t(z) - 1) / std::uint64_t(z)) {}
+    int divide(int n) const {
+        return n >= 0 ? int((std::uint64_t(n) * m) >> 32) : -int((std::uint64_t(-n) * m) >> 32);
+    }
+};
+
+void fill_fast(std::uint8_t* screen, int left, int top, int right, int bottom,
+               std::uint32_t value) {
+    const __m128i v4 = _mm_set1_epi32(int(value));
+    const int width = right - left;
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t* p = screen + (y * kW + left) * 4;
+        int x = 0;
+        for (; x + 4 <= width; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x * 4), v4);
+        for (; x < width; ++x) std::memcpy(p + x * 4, &value, 4);
+    }
+}
+
+}  // namespace
+
+void fill_rect_clipped(gfx::ScreenBuffer& destination, int x0, int y0, int x1, int y1,
+                       std::uint32_t value) {
+    int left, top, right, bottom;
+    if (clip(x0, y0, x1, y1, left, top, right, bottom))
+        fill_fast(destination.bytes.data(), left, top, right, bottom, value);
+}
+
+void project_voxel_cell(gfx::ScreenBuffer& destination, const gfx::Projection& projection,
+                        const VoxelRow& row, int j, int eye_height, int top, int bottom,
+                        std::uint32_t value) {
+    // Divisions truncate towards zero, as C++'s do.
+    const int q = 4096 * j / row.z;
+    const int x_left = projection.screen_centre_x + q - row.half_width;
+    const int x_right = projection.screen_centre_x + q + row.half_width;
+    const int y_top = projection.screen_centre_y + 256 * (eye_height - top) / row.z;
+    const int y_bottom = projection.screen_centre_y + 256 * (eye_height - bottom) / row.z_near;
+    fill_rect_clipped(destination, x_left, y_top, x_right, y_bottom, value);
+}
+
+void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
+                          const gfx::Texture& colours, LandscapeParams& params,
+                          const gfx::Projection& projection) {
+    const int eye = follow_terrain(heights, params);
+    const std::uint8_t* h = heights.bytes.data();
+    const std::uint8_t* colour = colours.bytes.data();
+    std::uint8_t* screen = destination.bytes.data();
+    const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
+    const long long most_vertical = 256LL * std::max(std::abs(eye), std::abs(eye - 255));
+    for (int d = params.depth_rows; d >= 1; --d) {
+        Row row;
+        if (!row_at(d, projection, row)) continue;
+        const int z = row.depth.z, z_near = row.depth.z_near, w = row.depth.half_width;
+        const int J = row.lateral;
+        const int r = (params.position + d) & 0xFF;
+        const long long most = std::max(4096LL * J, most_vertical);
+        const bool exact =
+            z > 0 && z_near > 0 && J < 256 && most * std::max(z, z_near) < (1LL << 32);
+        if (!exact) {
+            // Depths or heights beyond what the reciprocals cover: plain divisions.
+            for (int j = -J; j <= J; ++j) {
+                const int i = r * 256 + ((128 + j) & 0xFF);
+                project_voxel_cell(destination, projection, row.depth, j, eye, h[i],
+                                   lower_bound_height(h, i), load(colour + i * 4));
+            }
+            continue;
+        }
+        const Reciprocal by_z(z), by_z_near(z_near);
+        // q(-j) = -q(j) under truncation, so one half of the row's columns is enough.
+        int q[256];
+        for (int j = 0; j <= J; ++j) q[j] = by_z.divide(4096 * j);
+        for (int j = -J; j <= J; ++j) {
+            const int i = r * 256 + ((128 + j) & 0xFF);
+            const int qj = j < 0 ? -q[-j] : q[j];
+            const int y_top = cy + by_z.divide(256 * (eye - h[i]));
+            const int y_bottom = cy + by_z_near.divide(256 * (eye - lower_bound_height(h, i)));
+            int left, top, right, bottom;
+            if (clip(cx + qj - w, y_top, cx + qj + w, y_bottom, left, top, right, bottom))
+                fill_fast(screen, left, top, right, bottom, load(colour + i * 4));
+        }
+    }
+}
+
+namespace reference {
+
+namespace {
+void fill_plain(gfx::ScreenBuffer& destination, int x0, int y0, int x1, int y1,
+                std::uint32_t value) {
+    int left, top, right, bottom;
+    if (!clip(x0, y0, x1, y1, left, top, right, bottom)) return;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            for (int c = 0; c < 4; ++c) destination.at(x, y)[c] = std::uint8_t(value >> (8 * c));
+}
+}  // namespace
+
+void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
+                          const gfx::Texture& colours, LandscapeParams& params,
+                          const gfx::Projection& projection) {
+    const int eye = follow_terrain(heights, params);
+    const std::uint8_t* h = heights.bytes.data();
+    for (int d = params.depth_rows; d >= 1; --d) {
+        Row row;
+        if (!row_at(d, projection, row)) continue;
+        const int r = (params.position + d) & 0xFF;
+        for (int j = -row.lateral; j <= row.lateral; ++j) {
+            const int i = r * 256 + ((128 + j) & 0xFF);
+            const int top = h[i];
+            const int bottom = lower_bound_height(h, i);
+            const std::uint32_t value = load(colours.bytes.data() + i * 4);
+            const int q = 4096 * j / row.depth.z;
+            const int x_left = projection.screen_centre_x + q - row.depth.half_width;
+            const int x_right = projection.screen_centre_x + q + row.depth.half_width;
+            const int y_top = projection.screen_centre_y + 256 * (eye - top) / row.depth.z;
+            const int y_bottom =
+                projection.screen_centre_y + 256 * (eye - bottom) / row.depth.z_near;
+            fill_plain(destination, x_left, y_top, x_right, y_bottom, value);
+        }
+    }
+}
+
+}  // namespace reference
+
+}  // namespace fx

@@ -1,0 +1,27 @@
+// Three whirlpools wandering over the screen on sine paths, drawn through the grid mapper.
+#pragma once
+
+#include <cstdint>
+
+#include "fx/uv_grid.h"
+#include "gfx/types.h"
+
+namespace fx {
+
+struct VortexPoint {
+    std::uint8_t angle;
+    std::uint8_t depth;
+};
+
+// Angle (0 along +y, growing towards +x) and depth 512 / distance of the grid point (gx, gy)
+// seen from the centre of the given phase at tick T. On the centre itself both are 0.
+VortexPoint vortex_point(int grid_x, int grid_y, std::uint8_t phase, std::uint16_t tick);
+
+// Fills the grid with the summed angles and depths of the three centres (phases 0, 85, 170).
+void build_vortex_grid(UVGrid& grid, std::uint16_t tick);
+
+// build_vortex_grid, then draw_uv_grid: overwrites every destination pixel.
+void draw_triple_vortex(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                        std::uint16_t tick);
+
+}  // namespace fx
