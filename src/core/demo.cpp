@@ -9,6 +9,7 @@
 #include "core/sync_count.h"
 #include "fx/trig_tables.h"
 #include "host/keyboard.h"
+#include "video/video.h"
 
 namespace core {
 
@@ -65,7 +66,9 @@ void demo_main() {
     // 6.
     install_tick_timer();
     sync_count = 0;
-    // 7. The video engine wires in here: video_init(), then video_set_mode().
+    // 7.
+    video::video_init();
+    video::video_set_mode();
     // 8.
     music_start();
     // 9. From here on Ctrl-C, SIGTERM and closing the window end the show like Esc.
@@ -78,7 +81,7 @@ void shut_down() {
     compute_frame_rate();
     music_stop();
     remove_tick_timer();
-    // The video engine wires in here: video_restore().
+    video::video_restore();
     print_frame_rate();
     exit_program(0);
 }

@@ -24,6 +24,7 @@ std::deque<std::vector<std::uint8_t>> kept_files;
 std::vector<std::uint8_t> read_or_exit(std::string_view name) {
     auto bytes = host::read_data_file(name);
     if (!bytes) {
+        host::report_missing_data_folder();
         std::string line = "    \xFE File Not Found : ";
         for (char c : name) line += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
         line += "\r\n";

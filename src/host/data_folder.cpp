@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -78,6 +80,16 @@ std::optional<fs::path> find_data_file(const fs::path& folder, std::string_view 
         if (!found || entry < found->filename().string()) found = it->path();
     }
     return found;
+}
+
+void report_missing_data_folder() {
+    static std::atomic<bool> reported{false};
+    std::error_code ec;
+    const fs::path& folder = data_folder();
+    if (fs::is_directory(folder, ec) || reported.exchange(true)) return;
+    std::fprintf(stderr,
+                 "sunrise: no data folder at '%s' (choose one with --data DIR or SUNRISE_DATA)\n",
+                 folder.string().c_str());
 }
 
 std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) {

@@ -21,6 +21,8 @@ bool is_plain_name(std::string_view name);
 // otherwise the first in name order). nullopt when there is none or the name is not plain.
 std::optional<std::filesystem::path> find_data_file(const std::filesystem::path& folder,
                                                     std::string_view name);
+// When the data folder does not exist, says so on stderr (once), naming the ways to choose one.
+void report_missing_data_folder();
 // The whole file from the data folder; nullopt when it is missing, unreadable or not plain.
 std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name);
 

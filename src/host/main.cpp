@@ -15,6 +15,9 @@
 #include "host/data_folder.h"
 #include "host/keyboard.h"
 #include "host/options.h"
+#include "host/pc.h"
+#include "host/window.h"
+#include "video/test_card.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ void on_quit_signal(int sig) {
 }
 
 // A crash still gives the terminal back before the default action runs.
-void on_crash_signal(int sig) {
+[[maybe_unused]] void on_crash_signal(int sig) {
     host::terminal_restore();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -79,5 +82,12 @@ int main(int argc, char** argv) {
     install_signal_handlers();
     host::keyboard_init();
 
+    // The virtual card's picture goes to a window unless the run is headless.
+    if (!options.headless) {
+        static host::Window window(host::WindowOptions{options.fullscreen, options.scale,
+                                                       options.no_aspect, "."});
+        host::pc().attach_display(&window);
+    }
+    if (options.test_card) video::run_test_card();
     core::demo_main();
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "host/clock.h"
@@ -53,7 +54,12 @@ class TimerService final : public TimedActor {
             }
         } else if (!thread_.joinable()) {
             stop_ = false;
-            thread_ = std::thread([this] { run_thread(); });
+            try {
+                thread_ = std::thread([this] { run_thread(); });
+            } catch (const std::system_error&) {
+                *free_slot = Slot{};
+                return false;
+            }
         }
         wake_.notify_all();
         return true;

@@ -13,7 +13,7 @@ inline constexpr int kMaxTimerCallbacks = 4;
 // Calls callback once per period (in counts of the timer clock), the first time one period
 // from now. Real time: on the timer thread, from absolute deadlines so errors do not add up.
 // Virtual time: at exact multiples of the period, from the clock's waits.
-// False when four callbacks are registered already or the period is 0.
+// False when four callbacks are registered already, the period is 0 or no thread can start.
 bool add_timer_callback(TimerCallback callback, std::uint32_t period);
 // After it returns the callback is not running and will not be called again. Must not be
 // called from inside a callback.

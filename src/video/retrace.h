@@ -3,8 +3,8 @@
 
 namespace video {
 
-// Returns at the end of the next retrace of the 70 Hz display: the next multiple of one tick
-// period on the host clock (in virtual time, exactly one tick period per call).
+// Returns at the end of a vertical retrace of the display (bit 3 of port 0x3DA set, then
+// clear): at the end of the current retrace, or of the next one during the display period.
 void wait_retrace();
 // Shows the work buffer once.
 void video_present();

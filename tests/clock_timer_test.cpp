@@ -1,0 +1,108 @@
+// Virtual time: actors in time order, the timer service's periods, and the retrace's one-tick
+// steps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/timer.h"
+#include "video/retrace.h"
+
+namespace {
+
+// Acts at fixed offsets from a base time and writes its name into a shared log.
+class ListActor : public host::TimedActor {
+  public:
+    ListActor(std::string name, std::vector<std::uint64_t> times, std::vector<std::string>& log)
+        : name_(std::move(name)), times_(std::move(times)), log_(log) {}
+    std::uint64_t next_event() override {
+        return next_ < times_.size() ? times_[next_] : UINT64_MAX;
+    }
+    void run_event() override {
+        EXPECT_EQ(host::clock().now(), times_[next_]) << name_;
+        log_.push_back(name_ + "@" + std::to_string(times_[next_]));
+        ++next_;
+    }
+
+  private:
+    std::string name_;
+    std::vector<std::uint64_t> times_;
+    std::size_t next_ = 0;
+    std::vector<std::string>& log_;
+};
+
+TEST(VirtualClock, RunsEventsInTimeOrderTiesByAddition) {
+    host::use_virtual_clock(true);
+    host::Clock& clock = host::clock();
+    ASSERT_TRUE(clock.is_virtual());
+    const std::uint64_t base = clock.now();
+    std::vector<std::string> log;
+    ListActor a("a", {base + 10, base + 30}, log);
+    ListActor b("b", {base + 10, base + 20, base + 40}, log);
+    clock.add_actor(&a);
+    clock.add_actor(&b);
+    clock.wait_until(base + 30);
+    EXPECT_EQ(clock.now(), base + 30);
+    const std::vector<std::string> expected = {
+        "a@" + std::to_string(base + 10), "b@" + std::to_string(base + 10),
+        "b@" + std::to_string(base + 20), "a@" + std::to_string(base + 30)};
+    EXPECT_EQ(log, expected);
+    // Waiting for a time already past changes nothing.
+    clock.wait_until(base + 5);
+    EXPECT_EQ(clock.now(), base + 30);
+    clock.remove_actor(&a);
+    clock.remove_actor(&b);
+    clock.wait_until(base + 100);
+    EXPECT_EQ(log.size(), 4u);
+}
+
+std::vector<std::uint64_t> calls_a, calls_b;
+void callback_a() {
+    calls_a.push_back(host::clock().now());
+}
+void callback_b() {
+    calls_b.push_back(host::clock().now());
+}
+void callback_c() {}
+void callback_d() {}
+void callback_e() {}
+
+TEST(TimerService, CallsEachCallbackOncePerPeriod) {
+    host::use_virtual_clock(true);
+    host::Clock& clock = host::clock();
+    const std::uint64_t base = clock.now();
+    ASSERT_TRUE(host::add_timer_callback(callback_a, 17045));
+    ASSERT_TRUE(host::add_timer_callback(callback_b, 1000));
+    EXPECT_FALSE(host::add_timer_callback(callback_c, 0));
+    ASSERT_TRUE(host::add_timer_callback(callback_c, 5));
+    ASSERT_TRUE(host::add_timer_callback(callback_d, 5));
+    EXPECT_FALSE(host::add_timer_callback(callback_e, 5));  // four at most
+    host::remove_timer_callback(callback_c);
+    host::remove_timer_callback(callback_d);
+
+    clock.wait_until(base + 3 * 17045);
+    EXPECT_EQ(calls_a,
+              (std::vector<std::uint64_t>{base + 17045, base + 2 * 17045, base + 3 * 17045}));
+    ASSERT_EQ(calls_b.size(), 51u);
+    for (std::size_t i = 0; i < calls_b.size(); ++i) EXPECT_EQ(calls_b[i], base + 1000 * (i + 1));
+
+    host::remove_timer_callback(callback_a);
+    host::remove_timer_callback(callback_b);
+    clock.wait_until(base + 10 * 17045);
+    EXPECT_EQ(calls_a.size(), 3u);
+}
+
+TEST(Retrace, HeadlessFramesAreOneTickApart) {
+    host::use_virtual_clock(true);
+    host::Clock& clock = host::clock();
+    video::wait_retrace();
+    const std::uint64_t first = clock.now();
+    EXPECT_EQ(first % host::kTickPeriod, 0u);
+    for (int i = 1; i <= 5; ++i) {
+        video::wait_retrace();
+        EXPECT_EQ(clock.now(), first + std::uint64_t(i) * host::kTickPeriod);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The program as a user runs it: its console transcript, its exit code, its answer to signals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a shell command line in which PROGRAM stands for the built program; stdin is
+// /dev/null unless the line says otherwise.
+RunResult run(const std::string& line) {
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("sunrise-run-" +
+         std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir);
+    std::string command = line;
+    const std::string program = std::string("'") + SUNRISE_BINARY_DIR + "/sunrise'";
+    for (std::size_t at; (at = command.find("PROGRAM")) != std::string::npos;)
+        command.replace(at, 7, program);
+    const std::string full = "exec </dev/null; { " + command + "; } >'" + (dir / "out").string() +
+                             "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(full.c_str());
+    RunResult r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+    fs::remove_all(dir);
+    return r;
+}
+
+const std::string kData = std::string(" --data '") + SUNRISE_DATA_DIR + "'";
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(Program, ShowEndsWithTheFrameRateLine) {
+    struct Case {
+        std::string line;
+        std::string ending;
+    };
+    const Case cases[] = {
+        // Headless frames come one per tick: 70 frames per second whatever the run's length.
+        {"PROGRAM --headless --raw-console --auto --ticks 350" + kData, "\r\n    \xFE FPS: 70\r\n"},
+        {"PROGRAM --headless --raw-console --auto --ticks 40000" + kData,
+         "\r\n    \xFE FPS: 70\r\n"},
+        // Esc waiting before the first frame ends the show after that frame.
+        {"printf '\\033' | PROGRAM --headless --raw-console --auto" + kData,
+         "\r\n    \xFE FPS: 70\r\n"},
+        // On a terminal the square is UTF-8 and lines end in a bare new line.
+        {"PROGRAM --headless --auto --ticks 10" + kData, "\n    ■ FPS: 70\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(c.line);
+        EXPECT_EQ(r.exit_code, 0) << c.line << "\n" << r.err;
+        EXPECT_TRUE(ends_with(r.out, c.ending)) << c.line << "\n" << testing::PrintToString(r.out);
+    }
+}
+
+TEST(Program, SigtermEndsTheShowLikeEsc) {
+    const RunResult r = run("PROGRAM --headless --raw-console --auto" + kData +
+                            " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
+}
+
+TEST(Program, MissingDataFolder) {
+    const RunResult r =
+        run("PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string line = "    \xFE File Not Found : ";
+    const std::size_t last = r.out.rfind(line);
+    ASSERT_NE(last, std::string::npos) << testing::PrintToString(r.out);
+    // The first file the start-up loads ends it, and nothing follows the line.
+    EXPECT_EQ(r.out.find("\r\n", last), r.out.size() - 2);
+    EXPECT_EQ(r.out.find("FPS"), std::string::npos);
+    EXPECT_NE(
+        r.err.find("sunrise: no data folder at '/nonexistent/sunrise' (choose one with --data "
+                   "DIR or SUNRISE_DATA)\n"),
+        std::string::npos)
+        << r.err;
+}
+
+TEST(Program, CommandLineErrorsAndHelp) {
+    const RunResult help = run("PROGRAM --help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("usage: sunrise"), std::string::npos);
+
+    const RunResult bad = run("PROGRAM --frobnicate");
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, "sunrise: unknown option '--frobnicate' (try --help)\n");
+}
+
+}  // namespace
