@@ -2,7 +2,10 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/clock.h"
@@ -91,6 +94,25 @@ TEST(TimerService, CallsEachCallbackOncePerPeriod) {
     host::remove_timer_callback(callback_b);
     clock.wait_until(base + 10 * 17045);
     EXPECT_EQ(calls_a.size(), 3u);
+}
+
+std::atomic<int> real_calls{0};
+void count_real_call() {
+    ++real_calls;
+}
+
+TEST(TimerService, RealTimeThreadStopsWhenRemoved) {
+    host::use_virtual_clock(false);
+    ASSERT_TRUE(host::add_timer_callback(count_real_call, host::kPitHz / 1000));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (real_calls < 5 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    host::remove_timer_callback(count_real_call);
+    const int calls = real_calls;
+    EXPECT_GE(calls, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(real_calls, calls);
 }
 
 TEST(Retrace, HeadlessFramesAreOneTickApart) {

@@ -2,6 +2,7 @@
 #include "core/platform.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -90,11 +91,8 @@ TEST(AllocateBuffer, ClearsAReusedBlock) {
 class DataFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() /
-            ("sunrise-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
+        std::string pattern = (fs::temp_directory_path() / "sunrise-data-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data());
         fs::create_directories(folder_ / "sub");
         write("UFOFLOW.BMP", "ufo");
         write("Ve'Nor.bmp", "venor");

@@ -1,5 +1,6 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -28,11 +29,9 @@ std::string slurp(const fs::path& path) {
 // Runs a shell command line in which PROGRAM stands for the built program; stdin is
 // /dev/null unless the line says otherwise.
 RunResult run(const std::string& line) {
-    const fs::path dir =
-        fs::temp_directory_path() /
-        ("sunrise-run-" +
-         std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir);
+    // Unique per run, so test runs of several build trees at once do not share files.
+    std::string pattern = (fs::temp_directory_path() / "sunrise-run-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(pattern.data());
     std::string command = line;
     const std::string program = std::string("'") + SUNRISE_BINARY_DIR + "/sunrise'";
     for (std::size_t at; (at = command.find("PROGRAM")) != std::string::npos;)

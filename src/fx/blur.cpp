@@ -68,20 +68,55 @@ void store16(std::uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// One pass of the texture blur in place. The value just written is the next pixel's left
-// neighbour, so the row is a serial chain; it is kept in a register instead of re-read.
+// The in-place blurs are a serial chain: the value just written is the next pixel's left
+// neighbour. Only that one addition has to wait, so the other three neighbours of a whole row are
+// summed first (they are final or untouched before the row starts), and the chain itself is one
+// 16-bit add and one shift per pixel, all channels at once.
+__m128i widen(std::uint32_t pixel) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), _mm_setzero_si128());
+}
+__m128i widen2(const std::uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                             _mm_setzero_si128());
+}
+std::uint32_t narrow(__m128i lanes) {
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+}
+
+// Sums above + right + below for `count` pixels (even) into 16-bit lanes, four per pixel.
+void sum_three(const std::uint8_t* up, const std::uint8_t* right, const std::uint8_t* down,
+               int count, std::uint16_t* out) {
+    for (int x = 0; x < count; x += 2) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen2(up + x * 4), widen2(right + x * 4)),
+                                          widen2(down + x * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), sum);
+    }
+}
+
+// One pass of the texture blur in place.
 void blur_texture_in_place(std::uint8_t* t) {
+    alignas(16) std::uint16_t partial[256 * 4];
     for (int y = 0; y < 256; ++y) {
         std::uint8_t* row = t + y * 1024;
         const std::uint8_t* up = t + ((y - 1) & 255) * 1024;
         const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
-        std::uint32_t left = average4(load(up), load(row + 255 * 4), load(row + 4), load(down));
-        store(row, left);
-        for (int x = 1; x < 255; ++x) {
-            left = average4(load(up + x * 4), left, load(row + x * 4 + 4), load(down + x * 4));
-            store(row + x * 4, left);
+        // Columns 0..253 in pairs, 254 alone; 255's right neighbour is column 0, rewritten first.
+        sum_three(up, row + 4, down, 254, partial);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(partial + 254 * 4),
+            _mm_add_epi16(_mm_add_epi16(widen(load(up + 254 * 4)), widen(load(row + 255 * 4))),
+                          widen(load(down + 254 * 4))));
+        __m128i left = widen(load(row + 255 * 4));
+        for (int x = 0; x < 255; ++x) {
+            const __m128i three =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
+            left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
+            store(row + x * 4, narrow(left));
         }
-        store(row + 255 * 4, average4(load(up + 255 * 4), left, load(row), load(down + 255 * 4)));
+        const __m128i three =
+            _mm_add_epi16(_mm_add_epi16(widen(load(up + 255 * 4)), widen(load(row))),
+                          widen(load(down + 255 * 4)));
+        store(row + 255 * 4, narrow(_mm_srli_epi16(_mm_add_epi16(three, left), 2)));
     }
 }
 
@@ -169,6 +204,47 @@ std::uint8_t masked_top_left_byte(const std::uint8_t* q, const std::uint8_t* k) 
     return std::uint8_t(((r ? q[right] : q[down]) + q[0]) >> 1);
 }
 
+// Sixteen bytes (four inner pixels) of the masked blur between separate buffers. Every case's
+// value is computed for every byte and the count picks one; division by 3 is a multiplication by
+// 43691 / 2^17, exact for sums up to 765.
+__m128i masked4(const std::uint8_t* s, const std::uint8_t* k) {
+    constexpr int up = -kScreenW * 4, left = -4, right = 4, down = kScreenW * 4;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i own_key = load16(k);
+    const __m128i offsets_key[4] = {load16(k + up), load16(k + left), load16(k + right),
+                                    load16(k + down)};
+    const __m128i offsets_src[4] = {load16(s + up), load16(s + left), load16(s + right),
+                                    load16(s + down)};
+    __m128i count = zero;  // minus the number of accepted neighbours, per byte
+    __m128i sum_lo = zero, sum_hi = zero, all_lo = zero, all_hi = zero;
+    for (int n = 0; n < 4; ++n) {
+        const __m128i accepted = _mm_cmpgt_epi8(offsets_key[n], own_key);  // signed bytes
+        count = _mm_add_epi8(count, accepted);
+        const __m128i taken = _mm_and_si128(offsets_src[n], accepted);
+        sum_lo = _mm_add_epi16(sum_lo, _mm_unpacklo_epi8(taken, zero));
+        sum_hi = _mm_add_epi16(sum_hi, _mm_unpackhi_epi8(taken, zero));
+        all_lo = _mm_add_epi16(all_lo, _mm_unpacklo_epi8(offsets_src[n], zero));
+        all_hi = _mm_add_epi16(all_hi, _mm_unpackhi_epi8(offsets_src[n], zero));
+    }
+    const __m128i own = load16(s);
+    const __m128i third = _mm_set1_epi16(short(43691));
+    // Counts 0 and 4 share (all four) >> 2.
+    const __m128i by4 = _mm_packus_epi16(_mm_srli_epi16(all_lo, 2), _mm_srli_epi16(all_hi, 2));
+    const __m128i with_own =
+        _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(sum_lo, _mm_unpacklo_epi8(own, zero)), 1),
+                         _mm_srli_epi16(_mm_add_epi16(sum_hi, _mm_unpackhi_epi8(own, zero)), 1));
+    const __m128i by2 = _mm_packus_epi16(_mm_srli_epi16(sum_lo, 1), _mm_srli_epi16(sum_hi, 1));
+    const __m128i by3 = _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(sum_lo, third), 1),
+                                         _mm_srli_epi16(_mm_mulhi_epu16(sum_hi, third), 1));
+    const __m128i is1 = _mm_cmpeq_epi8(count, _mm_set1_epi8(-1));
+    const __m128i is2 = _mm_cmpeq_epi8(count, _mm_set1_epi8(-2));
+    const __m128i is3 = _mm_cmpeq_epi8(count, _mm_set1_epi8(-3));
+    __m128i v = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(is1, is2), is3), by4);
+    v = _mm_or_si128(v, _mm_and_si128(is1, with_own));
+    v = _mm_or_si128(v, _mm_and_si128(is2, by2));
+    return _mm_or_si128(v, _mm_and_si128(is3, by3));
+}
+
 }  // namespace
 
 void blur_texture(const gfx::Texture& source, gfx::Texture& destination, std::uint8_t passes) {
@@ -211,12 +287,29 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
     store(d, merge_colour(average2(load(s + 4), load(s + W * 4)), load(d)));
     blur_screen_top_row(s, d);
     if (s == d) {
-        std::uint32_t left = load(d + (W - 1) * 4);
-        for (int p = W; p < kLastRow; ++p) {
-            std::uint8_t* q = d + p * 4;
-            const std::uint32_t own = load(q);
-            left = merge_colour(average4(load(q - W * 4), left, load(q + 4), load(q + W * 4)), own);
-            store(q, left);
+        // Row by row: above is final, right and below untouched until the row is done (the right
+        // neighbour of column 319 is the first pixel of the row below).
+        // The chain writes all four bytes; the row's fourth bytes are put back right after it,
+        // before anything reads them (no colour byte depends on a fourth byte).
+        alignas(16) std::uint16_t partial[W * 4];
+        alignas(16) std::uint8_t saved[W * 4];
+        const __m128i fourth = _mm_set1_epi32(int(~kColour));
+        __m128i left = widen(load(d + (W - 1) * 4));
+        for (int p0 = W; p0 < kLastRow; p0 += W) {
+            std::uint8_t* row = d + p0 * 4;
+            std::memcpy(saved, row, sizeof saved);
+            sum_three(row - W * 4, row + 4, row + W * 4, W, partial);
+            for (int x = 0; x < W; ++x) {
+                const __m128i three =
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
+                left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
+                store(row + x * 4, narrow(left));
+            }
+            for (int x = 0; x < W * 4; x += 16) {
+                const __m128i v = load16(row + x), old = load16(saved + x);
+                store16(row + x,
+                        _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
+            }
         }
     } else {
         // Inner rows in linear order need no edge handling at all: 63360 pixels, four at a time.
@@ -240,11 +333,21 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
     std::uint8_t* d = destination.bytes.data();
     for (int c = 0; c < 3; ++c) d[c] = masked_top_left_byte(s + c, k + c);
     blur_screen_top_row(s, d);
-    for (int p = kScreenW; p < kLastRow; ++p) {
-        const int o = p * 4;
-        d[o] = masked_byte(s + o, k + o);
-        d[o + 1] = masked_byte(s + o + 1, k + o + 1);
-        d[o + 2] = masked_byte(s + o + 2, k + o + 2);
+    if (s == d) {
+        // In place the neighbours above and to the left are read as already rewritten.
+        for (int p = kScreenW; p < kLastRow; ++p) {
+            const int o = p * 4;
+            d[o] = masked_byte(s + o, k + o);
+            d[o + 1] = masked_byte(s + o + 1, k + o + 1);
+            d[o + 2] = masked_byte(s + o + 2, k + o + 2);
+        }
+    } else {
+        const __m128i fourth = _mm_set1_epi32(int(~kColour));
+        for (int p = kScreenW; p < kLastRow; p += 4) {
+            const int o = p * 4;
+            const __m128i v = masked4(s + o, k + o), old = load16(d + o);
+            store16(d + o, _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
+        }
     }
     blur_screen_bottom_row(s, d);
 }

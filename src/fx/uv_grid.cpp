@@ -108,13 +108,14 @@ void draw_uv_shade_grid_reference(const UVShadeGrid& grid, gfx::ScreenBuffer& de
 
 namespace {
 
-// One block at a time with the eight rows in the eight 16-bit lanes: the edge values of row r
-// are start + r * edge step, exactly as the reference accumulates them (16-bit wrap), and the
-// pixel k of every row is row start + k * row step. The lanes give, for each pixel column k, the
-// texel index (V & 0xFF00) | (U >> 8) of all eight rows; the shade's high byte comes the same way.
-struct BlockLanes {
-    alignas(16) std::uint16_t index[8][8];  // [pixel][row]
-    alignas(16) std::uint16_t light[8][8];  // [pixel][row], shaded grids only
+// One block at a time, first with the eight rows in the eight 16-bit lanes: the edge values of
+// row r are start + r * edge step, exactly as the reference accumulates them (16-bit wrap), and
+// pixel k of every row is row start + k * row step. That gives, per pixel column k, the texel
+// index (V & 0xFF00) | (U >> 8) of all eight rows (and the shade's high byte); a transpose
+// turns these into one vector per screen row.
+struct BlockRows {
+    __m128i index[8];  // [row], lanes = pixels
+    __m128i light[8];  // [row], lanes = pixels; shaded grids only
 };
 
 inline __m128i lane_ramp(int start, int step) {
@@ -123,8 +124,27 @@ inline __m128i lane_ramp(int start, int step) {
                          _mm_mullo_epi16(_mm_set1_epi16(std::int16_t(step)), r));
 }
 
+inline void transpose8x16(__m128i m[8]) {
+    const __m128i t0 = _mm_unpacklo_epi16(m[0], m[1]), t1 = _mm_unpackhi_epi16(m[0], m[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(m[2], m[3]), t3 = _mm_unpackhi_epi16(m[2], m[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(m[4], m[5]), t5 = _mm_unpackhi_epi16(m[4], m[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(m[6], m[7]), t7 = _mm_unpackhi_epi16(m[6], m[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    m[0] = _mm_unpacklo_epi64(u0, u4);
+    m[1] = _mm_unpackhi_epi64(u0, u4);
+    m[2] = _mm_unpacklo_epi64(u1, u5);
+    m[3] = _mm_unpackhi_epi64(u1, u5);
+    m[4] = _mm_unpacklo_epi64(u2, u6);
+    m[5] = _mm_unpackhi_epi64(u2, u6);
+    m[6] = _mm_unpacklo_epi64(u3, u7);
+    m[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
 template <int EntryBytes>
-inline void block_lanes(const CornerGrid<EntryBytes>& grid, int i, int j, BlockLanes& lanes) {
+inline void block_rows(const CornerGrid<EntryBytes>& grid, int i, int j, BlockRows& rows) {
     const std::uint8_t* tl = grid.entry(i, j);
     const std::uint8_t* tr = grid.entry(i + 1, j);
     const std::uint8_t* bl = grid.entry(i, j + 1);
@@ -138,11 +158,11 @@ inline void block_lanes(const CornerGrid<EntryBytes>& grid, int i, int j, BlockL
     const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
     __m128i u = ul, v = vl;
     for (int k = 0; k < 8; ++k) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.index[k]),
-                        _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8)));
+        rows.index[k] = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
         u = _mm_add_epi16(u, du);
         v = _mm_add_epi16(v, dv);
     }
+    transpose8x16(rows.index);
     if constexpr (EntryBytes == 3) {
         // The shade runs 0..0xFF00 without wrap. Its edge values are multiples of 32, so the
         // row step (sr - sl) / 8 equals sr / 8 - sl / 8, which 16-bit lanes hold exactly even
@@ -152,30 +172,45 @@ inline void block_lanes(const CornerGrid<EntryBytes>& grid, int i, int j, BlockL
         const __m128i ds = _mm_sub_epi16(_mm_srli_epi16(sr, 3), _mm_srli_epi16(sl, 3));
         __m128i shade = sl;
         for (int k = 0; k < 8; ++k) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes.light[k]), _mm_srli_epi16(shade, 8));
+            rows.light[k] = _mm_srli_epi16(shade, 8);
             shade = _mm_add_epi16(shade, ds);
         }
+        transpose8x16(rows.light);
     }
 }
 
-inline std::uint32_t load_texel(const std::uint8_t* texels, unsigned index) {
-    std::uint32_t t;
-    std::memcpy(&t, texels + std::size_t(index) * 4, 4);
-    return t;
+inline __m128i load_texel(const std::uint8_t* texels, std::uint64_t index) {
+    std::int32_t t;
+    std::memcpy(&t, texels + (index & 0xFFFF) * 4, 4);
+    return _mm_cvtsi32_si128(t);
+}
+
+// The eight texels of one block row, as two vectors of four pixels.
+inline void gather_row(const std::uint8_t* texels, __m128i indices, __m128i& lo, __m128i& hi) {
+    const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(indices));
+    const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(indices, indices)));
+    lo = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(load_texel(texels, a), load_texel(texels, a >> 16)),
+        _mm_unpacklo_epi32(load_texel(texels, a >> 32), load_texel(texels, a >> 48)));
+    hi = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(load_texel(texels, b), load_texel(texels, b >> 16)),
+        _mm_unpacklo_epi32(load_texel(texels, b >> 32), load_texel(texels, b >> 48)));
 }
 
 }  // namespace
 
 void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
     const std::uint8_t* texels = texture.bytes.data();
-    BlockLanes lanes;
+    BlockRows rows;
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
-            block_lanes(grid, i, j, lanes);
+            block_rows(grid, i, j, rows);
             for (int row = 0; row < 8; ++row) {
-                std::uint32_t pixels[8];
-                for (int k = 0; k < 8; ++k) pixels[k] = load_texel(texels, lanes.index[k][row]);
-                std::memcpy(destination.at(8 * i, 8 * j + row), pixels, sizeof pixels);
+                __m128i lo, hi;
+                gather_row(texels, rows.index[row], lo, hi);
+                auto* out = reinterpret_cast<__m128i*>(destination.at(8 * i, 8 * j + row));
+                _mm_store_si128(out, lo);
+                _mm_store_si128(out + 1, hi);
             }
         }
     }
@@ -185,25 +220,27 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture) {
     const std::uint8_t* texels = texture.bytes.data();
     const __m128i fourth = _mm_set1_epi32(std::int32_t(0xFF000000u));
-    BlockLanes lanes;
+    BlockRows rows;
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
-            block_lanes(grid, i, j, lanes);
+            block_rows(grid, i, j, rows);
             for (int row = 0; row < 8; ++row) {
-                alignas(16) std::uint32_t pixels[8];
-                alignas(16) std::uint32_t light[8];
-                for (int k = 0; k < 8; ++k) {
-                    pixels[k] = load_texel(texels, lanes.index[k][row]);
-                    light[k] = lanes.light[k][row] * 0x010101u;
-                }
+                __m128i lo, hi;
+                gather_row(texels, rows.index[row], lo, hi);
+                // Light bytes (L, L, L, 0) per pixel, added with saturation.
+                const __m128i light8 = _mm_packus_epi16(rows.light[row], rows.light[row]);
+                const __m128i light16 = _mm_unpacklo_epi8(light8, light8);
+                const __m128i light_lo =
+                    _mm_andnot_si128(fourth, _mm_unpacklo_epi16(light16, light16));
+                const __m128i light_hi =
+                    _mm_andnot_si128(fourth, _mm_unpackhi_epi16(light16, light16));
                 auto* out = reinterpret_cast<__m128i*>(destination.at(8 * i, 8 * j + row));
-                for (int half = 0; half < 2; ++half) {
-                    const __m128i lit = _mm_adds_epu8(
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(pixels + 4 * half)),
-                        _mm_load_si128(reinterpret_cast<const __m128i*>(light + 4 * half)));
-                    const __m128i kept = _mm_and_si128(fourth, _mm_loadu_si128(out + half));
-                    _mm_storeu_si128(out + half, _mm_or_si128(_mm_andnot_si128(fourth, lit), kept));
-                }
+                const __m128i lit_lo = _mm_andnot_si128(fourth, _mm_adds_epu8(lo, light_lo));
+                const __m128i lit_hi = _mm_andnot_si128(fourth, _mm_adds_epu8(hi, light_hi));
+                _mm_store_si128(out,
+                                _mm_or_si128(lit_lo, _mm_and_si128(fourth, _mm_load_si128(out))));
+                _mm_store_si128(
+                    out + 1, _mm_or_si128(lit_hi, _mm_and_si128(fourth, _mm_load_si128(out + 1))));
             }
         }
     }

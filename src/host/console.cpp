@@ -125,6 +125,10 @@ bool terminal_enter_key_mode() {
     return true;
 }
 
+bool terminal_was_in_key_mode() {
+    return termios_saved.load();
+}
+
 void terminal_restore() {
     // tcsetattr is async-signal-safe; the flag keeps a second call from doing anything.
     if (termios_changed.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);

@@ -35,5 +35,7 @@ void console_flush();
 bool terminal_enter_key_mode();
 // Safe to call from a signal handler and more than once.
 void terminal_restore();
+// True when key mode was entered at some point (to enter it again after a stop).
+bool terminal_was_in_key_mode();
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,7 +43,27 @@ void on_quit_signal(int sig) {
     raise(sig);
 }
 
+void on_continue(int);
+
+// Ctrl-Z: the shell gets its terminal back as it was; key mode returns when the program does.
+void on_stop(int) {
+    const int saved_errno = errno;
+    host::terminal_restore();
+    signal(SIGCONT, on_continue);
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (host::terminal_was_in_key_mode()) host::terminal_enter_key_mode();
+    signal(SIGTSTP, on_stop);
+    errno = saved_errno;
+}
+
 void install_signal_handlers() {
+    signal(SIGTSTP, on_stop);
     struct sigaction quit {};
     quit.sa_handler = on_quit_signal;
     sigemptyset(&quit.sa_mask);

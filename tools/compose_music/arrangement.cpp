@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "fx/trig_tables.h"
+#include "host/audio.h"
+#include "host/clock.h"
 #include "synth.h"
 
 namespace compose {
@@ -639,12 +641,22 @@ Song compose_song() {
     return song;
 }
 
+int show_tick(double seconds) {
+    // The row's first sample, the first timer count at or after it, the first 70 Hz tick
+    // (every 17045 counts of 1193182 Hz) at or after that: the tick that sees the sync.
+    const auto frame = static_cast<std::uint64_t>(std::llround(seconds * host::kMixRate));
+    const std::uint64_t count = (frame * host::kPitHz + host::kMixRate - 1) / host::kMixRate;
+    return static_cast<int>((count + host::kTickPeriod - 1) / host::kTickPeriod);
+}
+
+double tick_seconds(int ticks) {
+    return ticks * double(host::kTickPeriod) / host::kPitHz;
+}
+
 std::vector<ScenePlan> plan_scenes(const std::vector<double>& sync_seconds) {
     if (sync_seconds.size() < 14) return {};
-    // The tick callback sees a sync at the first 70 Hz tick at or after its row starts.
     std::vector<int> tau(15);
-    for (int i = 1; i <= 14; ++i)
-        tau[i] = static_cast<int>(std::ceil(sync_seconds[i - 1] * kTickRate - 1e-6));
+    for (int i = 1; i <= 14; ++i) tau[i] = show_tick(sync_seconds[i - 1]);
     // The sun grows from the second sync until its zoom, (S8[t] >> 2) + 384 - 2 (t - start), is 32
     // or less; the show is assumed to draw a frame every tick.
     fx::init_trig_tables();
@@ -695,7 +707,7 @@ bool check_sync_plan(const Song& song, std::string& error) {
             return false;
         }
     const auto scenes = plan_scenes(secs);
-    auto tick = [](double s) { return static_cast<int>(std::ceil(s * kTickRate - 1e-6)); };
+    auto tick = show_tick;
     // Sync 3 or 4 while the sun still grows would set the count past 1 again and restart it.
     if (tick(secs[3]) <= scenes[0].end_tick || tick(secs[2]) <= scenes[0].end_tick) {
         error = "a sync command falls inside the sun's growth";
@@ -708,7 +720,7 @@ bool check_sync_plan(const Song& song, std::string& error) {
     }
     for (const auto& sc : scenes) {
         if (!sc.ended_by_sync) continue;
-        const double seconds = (sc.end_tick - sc.start_tick) / double(kTickRate);
+        const double seconds = tick_seconds(sc.end_tick - sc.start_tick);
         if (seconds < 5.0 || seconds > 20.0) {
             char line[120];
             std::snprintf(line, sizeof line, "scene %d would be on screen %.2f s (wanted 5..20)",
@@ -745,19 +757,18 @@ std::string sync_plan_text(const Song& song) {
             ends = "(count " + std::to_string(s.number - 2) + ", untested)";
         if (s.number == 6) ends = "(count 4, untested)";
         std::snprintf(line, sizeof line, "%4d  %5d  %3d  %8.2f  %5d  %s\n", s.number, s.order,
-                      s.row, s.seconds, static_cast<int>(std::ceil(s.seconds * kTickRate - 1e-6)),
-                      ends.c_str());
+                      s.row, s.seconds, show_tick(s.seconds), ends.c_str());
         out += line;
     }
     out += "scene  start s    end s  on screen s\n";
     for (const auto& sc : scenes) {
         if (sc.end_tick < 0) {
             std::snprintf(line, sizeof line, "%5d  %7.2f        -  until Esc\n", sc.scene,
-                          sc.start_tick / 70.0);
+                          tick_seconds(sc.start_tick));
         } else {
             std::snprintf(line, sizeof line, "%5d  %7.2f  %7.2f  %6.2f%s\n", sc.scene,
-                          sc.start_tick / 70.0, sc.end_tick / 70.0,
-                          (sc.end_tick - sc.start_tick) / 70.0,
+                          tick_seconds(sc.start_tick), tick_seconds(sc.end_tick),
+                          tick_seconds(sc.end_tick - sc.start_tick),
                           sc.ended_by_sync ? "  (music)" : "");
         }
         out += line;

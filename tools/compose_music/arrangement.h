@@ -11,7 +11,6 @@ namespace compose {
 inline constexpr int kRowsPerBar = 16;
 inline constexpr int kSpeed = 6;
 inline constexpr int kBpm = 75;  // 16th-note rows of 0.2 s: one bar is 3.2 s, 224 ticks of 70 Hz
-inline constexpr int kTickRate = 70;
 
 struct SyncPoint {
     int number = 0;  // 1..14
@@ -36,6 +35,9 @@ struct ScenePlan {
 };
 
 Song compose_song();
+// The show's 70 Hz tick that first sees a sync command whose row starts at `seconds`.
+int show_tick(double seconds);
+double tick_seconds(int ticks);
 std::vector<ScenePlan> plan_scenes(const std::vector<double>& sync_seconds);
 // Checks the durations: every scene that waits for the music 5..20 s on screen, and no second
 // sync command while the sun grows.

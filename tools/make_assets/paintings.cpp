@@ -211,17 +211,17 @@ BmpPicture picture_ufoflow() {
         set_rgb(cr, 0xFFFFFF, stars.range(0.5, 1));
         cairo_fill(cr);
     }
-    // A crescent moon.
-    cairo_save(cr);
-    ellipse(cr, 52, 30, 11, 11);
-    cairo_clip(cr);
+    // A crescent moon: a disc with a smaller one cut out of it.
+    cairo_push_group(cr);
     ellipse(cr, 52, 30, 11, 11);
     set_rgb(cr, 0xFFF6D0);
     cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     ellipse(cr, 57, 27, 10, 10);
-    set_rgb(cr, 0x101448);
     cairo_fill(cr);
-    cairo_restore(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
 
     // The island with its palms, far off.
     cairo_move_to(cr, 222, horizon);

@@ -262,13 +262,14 @@ BmpPicture picture_p3() {
         const double centre = 32 + 2.0 * std::sin(y * 0.021 + 0.5);
         const double strength = 0.55 + 0.45 * std::sin(kPi * (0.15 + 0.85 * y / 255.0));
         cairo_pattern_t* g = cairo_pattern_create_linear(centre - half, 0, centre + half, 0);
-        add_stop(g, 0, 0x301808, 1);
-        add_stop(g, 0.22, 0x8A5A20, 1);
-        add_stop(g, 0.42, strength > 0.8 ? 0xF0D080 : 0xD0A050, 1);
-        add_stop(g, 0.5, strength > 0.8 ? 0xFFFFF0 : 0xFFF0C0, 1);
-        add_stop(g, 0.58, strength > 0.8 ? 0xF0D080 : 0xD0A050, 1);
-        add_stop(g, 0.78, 0x8A5A20, 1);
-        add_stop(g, 1, 0x301808, 1);
+        // Dim at the rim, since the demo lifts every lit pixel; bright only along the core.
+        add_stop(g, 0, 0x100804, 1);
+        add_stop(g, 0.25, 0x503010, 1);
+        add_stop(g, 0.42, strength > 0.8 ? 0xB08840 : 0x906828, 1);
+        add_stop(g, 0.5, strength > 0.8 ? 0xFFF0C0 : 0xE0C080, 1);
+        add_stop(g, 0.58, strength > 0.8 ? 0xB08840 : 0x906828, 1);
+        add_stop(g, 0.75, 0x503010, 1);
+        add_stop(g, 1, 0x100804, 1);
         cairo_rectangle(cr, centre - half, y, 2 * half, 1);
         cairo_set_source(cr, g);
         cairo_fill(cr);

@@ -1,0 +1,135 @@
+// Start-up work of the pictures (the generated texture set, BMP decodes) and the per-frame tiling,
+// darkening and plane drawing, against the memcpy yardstick.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "fx/trig_tables.h"
+#include "gfx/bmp.h"
+#include "gfx/plane.h"
+#include "gfx/texture_gen.h"
+#include "gfx/tiles.h"
+#include "gfx/types.h"
+
+namespace {
+
+void BM_Gfx_StartupTextures17Calls(benchmark::State& state) {
+    fx::init_trig_tables();
+    std::vector<std::unique_ptr<gfx::Texture>> owned;
+    std::array<gfx::Texture*, 9> textures{};
+    for (auto& t : textures) {
+        owned.push_back(std::make_unique<gfx::Texture>());
+        t = owned.back().get();
+    }
+    for (auto _ : state) {
+        gfx::RandomState random;
+        gfx::generate_startup_textures(textures, random);
+        benchmark::DoNotOptimize(textures[8]->bytes.data());
+    }
+}
+BENCHMARK(BM_Gfx_StartupTextures17Calls)->Unit(benchmark::kMillisecond);
+
+std::vector<std::uint8_t> bmp_file(int width, int height, int bits) {
+    const int table = bits <= 8 ? (1 << bits) * 4 : 0;
+    const std::size_t stride = (std::size_t(width) * bits + 31) / 32 * 4;
+    std::vector<std::uint8_t> f(54 + table + stride * height);
+    std::mt19937 rng(1);
+    for (auto& b : f) b = std::uint8_t(rng());
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B', f[1] = 'M';
+    put32(10, 54 + table), put32(14, 40), put32(18, width), put32(22, height);
+    f[26] = 1, f[27] = 0, f[28] = std::uint8_t(bits), f[29] = 0;
+    put32(30, 0), put32(46, 0);
+    return f;
+}
+
+void BM_Gfx_DecodeBmp(benchmark::State& state) {
+    const int bits = int(state.range(0));
+    const int width = int(state.range(1)), height = int(state.range(2));
+    const std::vector<std::uint8_t> file = bmp_file(width, height, bits);
+    for (auto _ : state) {
+        gfx::BmpImage image;
+        if (gfx::decode_bmp(file, {}, image) != gfx::BmpStatus::kOk) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+}
+BENCHMARK(BM_Gfx_DecodeBmp)
+    ->Args({24, 256, 256})
+    ->Args({24, 320, 200})
+    ->Args({8, 256, 256})
+    ->Args({1, 128, 128})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Gfx_MirrorTileScreen(benchmark::State& state) {
+    std::vector<std::uint8_t> quarter(160 * 100 * 4, 7);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        gfx::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
+        benchmark::DoNotOptimize(screen->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_MirrorTileScreen);
+
+void BM_Gfx_MirrorTileScreenReference(benchmark::State& state) {
+    std::vector<std::uint8_t> quarter(160 * 100 * 4, 7);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        gfx::reference::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
+        benchmark::DoNotOptimize(screen->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_MirrorTileScreenReference);
+
+void BM_Gfx_SubtractColourRunScreen(benchmark::State& state) {
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    screen->bytes.fill(200);
+    for (auto _ : state) {
+        gfx::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
+        benchmark::DoNotOptimize(screen->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_SubtractColourRunScreen);
+
+void BM_Gfx_SubtractColourRunScreenReference(benchmark::State& state) {
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    screen->bytes.fill(200);
+    for (auto _ : state) {
+        gfx::reference::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
+        benchmark::DoNotOptimize(screen->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_SubtractColourRunScreenReference);
+
+void BM_Gfx_RenderPlane150Rows(benchmark::State& state) {
+    auto table = std::make_unique<gfx::PlaneTable>();
+    gfx::build_plane_table(*table, {.rows = 150, .spread = 16, .depth = 7000});
+    auto texture = std::make_unique<gfx::Texture>();
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::uint16_t scroll = 0;
+    for (auto _ : state) {
+        gfx::render_plane(*table, *texture, screen->bytes.data(), scroll++);
+        benchmark::DoNotOptimize(screen->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_RenderPlane150Rows);
+
+void BM_Gfx_BuildPlaneTables(benchmark::State& state) {
+    auto table = std::make_unique<gfx::PlaneTable>();
+    for (auto _ : state) {
+        gfx::build_plane_table(*table, {.rows = 150, .spread = 16, .depth = 7000});
+        gfx::build_plane_table(*table, {.rows = 200, .spread = 128, .depth = 1000});
+        benchmark::DoNotOptimize(table->entries.data());
+    }
+}
+BENCHMARK(BM_Gfx_BuildPlaneTables)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

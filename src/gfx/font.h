@@ -1,0 +1,47 @@
+// The bitmap font (glyphs one below the other in one picture) and the scaled text writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "gfx/bmp.h"
+
+namespace gfx {
+
+// The show's alphabet: the lower-case letters without q, v and x.
+inline constexpr std::string_view kFontAlphabet = "abcdefghijklmnoprstuwyz";
+inline constexpr std::uint32_t kNoGlyph = 0xFFFFFFFF;
+// Glyph pixels of this value (black) are transparent.
+inline constexpr std::uint32_t kTextKeyColour = 0;
+
+struct Font {
+    BmpImage image;  // glyph k occupies rows k x glyph_height .. (k + 1) x glyph_height - 1
+    int glyph_width = 0;
+    int glyph_height = 0;
+    std::uint32_t glyph_bytes = 0;
+    // Byte offset of each character's glyph in the image, or kNoGlyph.
+    std::array<std::uint32_t, 256> glyph_table{};
+};
+
+// Indexes a decoded font picture: glyph width = image width, glyph height = image height divided
+// by the alphabet's length (truncated). Characters after the 255th of the alphabet are ignored.
+Font make_font(BmpImage image, std::string_view alphabet);
+
+// Sets the 1-bit colours to set bits black and clear bits white (so 0-bits are drawn and 1-bits
+// are transparent; the colours stay set), loads the picture with load_bmp and indexes it.
+Font load_font(const char* file_name, std::string_view alphabet, BmpColours& colours);
+
+// Each glyph pixel becomes scale_x x scale_y destination pixels (0 stands for 256).
+struct TextParams {
+    std::uint8_t scale_x = 1;
+    std::uint8_t scale_y = 1;
+};
+
+// Draws the string with its top-left at destination; character n owns the cell n x scale_x x
+// glyph width pixels to the right. Characters without a glyph (blank, capitals, digits) leave
+// their cell as it was. No clipping: the caller keeps the whole text inside the buffer.
+void write_text(const Font& font, const TextParams& params, std::string_view text,
+                std::uint8_t* destination, int row_length);
+
+}  // namespace gfx

@@ -1,0 +1,115 @@
+// The bitmap font: glyph indexing, transparent black, scaled cells, and loading a 1-bit strip.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/font.h"
+#include "gfx/types.h"
+#include "host/data_folder.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+// A font of glyphs 3 wide and 2 high for the whole alphabet: in glyph k, pixel (i, j) is
+// transparent where (i + j) is odd, else the value 0x10000 x (k + 1) + 16 j + i + 1.
+gfx::Font test_font() {
+    const int count = int(gfx::kFontAlphabet.size());
+    gfx::BmpImage image{.width = 3, .height = 2 * count + 1, .pixels = {}};  // one spare row
+    image.pixels.resize(std::size_t(image.width) * image.height * 4, 0);
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t v = (i + j) % 2 ? 0 : 0x10000u * (k + 1) + 16 * j + i + 1;
+                std::memcpy(image.row(2 * k + j) + i * 4, &v, 4);
+            }
+    return gfx::make_font(std::move(image), gfx::kFontAlphabet);
+}
+
+std::uint32_t glyph_pixel(int k, int i, int j) {
+    return (i + j) % 2 ? 0 : 0x10000u * (k + 1) + 16 * j + i + 1;
+}
+
+std::uint32_t read(const gfx::Texture& t, int x, int y) {
+    std::uint32_t v;
+    std::memcpy(&v, t.at(x, y), 4);
+    return v;
+}
+
+TEST(Font, GlyphTableOffsetsAndSizes) {
+    const gfx::Font font = test_font();
+    EXPECT_EQ(font.glyph_width, 3);
+    EXPECT_EQ(font.glyph_height, 2);  // 47 rows / 23 characters, truncated
+    EXPECT_EQ(font.glyph_bytes, 24u);
+    EXPECT_EQ(font.glyph_table['a'], 0u);
+    EXPECT_EQ(font.glyph_table['p'], 15u * 24);
+    EXPECT_EQ(font.glyph_table['z'], 22u * 24);
+    for (char c : {'q', 'v', 'x', ' ', 'A', '0', '!'})
+        EXPECT_EQ(font.glyph_table[std::uint8_t(c)], gfx::kNoGlyph) << c;
+}
+
+TEST(Font, TextCellsScaleAndKeepTransparentPixels) {
+    const gfx::Font font = test_font();
+    struct Case {
+        const char* text;
+        std::uint8_t sx, sy;
+    };
+    for (const Case c : {Case{"dupa blada", 1, 1}, Case{"jamajka sun", 1, 4}, Case{"Ab1z", 2, 3},
+                         Case{"", 1, 1}}) {
+        auto texture = std::make_unique<gfx::Texture>();
+        constexpr std::uint32_t kBackground = 0x00123456;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) std::memcpy(texture->at(x, y), &kBackground, 4);
+        gfx::write_text(font, {.scale_x = c.sx, .scale_y = c.sy}, c.text, texture->at(5, 7), 256);
+        const std::string text = c.text;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                std::uint32_t want = kBackground;
+                const int cx = x - 5, cy = y - 7;
+                const int cell = cx >= 0 ? cx / (3 * c.sx) : -1;
+                if (cx >= 0 && cy >= 0 && cy < 2 * c.sy && cell < int(text.size())) {
+                    const auto k = gfx::kFontAlphabet.find(text[cell]);
+                    const int i = cx % (3 * c.sx) / c.sx, j = cy / c.sy;
+                    if (k != std::string_view::npos && glyph_pixel(int(k), i, j) != 0)
+                        want = glyph_pixel(int(k), i, j);
+                }
+                ASSERT_EQ(read(*texture, x, y), want) << '"' << c.text << "\" at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Font, LoadedStripDrawsItsZeroBitsWhite) {
+    // A 1-bit strip 8 wide, one row per glyph (23 rows): glyph 'b' (row 1) is 0x0F, the rest 0xFF.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sunrise_font_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<std::uint8_t> file(62, 0);
+    file[0] = 'B', file[1] = 'M', file[10] = 62, file[14] = 40, file[18] = 8, file[22] = 23;
+    file[26] = 1, file[28] = 1;
+    for (int k = 22; k >= 0; --k)
+        file.insert(file.end(), {std::uint8_t(k == 1 ? 0x0F : 0xFF), 0, 0, 0});
+    std::ofstream(folder / "fnt_a.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    host::set_data_dir(folder.string());
+
+    gfx::BmpColours colours;
+    const gfx::Font font = gfx::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
+    EXPECT_EQ(colours.set_bit_colour, 0u);
+    EXPECT_EQ(colours.clear_bit_colour, kWhite);
+    EXPECT_EQ(font.glyph_width, 8);
+    EXPECT_EQ(font.glyph_height, 1);
+
+    auto texture = std::make_unique<gfx::Texture>();
+    gfx::write_text(font, {}, "ab", texture->at(0, 0), 256);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(read(*texture, x, 0), (x >= 8 && x < 12) ? kWhite : 0u) << x;
+    std::filesystem::remove_all(folder);
+    host::set_data_dir("");
+}
+
+}  // namespace
