@@ -8,8 +8,10 @@
 #include "fx/blend.h"
 #include "fx/combine.h"
 #include "fx/glow.h"
+#include "fx/point_cloud.h"
 #include "fx/tiled_rotozoom.h"
 #include "fx/trig_tables.h"
+#include "fx/tunnel.h"
 #include "fx/uv_grid.h"
 #include "fx/vortex.h"
 #include "gfx/types.h"
@@ -215,5 +217,45 @@ void BM_DrawRadialGlow(benchmark::State& state) {
     per_pixel(state);
 }
 BENCHMARK(BM_DrawRadialGlow);
+
+void BM_DrawCylinderTunnel(benchmark::State& state) {
+    fx::init_trig_tables();
+    auto texture = random_buffer<gfx::Texture>(8);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::uint16_t tick = 0;
+    for (auto _ : state) {
+        fx::draw_cylinder_tunnel(*screen, *texture, std::int16_t(tick), {tick, tick, tick});
+        ++tick;
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawCylinderTunnel);
+
+// The closing scene's cloud: a 100 x 10 text rectangle with every other pixel lit.
+void BM_DrawPointSprites(benchmark::State& state) {
+    fx::init_trig_tables();
+    auto image = std::make_unique<gfx::Texture>();
+    for (int y = 0; y < 10; ++y)
+        for (int x = (y & 1); x < 100; x += 2) image->at(x, y)[0] = 255;
+    auto cloud = std::make_unique<fx::PointCloud>();
+    fx::build_point_cloud(image->bytes, 256, 100, 10, -50, -5, 0, 0, *cloud);
+    auto sprite = random_buffer<gfx::Texture>(9);
+    auto frame = std::make_unique<gfx::ScreenBuffer>();
+    fx::SpriteParams params;
+    params.pixel_op = fx::PixelOp::pixel_copy_keyed;
+    std::uint16_t tick = 0;
+    for (auto _ : state) {
+        fx::draw_point_sprites(*cloud, {0, 0, 1400}, {tick, tick, tick}, {}, *sprite, *frame,
+                               params);
+        ++tick;
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = double(cloud->count);
+    state.counters["ns_per_point"] =
+        benchmark::Counter(double(state.iterations()) * cloud->count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DrawPointSprites);
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The tunnel's rays: single-precision direction and coefficients, one rounding per result.
+#include "fx/tunnel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fx/trig_tables.h"
+
+namespace fx {
+
+TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direction,
+                            std::int16_t radius) {
+    // The direction and every coefficient are held in single precision on purpose: the
+    // rounded bytes depend on it.
+    const float dx = direction.x, dy = direction.y, dz = direction.z;
+    const float r = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float nx = dx / r, ny = dy / r, nz = dz / r;
+    const float ox = origin.x, oy = origin.y, oz = origin.z;
+    // |o + t n|^2 = R^2 across the axis: a t^2 + b t + c = 0. For an origin on the axis b is 0
+    // and the discriminant is 4 a R^2.
+    const float a = nx * nx + ny * ny;
+    const float b = 2 * (ox * nx + oy * ny);
+    const float c = ox * ox + oy * oy - float(radius) * float(radius);
+    const float discriminant = b * b - 4 * a * c;
+    if (std::lrint(discriminant) <= 0) {
+        if (a == 0) return {0, 0, 255};
+        return {0, std::uint8_t(std::lrint(4 * double(oz))), 255};
+    }
+    const float t = (std::sqrt(discriminant) - b) / (2 * a);
+    const float hx = ox + t * nx, hy = oy + t * ny, hz = oz + t * nz;
+    const long u = std::lrint(std::atan2(double(hy), double(hx)) * 512 / double(kPiSingle));
+    const long v = std::lrint(double(hz) * 4);
+    const long light = std::min(255L, std::lrint(8000 / t));
+    return {std::uint8_t(u), std::uint8_t(v), std::uint8_t(255 - light)};
+}
+
+void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z,
+                       const gfx::RotationAngles& angles) {
+    const gfx::Point3 origin{0, 0, tunnel_z};
+    std::uint8_t* out = grid.bytes.data();
+    for (int gy = -13; gy <= 12; ++gy) {
+        for (int gx = -21; gx <= 19; ++gx) {
+            // (y, z) by angle 1, (x, z) by angle 2, (x, y) by angle 3, rounded at each step.
+            gfx::Point3 d{std::int16_t(gx * 8), std::int16_t(gy * 8), 128};
+            gfx::rotate_point(angles, d, d);
+            const TunnelHit hit = cast_cylinder_ray(origin, d, 32);
+            *out++ = hit.u;
+            *out++ = hit.v;
+            *out++ = hit.shade;
+        }
+    }
+}
+
+void draw_cylinder_tunnel(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                          std::int16_t tunnel_z, const gfx::RotationAngles& angles) {
+    UVShadeGrid grid;
+    build_tunnel_grid(grid, tunnel_z, angles);
+    draw_uv_shade_grid(grid, destination, texture);
+}
+
+}  // namespace fx

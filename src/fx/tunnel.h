@@ -1,0 +1,33 @@
+// The ray-cast cylinder tunnel: one ray per grid corner, drawn through the shaded grid mapper.
+#pragma once
+
+#include <cstdint>
+
+#include "fx/uv_grid.h"
+#include "gfx/points.h"
+#include "gfx/types.h"
+
+namespace fx {
+
+struct TunnelHit {
+    std::uint8_t u;      // 1024 units per turn round the axis: the texture repeats four times
+    std::uint8_t v;      // four texture rows per unit along the axis
+    std::uint8_t shade;  // 255 - min(255, 8000 / distance): white in the distance
+};
+
+// Intersects the ray from origin along direction with the wall of the cylinder of the given
+// radius about the z axis, in single precision. A ray along the axis gives (0, 0, 255); a ray
+// that meets the wall at no distance worth an integer discriminant (or not at all) is taken at
+// the origin: (0, 4 * origin z, 255).
+TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direction,
+                            std::int16_t radius);
+
+// One ray per grid corner from (0, 0, tunnel_z): direction (8 gx, 8 gy, 128) for
+// gx = -21..19, gy = -13..12, turned by the three angles like a 3D point, radius 32.
+void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles);
+
+// build_tunnel_grid, then draw_uv_shade_grid: the destination's fourth bytes stay as they were.
+void draw_cylinder_tunnel(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                          std::int16_t tunnel_z, const gfx::RotationAngles& angles);
+
+}  // namespace fx

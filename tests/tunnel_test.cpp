@@ -1,0 +1,102 @@
+// The tunnel's rays and grid: stated entries, scrolling, and turns about the view axis.
+#include "fx/tunnel.h"
+
+#include <gtest/gtest.h>
+
+#include "fx/trig_tables.h"
+
+namespace {
+
+class Tunnel : public ::testing::Test {
+  protected:
+    void SetUp() override { fx::init_trig_tables(); }
+
+    static fx::UVShadeGrid grid(std::int16_t tunnel_z, gfx::RotationAngles angles) {
+        fx::UVShadeGrid g;
+        fx::build_tunnel_grid(g, tunnel_z, angles);
+        return g;
+    }
+};
+
+TEST_F(Tunnel, StraightGridEntries) {
+    // Grid entry (i, j) casts the direction (8 (i - 21), 8 (j - 13), 128).
+    struct Case {
+        int i, j, u, v, shade;
+    };
+    const Case cases[] = {
+        {22, 13, 0, 0, 239},     // (8, 0, 128)
+        {0, 0, 90, 83, 45},      // (-168, -104, 128), the top-left corner
+        {26, 18, 128, 34, 154},  // (40, 40, 128)
+        {21, 13, 0, 0, 255},     // (0, 0, 128) runs along the axis: white
+    };
+    const fx::UVShadeGrid g = grid(0, {});
+    for (const Case& c : cases) {
+        const std::uint8_t* e = g.entry(c.i, c.j);
+        EXPECT_EQ(e[0], c.u) << c.i << "," << c.j;
+        EXPECT_EQ(e[1], c.v) << c.i << "," << c.j;
+        EXPECT_EQ(e[2], c.shade) << c.i << "," << c.j;
+    }
+}
+
+TEST_F(Tunnel, MovingTheCameraScrollsFourRowsPerUnit) {
+    for (int z : {0, 100, -7, 32000}) {
+        const fx::UVShadeGrid before = grid(std::int16_t(z), {});
+        const fx::UVShadeGrid after = grid(std::int16_t(z + 1), {});
+        for (int j = 0; j < 26; ++j)
+            for (int i = 0; i < 41; ++i) {
+                if (i == 21 && j == 13) continue;  // the axis ray has no hit point
+                ASSERT_EQ(after.entry(i, j)[0], before.entry(i, j)[0])
+                    << i << "," << j << " z " << z;
+                ASSERT_EQ(after.entry(i, j)[1], std::uint8_t(before.entry(i, j)[1] + 4))
+                    << i << "," << j << " z " << z;
+                ASSERT_EQ(after.entry(i, j)[2], before.entry(i, j)[2])
+                    << i << "," << j << " z " << z;
+            }
+    }
+}
+
+TEST_F(Tunnel, TurnsAboutTheViewAxis) {
+    const fx::UVShadeGrid straight = grid(0, {});
+    // An eighth of a turn adds 128 to u, give or take the rounding of the turned direction.
+    const fx::UVShadeGrid eighth = grid(0, {0, 0, 64});
+    EXPECT_EQ(eighth.entry(0, 0)[0], 218);
+    EXPECT_EQ(eighth.entry(0, 0)[1], 83);
+    EXPECT_EQ(eighth.entry(0, 0)[2], 45);
+    // A quarter turn leaves u alone: the texture goes round the wall four times.
+    const fx::UVShadeGrid quarter = grid(0, {0, 0, 128});
+    for (int j = 0; j < 26; ++j)
+        for (int i = 0; i < 41; ++i) {
+            ASSERT_EQ(quarter.entry(i, j)[0], straight.entry(i, j)[0]) << i << "," << j;
+            if (i == 21 && j == 13) continue;
+            const int off =
+                std::int8_t(std::uint8_t(eighth.entry(i, j)[0] - straight.entry(i, j)[0] - 128));
+            ASSERT_LE(std::abs(off), 3) << i << "," << j;
+        }
+}
+
+TEST(CylinderRay, AxisWallAndNearMisses) {
+    // (origin z, direction) -> (u, v, shade).
+    struct Case {
+        int z;
+        gfx::Point3 d;
+        int u, v, shade;
+    };
+    const Case cases[] = {
+        {5, {0, 0, 128}, 0, 0, 255},  // along the axis
+        {5, {0, 0, -3}, 0, 0, 255},
+        {10, {1, 0, 32767}, 0, 40, 255},  // a tiny but non-zero slope: taken at the camera
+        {100, {1, 0, 32767}, 0, 144, 255},
+        {3, {100, 0, 0}, 0, 12, 5},    // straight at the wall: distance 32, light 250
+        {0, {40, 40, 0}, 128, 0, 5},   // an eighth of a turn round the axis
+        {0, {0, -50, 0}, 0, 0, 5},     // a quarter turn is 256 units
+        {0, {-30, 30, 0}, 128, 0, 5},  // three eighths: 384 units
+    };
+    for (const Case& c : cases) {
+        const fx::TunnelHit hit = fx::cast_cylinder_ray({0, 0, std::int16_t(c.z)}, c.d, 32);
+        EXPECT_EQ(hit.u, c.u) << c.d.x << "," << c.d.y << "," << c.d.z;
+        EXPECT_EQ(hit.v, c.v) << c.d.x << "," << c.d.y << "," << c.d.z;
+        EXPECT_EQ(hit.shade, c.shade) << c.d.x << "," << c.d.y << "," << c.d.z;
+    }
+}
+
+}  // namespace
