@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/keyboard.h"
@@ -122,6 +123,33 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Sharp scaling along one axis: the picture enlarged by the whole factor that reaches `shown`,
+// with hard pixel edges, then sampled linearly at each shown pixel's centre. Only shown pixels
+// where two enlarged pixels meet get a blend; the rest are one source pixel each.
+struct AxisStep {
+    int index = 0;      // the source pixel
+    unsigned next = 0;  // weight of the pixel after it, 0..256
+};
+
+std::vector<AxisStep> sharp_axis(int source, int shown) {
+    std::vector<AxisStep> steps(std::size_t(std::max(shown, 0)));
+    const int k = std::max(1, (shown + source - 1) / source);
+    const int big = source * k;
+    for (int o = 0; o < shown; ++o) {
+        const double c = std::clamp((o + 0.5) * big / shown - 0.5, 0.0, double(big - 1));
+        const int e = int(c);
+        const int a = e / k, b = std::min(e + 1, big - 1) / k;
+        steps[o] = {a, a == b ? 0u : unsigned(std::lround((c - e) * 256))};
+    }
+    return steps;
+}
+
+inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, unsigned w) {
+    const std::uint32_t rb = ((x & 0xFF00FF) * (256 - w) + (y & 0xFF00FF) * w + 0x800080) >> 8;
+    const std::uint32_t g = ((x & 0x00FF00) * (256 - w) + (y & 0x00FF00) * w + 0x008000) >> 8;
+    return (rb & 0xFF00FF) | (g & 0x00FF00) | 0xFF000000u;
+}
+
 }  // namespace
 
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
@@ -151,8 +179,10 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* picture = nullptr;  // the card's picture, one texel a pixel
-    SDL_Texture* sharp = nullptr;    // the picture enlarged by whole factors, for the last step
+    SDL_Texture* sharp = nullptr;  // the picture at its shown size, when that is no whole multiple
     int picture_w = 0, picture_h = 0, sharp_w = 0, sharp_h = 0;
+    std::vector<AxisStep> across, down;
+    std::vector<std::uint32_t> blended_row;
     bool screenshot_pending = false;
 
     bool open() {
@@ -237,28 +267,62 @@ struct Window::Impl {
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        if (r.w % p.width == 0 && r.h % p.height == 0) {
+        // Whole multiples need no more than the renderer's nearest-pixel copy; so do very
+        // large pictures, whose rows of ten or more pixels hide an uneven one. Between, sharp
+        // scaling on the processor keeps the renderer's work to one plain copy.
+        constexpr int kLargest = 1920 * 1440;
+        if ((r.w % p.width == 0 && r.h % p.height == 0) || r.w * r.h > kLargest) {
             SDL_RenderCopy(renderer, picture, nullptr, &dest);
+        } else if (texture(sharp, sharp_w, sharp_h, r.w, r.h, SDL_TEXTUREACCESS_STREAMING,
+                           SDL_ScaleModeNearest)) {
+            scale_sharp(p, r);
+            SDL_RenderCopy(renderer, sharp, nullptr, &dest);
         } else {
-            // Sharp scaling: whole-factor enlargement with hard pixel edges, then one smooth
-            // step to the final size, which only blends where two enlarged pixels meet.
-            const int kx = std::max(1, (r.w + p.width - 1) / p.width);
-            const int ky = std::max(1, (r.h + p.height - 1) / p.height);
-            if (texture(sharp, sharp_w, sharp_h, p.width * kx, p.height * ky,
-                        SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
-                SDL_SetRenderTarget(renderer, sharp);
-                SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer, nullptr);
-                SDL_RenderCopy(renderer, sharp, nullptr, &dest);
-            } else {
-                SDL_RenderCopy(renderer, picture, nullptr, &dest);
-            }
+            SDL_RenderCopy(renderer, picture, nullptr, &dest);
         }
         if (screenshot_pending) {
             screenshot_pending = false;
             save_screenshot(p, dest);
         }
         SDL_RenderPresent(renderer);
+    }
+
+    // The picture at its shown size into the `sharp` texture, on the processor: one pass that
+    // any renderer then only copies.
+    void scale_sharp(const Picture& p, const PictureRect& r) {
+        if (int(across.size()) != r.w || across.empty() || down.size() != std::size_t(r.h)) {
+            across = sharp_axis(p.width, r.w);
+            down = sharp_axis(p.height, r.h);
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(sharp, nullptr, &pixels, &pitch) != 0) return;
+        blended_row.resize(std::size_t(p.width));
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(p.bgrx.data());
+        for (int y = 0; y < r.h; ++y) {
+            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                         std::size_t(y) * pitch);
+            if (y > 0 && down[y].index == down[y - 1].index && down[y].next == down[y - 1].next) {
+                std::memcpy(out, reinterpret_cast<std::uint8_t*>(out) - pitch,
+                            std::size_t(r.w) * 4);
+                continue;
+            }
+            const AxisStep v = down[y];
+            const int below = std::min(v.index + 1, p.height - 1);
+            for (int x = 0; x < p.width; ++x) {
+                std::uint32_t a, b;
+                std::memcpy(&a, rows + (std::size_t(v.index) * p.width + x) * 4, 4);
+                std::memcpy(&b, rows + (std::size_t(below) * p.width + x) * 4, 4);
+                blended_row[x] = v.next ? blend(a, b, v.next) : (a | 0xFF000000u);
+            }
+            for (int x = 0; x < r.w; ++x) {
+                const AxisStep h = across[x];
+                const std::uint32_t a = blended_row[h.index];
+                out[x] =
+                    h.next ? blend(a, blended_row[std::min(h.index + 1, p.width - 1)], h.next) : a;
+            }
+        }
+        SDL_UnlockTexture(sharp);
     }
 
     void save_screenshot(const Picture& p, const SDL_Rect& shown) {
