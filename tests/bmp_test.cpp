@@ -32,7 +32,7 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 // A file with the 40-byte information header (or a longer one), the given colour table (4 bytes
 // per entry) and the stored rows exactly as given, bottom row first.
-struct FileSpec {
+struct BmpFields {
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::uint16_t bits = 24;
@@ -42,7 +42,7 @@ struct FileSpec {
     Bytes pixels{};
 };
 
-Bytes make_bmp(const FileSpec& s) {
+Bytes make_bmp(const BmpFields& s) {
     const std::size_t table = 14 + s.info_bytes;
     const std::size_t offset = table + s.palette.size();
     Bytes b(offset, 0);

@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "fx/blend.h"
 #include "fx/combine.h"
@@ -144,20 +146,33 @@ TEST(Blend, InPlaceOnTheFirstScreenKeepsItsFourthBytes) {
     EXPECT_EQ(c->bytes, faded->bytes);
 }
 
-TEST(Blend, FastLoopsEqualTheReferenceOnRandomScreens) {
+TEST(Blend, VectorLoopsEqualTheReferenceOnRandomScreens) {
+    // Each instruction set's loop on its own (AVX2 only where the processor has it), and the
+    // dispatching entry points.
+    using Crossfade = void (*)(std::uint8_t, const gfx::ScreenBuffer&, const gfx::ScreenBuffer&,
+                               gfx::ScreenBuffer&);
+    using MaskBlend = void (*)(const gfx::ScreenBuffer&, const gfx::ScreenBuffer&,
+                               gfx::ScreenBuffer&, std::uint8_t, std::uint8_t);
+    std::vector<std::pair<Crossfade, MaskBlend>> paths = {
+        {fx::crossfade, fx::mask_blend}, {fx::detail::crossfade_sse2, fx::detail::mask_blend_sse2}};
+    if (fx::detail::blend_has_avx2())
+        paths.push_back({fx::detail::crossfade_avx2, fx::detail::mask_blend_avx2});
     auto a = random_screen(8);
     auto b = random_screen(9);
-    for (int weight : {0, 1, 127, 128, 254, 255}) {
-        auto fast = random_screen(10), reference = random_screen(10);
-        fx::crossfade(std::uint8_t(weight), *a, *b, *fast);
-        fx::crossfade_reference(std::uint8_t(weight), *a, *b, *reference);
-        ASSERT_EQ(fast->bytes, reference->bytes) << "weight " << weight;
-    }
-    for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
-        auto fast = random_screen(11), reference = random_screen(11);
-        fx::mask_blend(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
-        fx::mask_blend_reference(*a, *b, *reference, std::uint8_t(add), std::uint8_t(subtract));
-        ASSERT_EQ(fast->bytes, reference->bytes) << "biases " << add << ", " << subtract;
+    for (std::size_t path = 0; path < paths.size(); ++path) {
+        for (int weight : {0, 1, 127, 128, 254, 255}) {
+            auto fast = random_screen(10), reference = random_screen(10);
+            paths[path].first(std::uint8_t(weight), *a, *b, *fast);
+            fx::crossfade_reference(std::uint8_t(weight), *a, *b, *reference);
+            ASSERT_EQ(fast->bytes, reference->bytes) << "path " << path << " weight " << weight;
+        }
+        for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
+            auto fast = random_screen(11), reference = random_screen(11);
+            paths[path].second(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
+            fx::mask_blend_reference(*a, *b, *reference, std::uint8_t(add), std::uint8_t(subtract));
+            ASSERT_EQ(fast->bytes, reference->bytes)
+                << "path " << path << " biases " << add << ", " << subtract;
+        }
     }
 }
 

@@ -262,6 +262,8 @@ TEST(VoxelLandscape, EqualsReferenceOnRandomInputs) {
         {160, 40, {160, 100, 0}, 256},
         {32000, 128, {}, 256},
         {160, 0, {}, 256},
+        {200, 500, {}, 256},
+        {160, 128, {160, 100, 1000}, 256},
     };
     for (const auto& c : cases) {
         auto heights = std::make_unique<ByteMap>();

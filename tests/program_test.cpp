@@ -77,6 +77,22 @@ TEST(Program, ShowEndsWithTheFrameRateLine) {
     }
 }
 
+TEST(Program, StartUpLogFollowsTheStartUpOrder) {
+    const RunResult r = run("PROGRAM --headless --raw-console --auto --ticks 70" + kData);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The music is loaded before the video set-up; the rate line comes last, after a blank line.
+    const char* markers[] = {"\xFE Sound device found: ", "\xFE Vesa init...",
+                             "- Using mode: ", "\r\n\r\n    \xFE FPS: 70\r\n"};
+    std::size_t at = 0;
+    for (const char* marker : markers) {
+        const std::size_t found = r.out.find(marker, at);
+        ASSERT_NE(found, std::string::npos) << marker << " after byte " << at << " in\n"
+                                            << testing::PrintToString(r.out);
+        at = found + 1;
+    }
+    EXPECT_TRUE(ends_with(r.out, markers[3]));
+}
+
 TEST(Program, SigtermEndsTheShowLikeEsc) {
     const RunResult r = run("PROGRAM --headless --raw-console --auto" + kData +
                             " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");

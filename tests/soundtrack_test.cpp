@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -52,6 +53,19 @@ std::vector<PlannedSync> printed_plan() {
         if (fields >> s.number >> s.order >> s.row >> s.seconds >> s.tick) plan.push_back(s);
     }
     return plan;
+}
+
+// The composer is deterministic: a second run writes the same bytes and prints the same plan.
+TEST(Soundtrack, ComposerWritesTheSameModuleEveryRun) {
+    const std::string dir = std::string(SUNRISE_BINARY_DIR) + "/soundtrack_test_again";
+    std::filesystem::create_directories(dir);
+    const std::string command = std::string(SUNRISE_BINARY_DIR) +
+                                "/tools/compose_music/compose_music " + dir + "/again.xm " + dir +
+                                "/again.txt > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(read_file(dir + "/again.xm") == read_file(kModule));
+    EXPECT_TRUE(read_file(dir + "/again.txt") == read_file(kPlan));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Soundtrack, PrintedPlanMatchesTheModule) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace fx {
@@ -61,8 +61,10 @@ inline __m128i mix4(__m128i a, __m128i b, __m128i w_lo, __m128i w_hi, __m128i ke
 
 }  // namespace
 
-void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-               gfx::ScreenBuffer& destination) {
+namespace detail {
+
+void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
     const auto* a = reinterpret_cast<const __m128i*>(first.bytes.data());
     const auto* b = reinterpret_cast<const __m128i*>(second.bytes.data());
     auto* d = reinterpret_cast<__m128i*>(destination.bytes.data());
@@ -72,8 +74,9 @@ void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::S
             d + i, mix4(_mm_load_si128(a + i), _mm_load_si128(b + i), w, w, _mm_load_si128(d + i)));
 }
 
-void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
+void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias) {
     const auto* a = reinterpret_cast<const __m128i*>(first.bytes.data());
     const auto* b = reinterpret_cast<const __m128i*>(second.bytes.data());
     auto* d = reinterpret_cast<__m128i*>(destination.bytes.data());
@@ -94,7 +97,120 @@ void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
     }
 }
 
+}  // namespace detail
+
+// The same loops eight pixels at a time. Every instruction used works within each 128-bit half,
+// so the halves are exactly two of the loops above side by side.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi, __m256i keep) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i p_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), w_lo);
+    const __m256i p_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, a), w_hi);
+    const __m256i q_lo =
+        _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, b), _mm256_sub_epi16(full, w_lo));
+    const __m256i q_hi =
+        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, b), _mm256_sub_epi16(full, w_hi));
+    const __m256i mixed =
+        _mm256_packus_epi16(_mm256_add_epi16(p_lo, q_lo), _mm256_add_epi16(p_hi, q_hi));
+    const __m256i fourth = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+    return _mm256_or_si256(_mm256_andnot_si256(fourth, mixed), _mm256_and_si256(fourth, keep));
+}
+
+}  // namespace
+
+namespace detail {
+
+void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+    static_assert(gfx::ScreenBuffer::kBytes % 32 == 0 && alignof(gfx::ScreenBuffer) >= 32);
+    const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
+    const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
+    auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
+    const __m256i w = _mm256_set1_epi16(weight);
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 32; ++i)
+        _mm256_store_si256(d + i, mix8(_mm256_load_si256(a + i), _mm256_load_si256(b + i), w, w,
+                                       _mm256_load_si256(d + i)));
+}
+
+void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias) {
+    const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
+    const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
+    auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
+    const __m256i add = _mm256_set1_epi8(char(add_bias));
+    const __m256i subtract = _mm256_set1_epi8(char(subtract_bias));
+    const __m256i zero = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 32; ++i) {
+        const __m256i pixels = _mm256_load_si256(a + i);
+        const __m256i biased = _mm256_subs_epu8(_mm256_adds_epu8(pixels, add), subtract);
+        const __m256i lo = _mm256_unpacklo_epi8(biased, zero);
+        const __m256i hi = _mm256_unpackhi_epi8(biased, zero);
+        const __m256i w_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
+        const __m256i w_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+        _mm256_store_si256(
+            d + i, mix8(pixels, _mm256_load_si256(b + i), w_lo, w_hi, _mm256_load_si256(d + i)));
+    }
+}
+
+}  // namespace detail
+
+#pragma GCC pop_options
+
+namespace detail {
+bool blend_has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+}  // namespace detail
+
+void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+               gfx::ScreenBuffer& destination) {
+    if (detail::blend_has_avx2())
+        detail::crossfade_avx2(weight, first, second, destination);
+    else
+        detail::crossfade_sse2(weight, first, second, destination);
+}
+
+void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
+    if (detail::blend_has_avx2())
+        detail::mask_blend_avx2(first, second, destination, add_bias, subtract_bias);
+    else
+        detail::mask_blend_sse2(first, second, destination, add_bias, subtract_bias);
+}
+
 #else
+
+// Without x86 vectors every path is the plain loop.
+namespace detail {
+bool blend_has_avx2() {
+    return false;
+}
+void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+    crossfade_reference(weight, first, second, destination);
+}
+void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+    crossfade_reference(weight, first, second, destination);
+}
+void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias) {
+    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
+}
+void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias) {
+    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
+}
+}  // namespace detail
 
 void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                gfx::ScreenBuffer& destination) {

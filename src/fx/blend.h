@@ -25,4 +25,20 @@ void mask_blend_reference(const gfx::ScreenBuffer& first, const gfx::ScreenBuffe
                           gfx::ScreenBuffer& destination, std::uint8_t add_bias,
                           std::uint8_t subtract_bias);
 
+// The vector loops behind crossfade and mask_blend, four pixels (SSE2) or eight (AVX2, where
+// the processor has it) at a time; exposed so that each can be checked against the reference.
+namespace detail {
+bool blend_has_avx2();
+void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
+void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
+void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias);
+void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias);
+}  // namespace detail
+
 }  // namespace fx

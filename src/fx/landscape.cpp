@@ -64,17 +64,6 @@ int lower_bound_height(const std::uint8_t* h, int i) {
     return std::min({h[(i - 257) & 0xFFFF], h[(i - 256) & 0xFFFF], h[(i - 255) & 0xFFFF]});
 }
 
-// Exact truncating division by a positive divisor through a 32.32 reciprocal: with
-// m = ceil(2^32 / z) the error of n * m / 2^32 stays below 1 / z as long as |n| * z < 2^32.
-struct Reciprocal {
-    std::uint64_t m;
-    explicit Reciprocal(int z)
-        : m(((std::uint64_t(1) << 32) + std::uint64_t(z) - 1) / std::uint64_t(z)) {}
-    int divide(int n) const {
-        return n >= 0 ? int((std::uint64_t(n) * m) >> 32) : -int((std::uint64_t(-n) * m) >> 32);
-    }
-};
-
 void fill_fast(std::uint8_t* screen, int left, int top, int right, int bottom,
                std::uint32_t value) {
     const __m128i v4 = _mm_set1_epi32(int(value));
@@ -116,18 +105,18 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
     const std::uint8_t* colour = colours.bytes.data();
     std::uint8_t* screen = destination.bytes.data();
     const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
-    const long long most_vertical = 256LL * std::max(std::abs(eye), std::abs(eye - 255));
+    constexpr int kMaxLateral = 255;
+    // Cell tables of one row, padded to whole groups of four.
+    alignas(16) int tops[2 * kMaxLateral + 4] = {}, bottoms[2 * kMaxLateral + 4] = {};
+    int q[kMaxLateral + 1];
     for (int d = params.depth_rows; d >= 1; --d) {
         Row row;
         if (!row_at(d, projection, row)) continue;
         const int z = row.depth.z, z_near = row.depth.z_near, w = row.depth.half_width;
         const int J = row.lateral;
         const int r = (params.position + d) & 0xFF;
-        const long long most = std::max(4096LL * J, most_vertical);
-        const bool exact =
-            z > 0 && z_near > 0 && J < 256 && most * std::max(z, z_near) < (1LL << 32);
-        if (!exact) {
-            // Depths or heights beyond what the reciprocals cover: plain divisions.
+        // The fast path needs positive depths (so every cell has w >= 1) and at most 511 cells.
+        if (z <= 0 || z_near <= 0 || J > kMaxLateral) {
             for (int j = -J; j <= J; ++j) {
                 const int i = r * 256 + ((128 + j) & 0xFF);
                 project_voxel_cell(destination, projection, row.depth, j, eye, h[i],
@@ -135,18 +124,44 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
             }
             continue;
         }
-        const Reciprocal by_z(z), by_z_near(z_near);
+        // The row's vertical numerators first, then all their divisions four at a time, then
+        // the fills. Single-precision division truncated gives exactly the integer quotient:
+        // every numerator here is below 2^24 in size (256 * (16-bit eye - byte), 4096 * J), so
+        // it converts exactly, and the rounding error of the quotient stays below 1 / z, the
+        // least distance of an inexact quotient from an integer.
+        const int cells = 2 * J + 1;
+        for (int k = 0; k < cells; ++k) {
+            const int i = r * 256 + ((128 - J + k) & 0xFF);
+            tops[k] = 256 * (eye - h[i]);
+            bottoms[k] = 256 * (eye - lower_bound_height(h, i));
+        }
+        const __m128 zf = _mm_set1_ps(float(z)), znf = _mm_set1_ps(float(z_near));
+        const __m128i centre = _mm_set1_epi32(cy);
+        for (int k = 0; k < cells; k += 4) {
+            auto* t = reinterpret_cast<__m128i*>(tops + k);
+            auto* b = reinterpret_cast<__m128i*>(bottoms + k);
+            _mm_store_si128(t, _mm_add_epi32(centre, _mm_cvttps_epi32(_mm_div_ps(
+                                                         _mm_cvtepi32_ps(_mm_load_si128(t)), zf))));
+            _mm_store_si128(
+                b, _mm_add_epi32(centre, _mm_cvttps_epi32(
+                                             _mm_div_ps(_mm_cvtepi32_ps(_mm_load_si128(b)), znf))));
+        }
         // q(-j) = -q(j) under truncation, so one half of the row's columns is enough.
-        int q[256];
-        for (int j = 0; j <= J; ++j) q[j] = by_z.divide(4096 * j);
-        for (int j = -J; j <= J; ++j) {
-            const int i = r * 256 + ((128 + j) & 0xFF);
+        for (int j = 0; j <= J; ++j) q[j] = int(float(4096 * j) / float(z));
+        // The same clip as fill_rect_clipped, ordered so that the many cells without height
+        // (or under the screen) are dropped before their columns are looked at; w >= 1 here, so
+        // a cell's left edge is always left of its right edge.
+        for (int k = 0; k < cells; ++k) {
+            int top = std::min(tops[k], bottoms[k]), bottom = std::max(tops[k], bottoms[k]);
+            if (top == bottom || top >= kH || bottom < 0) continue;
+            const int j = k - J;
             const int qj = j < 0 ? -q[-j] : q[j];
-            const int y_top = cy + by_z.divide(256 * (eye - h[i]));
-            const int y_bottom = cy + by_z_near.divide(256 * (eye - lower_bound_height(h, i)));
-            int left, top, right, bottom;
-            if (clip(cx + qj - w, y_top, cx + qj + w, y_bottom, left, top, right, bottom))
-                fill_fast(screen, left, top, right, bottom, load(colour + i * 4));
+            int left = cx + qj - w, right = cx + qj + w;
+            if (left >= kW || right < 0) continue;
+            left = std::max(left, 0), right = std::min(right, kW);
+            top = std::max(top, 0), bottom = std::min(bottom, kH);
+            const int i = r * 256 + ((128 + j) & 0xFF);
+            if (left < right) fill_fast(screen, left, top, right, bottom, load(colour + i * 4));
         }
     }
 }

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace video {
 
 namespace reference {
@@ -53,65 +57,142 @@ void convert_32_to_8(const std::uint8_t* source, std::uint8_t* destination,
 
 }  // namespace reference
 
+#if defined(__x86_64__) || defined(__i386__)
+#define SUNRISE_VIDEO_AVX2 1
+#endif
+
+#ifdef SUNRISE_VIDEO_AVX2
 namespace {
 
-// Pixels as little-endian words: blue in bits 0-7, green 8-15, red 16-23. Loops of whole-word
-// loads and stores with no aliasing doubt are what the compiler turns into vector code.
-inline std::uint32_t load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+// Whole-frame loops with eight to thirty-two pixels a step; the reference loops finish the
+// few pixels a step leaves over. Chosen once at run time on processors that have AVX2.
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
 }
 
-template <typename Pack>
-void pack16(const std::uint8_t* __restrict source, std::uint8_t* __restrict destination,
-            std::uint32_t pixel_count, Pack pack) {
-    for (std::uint32_t i = 0; i < pixel_count; ++i) {
-        const std::uint16_t v = pack(load32(source + std::size_t(i) * 4));
-        std::memcpy(destination + std::size_t(i) * 2, &v, 2);
+// Each packs a 32-bit lane's blue, green and red. Blue and red sit in the low bytes of the
+// lane's two 16-bit halves, so one multiply-add moves red beside blue; green is shifted in and
+// the whole lane moved down once.
+__attribute__((target("avx2"))) inline __m256i pack_with(__m256i p, int red_blue_mask,
+                                                         int red_factor, int green_mask,
+                                                         int green_shift, int final_shift) {
+    const __m256i rb = _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(red_blue_mask)),
+                                         _mm256_set1_epi32(red_factor << 16 | 1));
+    const __m256i g =
+        _mm256_srli_epi32(_mm256_and_si256(p, _mm256_set1_epi32(green_mask)), green_shift);
+    return _mm256_srli_epi32(_mm256_or_si256(rb, g), final_shift);
+}
+
+// 5:6:5: red << 11 beside blue's top five bits, green's six bits at 8-13, all down by 3.
+__attribute__((target("avx2"))) inline __m256i pack_565(__m256i p) {
+    return pack_with(p, 0x00F800F8, 1 << 11, 0xFC00, 2, 3);
+}
+// 5:5:5: red << 10, green's five bits at 8-12, all down by 3.
+__attribute__((target("avx2"))) inline __m256i pack_555(__m256i p) {
+    return pack_with(p, 0x00F800F8, 1 << 10, 0xF800, 3, 3);
+}
+// 3:2:3: red << 5 beside blue's top three bits, green's two bits at 8-9, all down by 5.
+__attribute__((target("avx2"))) inline __m256i pack_332(__m256i p) {
+    return pack_with(p, 0x00E000E0, 1 << 5, 0xC000, 6, 5);
+}
+
+__attribute__((target("avx2"))) inline __m256i load(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline void store(std::uint8_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+template <__m256i (*Pack)(__m256i)>
+__attribute__((target("avx2"))) std::uint32_t to_16_avx2(const std::uint8_t* source,
+                                                         std::uint8_t* destination,
+                                                         std::uint32_t pixel_count) {
+    std::uint32_t i = 0;
+    for (; i + 16 <= pixel_count; i += 16, source += 64, destination += 32) {
+        // packus works within each 128-bit half; the permute puts the four quarters in order.
+        const __m256i words = _mm256_packus_epi32(Pack(load(source)), Pack(load(source + 32)));
+        store(destination, _mm256_permute4x64_epi64(words, 0xD8));
     }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::uint32_t to_8_avx2(const std::uint8_t* source,
+                                                        std::uint8_t* destination,
+                                                        std::uint32_t pixel_count) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::uint32_t i = 0;
+    for (; i + 32 <= pixel_count; i += 32, source += 128, destination += 32) {
+        const __m256i ab = _mm256_packus_epi32(pack_332(load(source)), pack_332(load(source + 32)));
+        const __m256i cd =
+            _mm256_packus_epi32(pack_332(load(source + 64)), pack_332(load(source + 96)));
+        store(destination, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::uint32_t to_24_avx2(const std::uint8_t* source,
+                                                         std::uint8_t* destination,
+                                                         std::uint32_t pixel_count) {
+    // Each half keeps blue, green, red of its four pixels in its first twelve bytes; the
+    // permute joins them into 24 bytes. Every store writes 32 bytes, the last 8 of which the
+    // next step overwrites, so a step is taken only while 11 pixels remain.
+    const __m256i drop = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    std::uint32_t i = 0;
+    for (; i + 11 <= pixel_count; i += 8, source += 32, destination += 24)
+        store(destination,
+              _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(load(source), drop), join));
+    return i;
 }
 
 }  // namespace
+#endif
 
 void copy_pixels(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t pixel_count,
                  std::uint32_t bytes_per_pixel) {
     std::memcpy(destination, source, std::size_t(pixel_count) * bytes_per_pixel);
 }
 
-void convert_32_to_24(const std::uint8_t* __restrict source, std::uint8_t* __restrict destination,
+void convert_32_to_24(const std::uint8_t* source, std::uint8_t* destination,
                       std::uint32_t pixel_count, std::uint32_t) {
     std::uint32_t i = 0;
-    // Four pixels make three words.
-    for (; i + 4 <= pixel_count; i += 4, source += 16, destination += 12) {
-        const std::uint32_t p0 = load32(source) & 0xFFFFFF, p1 = load32(source + 4) & 0xFFFFFF;
-        const std::uint32_t p2 = load32(source + 8) & 0xFFFFFF, p3 = load32(source + 12) & 0xFFFFFF;
-        const std::uint32_t w[3] = {p0 | p1 << 24, p1 >> 8 | p2 << 16, p2 >> 16 | p3 << 8};
-        std::memcpy(destination, w, 12);
-    }
-    reference::convert_32_to_24(source, destination, pixel_count - i, 3);
+#ifdef SUNRISE_VIDEO_AVX2
+    if (has_avx2()) i = to_24_avx2(source, destination, pixel_count);
+#endif
+    reference::convert_32_to_24(source + std::size_t(i) * 4, destination + std::size_t(i) * 3,
+                                pixel_count - i, 3);
 }
 
 void convert_32_to_16(const std::uint8_t* source, std::uint8_t* destination,
                       std::uint32_t pixel_count, std::uint32_t) {
-    pack16(source, destination, pixel_count, [](std::uint32_t p) {
-        return std::uint16_t((p >> 8 & 0xF800) | (p >> 5 & 0x07E0) | (p >> 3 & 0x001F));
-    });
+    std::uint32_t i = 0;
+#ifdef SUNRISE_VIDEO_AVX2
+    if (has_avx2()) i = to_16_avx2<pack_565>(source, destination, pixel_count);
+#endif
+    reference::convert_32_to_16(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
+                                pixel_count - i, 2);
 }
 
 void convert_32_to_15(const std::uint8_t* source, std::uint8_t* destination,
                       std::uint32_t pixel_count, std::uint32_t) {
-    pack16(source, destination, pixel_count, [](std::uint32_t p) {
-        return std::uint16_t((p >> 9 & 0x7C00) | (p >> 6 & 0x03E0) | (p >> 3 & 0x001F));
-    });
+    std::uint32_t i = 0;
+#ifdef SUNRISE_VIDEO_AVX2
+    if (has_avx2()) i = to_16_avx2<pack_555>(source, destination, pixel_count);
+#endif
+    reference::convert_32_to_15(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
+                                pixel_count - i, 2);
 }
 
-void convert_32_to_8(const std::uint8_t* __restrict source, std::uint8_t* __restrict destination,
+void convert_32_to_8(const std::uint8_t* source, std::uint8_t* destination,
                      std::uint32_t pixel_count, std::uint32_t) {
-    for (std::uint32_t i = 0; i < pixel_count; ++i) {
-        const std::uint32_t p = load32(source + std::size_t(i) * 4);
-        destination[i] = std::uint8_t((p >> 16 & 0xE0) | (p >> 11 & 0x18) | (p >> 5 & 0x07));
-    }
+    std::uint32_t i = 0;
+#ifdef SUNRISE_VIDEO_AVX2
+    if (has_avx2()) i = to_8_avx2(source, destination, pixel_count);
+#endif
+    reference::convert_32_to_8(source + std::size_t(i) * 4, destination + std::size_t(i),
+                               pixel_count - i, 1);
 }
 
 int depth_position(int depth) {

@@ -492,7 +492,7 @@ std::vector<core::XmInstrument> instruments() {
     v.push_back(one_shot("kick", kick(), 64, 128));
     v.push_back(one_shot("snare", snare(), 50, 120));
     v.push_back(one_shot("rim", rim(), 42, 110));
-    v.push_back(one_shot("closed hat", closed_hat(), 40, 168));
+    v.push_back(one_shot("closed hat", closed_hat(), 48, 168));
     v.push_back(one_shot("open hat", open_hat(), 36, 168));
     v.push_back(one_shot("shaker", shaker(), 40, 90));
     v.push_back(one_shot("crash", crash(), 36, 150));
@@ -541,7 +541,7 @@ Song compose_song() {
             const bool last_bar = b == bars - 1 && si + 1 < secs.size();
             drums(g, r0, s.drums, last_bar, s.dub_echo);
             if (b == 0 && s.crash) {
-                g.note(r0, kCrash, 60, iCrash, 40);
+                g.note(r0, kCrash, 60, iCrash, 34);
                 g.note(r0, kKick, 60, iKick, 60);
             }
             bass_line(g, r0, s.bass, c, next);

@@ -217,8 +217,8 @@ Tone bass() {
 Tone skank() {
     // A bright pluck: strong upper partials that fall away over the attack.
     std::vector<Partial> p;
-    for (int h = 1; h <= 14; ++h) p.push_back({32 * h, 0.9 / h, 2.5 + h * 0.4});
-    return additive(p, 32, 4096, 2400, 0.6, 31);
+    for (int h = 1; h <= 14; ++h) p.push_back({32 * h, 0.9 / std::pow(h, 1.2), 1.5 + h * 0.25});
+    return additive(p, 32, 4096, 2400, 0.4, 31);
 }
 
 Tone organ() {

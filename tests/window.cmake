@@ -1,0 +1,10 @@
+# A real window under Xvfb: the test card's picture on the X server equals the program's own screenshots.
+foreach(case "32bit;colour;--mode;4;--access;lfb" "8bit_grey;grey;--mode;1;--palette;gray"
+              "15bit_banked;colour;--mode;2;--access;bank")
+    list(GET case 0 name)
+    list(SUBLIST case 1 -1 args)
+    add_test(NAME window_${name}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_test.sh $<TARGET_FILE:sunrise>
+                ${CMAKE_BINARY_DIR}/window_test_${name} ${args})
+    set_tests_properties(window_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
