@@ -1,4 +1,4 @@
-// The sine tables' fixed points and their cosine halves.
+// The sine tables' fixed points, the polar point and the polar, distance and lens maps.
 #include "fx/trig_tables.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The tunnel's rays and grid: stated entries, scrolling, and turns about the view axis.
+// The tunnel's rays and grid: known entries, scrolling, and turns about the view axis.
 #include "fx/tunnel.h"
 
 #include <gtest/gtest.h>

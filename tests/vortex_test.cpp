@@ -1,4 +1,4 @@
-// The vortex grid at stated ticks, including the tick where a centre sits on a grid point.
+// The vortex grid at known ticks, including the tick where a centre sits on a grid point.
 #include "fx/vortex.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(Vortex, GridEntriesAtStatedTicks) {
+TEST(Vortex, GridEntriesAtKnownTicks) {
     fx::init_trig_tables();
     // Tick -> (u, v) of the first entry (gx -21, gy -13), of gx = gy = 0 and of the last (19, 12).
     struct Case {
