@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "core/assets.h"
 #include "core/frame.h"
 #include "core/music.h"
 #include "core/platform.h"
 #include "core/sync_count.h"
 #include "fx/trig_tables.h"
 #include "host/keyboard.h"
+#include "host/options.h"
 #include "video/video.h"
 
 namespace core {
@@ -17,6 +19,17 @@ namespace {
 
 // Module data: the scenes and the asset preparation receive it by reference.
 Buffers buffers;
+Assets assets;
+// The program's one random sequence; only the texture generators draw from it.
+gfx::RandomState random_state;
+
+// --dump-assets: the prepared buffers go to files and the program ends before the music.
+[[noreturn]] void dump_and_exit(const std::string& directory) {
+    const std::string error = dump_assets(directory, buffers, assets);
+    if (!error.empty()) fatal_exit("    \xFE Dump failed: " + error + "\r\n");
+    print_text("    \xFE Assets written to " + directory + "\r\n");
+    exit_program(0);
+}
 
 template <typename T>
 T* allocate_as() {
@@ -42,11 +55,11 @@ void allocate_buffers(Buffers& b) {
     b.scratch_texture_a = allocate_as<gfx::Texture>();
     b.scratch_texture_b = allocate_as<gfx::Texture>();
     for (auto& texture : b.gen_texture) texture = allocate_as<gfx::Texture>();
-    b.point_list = allocate_buffer(kPointListBytes);
+    b.point_list = allocate_as<fx::PointCloud>();
     b.height_map = allocate_as<gfx::ByteMap>();
-    b.plane_table = allocate_buffer(kPlaneTableBytes);
-    b.small_polar_map = allocate_buffer(kSmallPolarMapBytes);
-    b.lens_map = allocate_buffer(kLensMapBytes);
+    b.plane_table = allocate_as<gfx::PlaneTable>();
+    b.small_polar_map = allocate_as<fx::SmallPolarMap>();
+    b.lens_map = allocate_as<fx::LensMap>();
     b.title_texture = allocate_as<gfx::Texture>();
     b.distortion_grid = allocate_buffer(kDistortionGridBytes);
     for (auto& screen : b.work_screen) screen = allocate_as<gfx::ScreenBuffer>();
@@ -60,7 +73,9 @@ void demo_main() {
     fx::init_trig_tables();
     // 3.
     allocate_buffers(buffers);
-    // 4. Asset preparation wires in here: prepare_assets(buffers).
+    // 4.
+    prepare_assets(buffers, assets, random_state);
+    if (const auto& dir = host::options().dump_assets_dir; !dir.empty()) dump_and_exit(dir);
     // 5. Banner, sound device line, module load.
     music_init();
     // 6.

@@ -5,15 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fx/point_cloud.h"
+#include "fx/trig_tables.h"
+#include "gfx/plane.h"
 #include "gfx/types.h"
 
 namespace core {
 
-// Sizes of the blocks that have no type of their own yet.
-inline constexpr std::size_t kPointListBytes = 60000;
-inline constexpr std::size_t kPlaneTableBytes = 204800;
-inline constexpr std::size_t kSmallPolarMapBytes = 6400;   // 64 x 50 (angle, distance) pairs
-inline constexpr std::size_t kLensMapBytes = 32000;        // 160 x 100 (u, v) pairs
+// Sizes of the blocks that have no type of their own.
 inline constexpr std::size_t kDistortionGridBytes = 2132;  // 41 x 26 (u, v) pairs
 inline constexpr std::size_t kDistanceMapBytes = 64000;    // one byte per screen pixel
 
@@ -24,11 +23,11 @@ struct Buffers {
     gfx::Texture* scratch_texture_a = nullptr;
     gfx::Texture* scratch_texture_b = nullptr;
     std::array<gfx::Texture*, 9> gen_texture{};
-    std::uint8_t* point_list = nullptr;
+    fx::PointCloud* point_list = nullptr;
     gfx::ByteMap* height_map = nullptr;
-    std::uint8_t* plane_table = nullptr;
-    std::uint8_t* small_polar_map = nullptr;
-    std::uint8_t* lens_map = nullptr;
+    gfx::PlaneTable* plane_table = nullptr;
+    fx::SmallPolarMap* small_polar_map = nullptr;
+    fx::LensMap* lens_map = nullptr;
     gfx::Texture* title_texture = nullptr;
     std::uint8_t* distortion_grid = nullptr;
     std::array<gfx::ScreenBuffer*, 8> work_screen{};  // [4..7] start as the echo ring

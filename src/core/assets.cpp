@@ -1,0 +1,265 @@
+// Asset preparation in its fixed order, and the dump of every prepared buffer.
+#include "core/assets.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "core/platform.h"
+#include "core/texture_grey.h"
+#include "fx/blur.h"
+#include "fx/glow.h"
+#include "fx/point_cloud.h"
+#include "fx/trig_tables.h"
+#include "gfx/bmp.h"
+#include "gfx/plane.h"
+#include "gfx/texture_gen.h"
+#include "gfx/tiles.h"
+#include "host/png_file.h"
+
+namespace core {
+
+namespace {
+
+// The loader's colours for 1-bit pictures (0x00RRGGBB): set bits bright green, clear bits a
+// darker green (gandzia) or a deep green (every later picture).
+constexpr std::uint32_t kBrightGreen = 0x0010FF10;
+constexpr std::uint32_t kLeafGreen = 0x00108010;
+constexpr std::uint32_t kDeepGreen = 0x00055005;
+
+// A fresh zero-filled slot. A second preparation (tests, benchmarks) reuses the slot it has,
+// cleared, so the result is the same and the platform's block count does not grow.
+template <typename T>
+T* fresh_slot(T*& slot) {
+    if (slot == nullptr)
+        slot = reinterpret_cast<T*>(allocate_buffer(sizeof(T)));
+    else
+        slot->bytes.fill(0);
+    return slot;
+}
+
+// A replaced picture of the wrong size would be read past its end by the composing steps and
+// by the scenes that use it as a whole texture or screen, so it is refused with its size.
+// The minimum height is for plamy.bmp, of which only the top 64 rows are read.
+gfx::BmpImage load_picture(const char* name, const gfx::BmpColours& colours, int width, int height,
+                           bool taller_allowed = false) {
+    gfx::BmpImage image = gfx::load_bmp(name, colours);
+    const bool fits = image.width == width &&
+                      (image.height == height || (taller_allowed && image.height > height));
+    if (!fits) {
+        std::string line =
+            "    \xFE Picture " + std::string(name) + " must be " + std::to_string(width) + " x " +
+            std::to_string(height) + (taller_allowed ? " or taller" : "") + " pixels, not " +
+            std::to_string(image.width) + " x " + std::to_string(image.height) + "\r\n";
+        fatal_exit(line);
+    }
+    return image;
+}
+
+template <typename T>
+void keep_decoded(T*& slot, const char* name, const gfx::BmpColours& colours) {
+    gfx::BmpImage image = load_picture(name, colours, T::kWidth, T::kHeight);
+    std::memcpy(fresh_slot(slot)->bytes.data(), image.pixels.data(), T::kBytes);
+}
+
+void fill_pixels(gfx::Texture& texture, std::uint32_t colour) {
+    std::uint8_t pixel[4];
+    std::memcpy(pixel, &colour, 4);
+    for (std::size_t i = 0; i < gfx::Texture::kBytes; i += 4)
+        std::memcpy(&texture.bytes[i], pixel, 4);
+}
+
+// A picture copied into a texture of its own with its top-left at (column, row). A height of
+// 256 is passed as the byte count 0, which the copy takes as 256.
+void compose_copy(gfx::Texture*& slot, const char* name, const gfx::BmpColours& colours, int width,
+                  int height, int column, int row) {
+    gfx::BmpImage image = load_picture(name, colours, width, height);
+    gfx::copy_rect(image.pixels.data(), fresh_slot(slot)->at(column, row), std::uint8_t(width),
+                   std::uint8_t(height), std::uint16_t(width), 256);
+}
+
+}  // namespace
+
+void prepare_assets(Buffers& b, Assets& a, gfx::RandomState& random) {
+    gfx::BmpColours colours;
+    // 1. The font; it leaves the 1-bit colours set to black and white.
+    a.font = gfx::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
+
+    // 2. and 3. The leaf, mirrored into the middle band of a leaf-green texture.
+    colours = {kBrightGreen, kLeafGreen};
+    fresh_slot(a.tex_gandzia);
+    fill_pixels(*a.tex_gandzia, kLeafGreen);
+    {
+        gfx::BmpImage leaf = load_picture("gandzia.bmp", colours, 128, 128);
+        gfx::mirror_tile(leaf.pixels.data(), a.tex_gandzia->at(0, 64), 128, 128, 128, 256, 128);
+    }
+    colours = {kBrightGreen, kDeepGreen};
+
+    // 4. The other pictures, in this order.
+    compose_copy(a.tex_gandzia2, "gandzia2.bmp", colours, 64, 64, 32, 32);
+    fx::blur_texture(*a.tex_gandzia2, *a.tex_gandzia2, 1);
+
+    fresh_slot(a.tex_plamy);
+    {
+        gfx::BmpImage spots = load_picture("plamy.bmp", colours, 256, 64, true);
+        gfx::mirror_tile(spots.pixels.data(), a.tex_plamy->bytes.data(), 64, 64, 256, 256, 256);
+    }
+
+    compose_copy(a.tex_palma, "palma.bmp", colours, 128, 128, 64, 64);
+    fx::blur_texture_keyed(*a.tex_palma, 1, 0);
+    compose_copy(a.tex_sun, "slonko2.bmp", colours, 128, 128, 64, 64);
+    fx::blur_texture_keyed(*a.tex_sun, 1, 0);
+
+    compose_copy(a.tex_logo_sharp, "ve'nor.bmp", colours, 128, 64, 64, 96);
+    fresh_slot(a.tex_logo);
+    fx::blur_texture(*a.tex_logo_sharp, *a.tex_logo, 1);
+
+    compose_copy(a.tex_p3, "p3.bmp", colours, 64, 256, 96, 0);
+    gfx::add_colour_run_keyed(a.tex_p3->bytes.data(), gfx::Texture::kPixels, 0x004F3030, 0);
+    fx::blur_texture(*a.tex_p3, *a.tex_p3, 1);
+
+    keep_decoded(a.img_p1, "p1.bmp", colours);
+
+    compose_copy(a.tex_forestmo, "forestmo.bmp", colours, 128, 128, 64, 64);
+    compose_copy(a.tex_forestti, "forestti.bmp", colours, 128, 128, 64, 64);
+    compose_copy(a.tex_forestru, "forestru.bmp", colours, 128, 128, 64, 64);
+
+    keep_decoded(a.img_mog, "mog.bmp", colours);
+    keep_decoded(a.img_rud, "rud.bmp", colours);
+    keep_decoded(a.img_tib, "tib.bmp", colours);
+    keep_decoded(a.img_wmogr, "wmogr.bmp", colours);
+    keep_decoded(a.img_ufoflow, "UFOflow.bmp", colours);
+
+    // 5. The generated textures: seventeen calls on the one random sequence.
+    gfx::generate_startup_textures(b.gen_texture, random);
+
+    // 6. The sky plane (the second, larger table of the original is never read, so not built).
+    gfx::build_plane_table(*b.plane_table, gfx::PlaneParams{150, 16, 7000});
+
+    // 7.
+    texture_to_grey(*b.gen_texture[0], *b.height_map);
+
+    // 8. (The two full-screen polar maps are read by no scene and not built.)
+    // 9. and 10.
+    fx::build_polar_map(b.small_polar_map->bytes, 64, 50, 0, 0, 3000);
+    fx::build_lens_map(b.lens_map->bytes, 160, 100, 80, 50, 40, 25);
+
+    // 11. and 12. The two texts.
+    b.title_texture->bytes.fill(0);
+    gfx::write_text(a.font, gfx::TextParams{1, 4}, "jamajka sun", b.title_texture->at(40, 96), 256);
+    fx::blur_texture(*b.title_texture, *b.title_texture, 1);
+    b.scratch_texture_a->bytes.fill(0);
+    gfx::write_text(a.font, gfx::TextParams{1, 1}, "dupa blada", b.scratch_texture_a->bytes.data(),
+                    256);
+
+    // 13. The text cloud of the last scene.
+    a.point_count = std::uint16_t(fx::build_point_cloud(b.scratch_texture_a->bytes, 256, 100, 10,
+                                                        -50, -5, 0, 0, *b.point_list));
+
+    // 14. The distance map: a full polar map built in a work screen, its depth bytes kept.
+    {
+        std::span<std::uint8_t> scratch(b.work_screen[0]->bytes.data(), 320 * 200 * 2);
+        fx::build_polar_map(scratch, 320, 200, 0, 0, 0);
+        for (std::size_t i = 0; i < kDistanceMapBytes; ++i) b.distance_map[i] = scratch[2 * i + 1];
+    }
+
+    // 15. The glow layer.
+    b.work_screen[2]->bytes.fill(0);
+    fx::draw_radial_glow(*b.work_screen[2], 60, 170, 12, 255, 255, 255);
+}
+
+}  // namespace core
+
+namespace core {
+
+namespace {
+
+struct DumpWriter {
+    std::filesystem::path directory;
+    std::string error;
+
+    void bin(const std::string& name, const void* data, std::size_t size) {
+        if (!error.empty()) return;
+        const auto path = directory / (name + ".bin");
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        if (!out.flush()) error = "cannot write " + path.string();
+    }
+
+    void png(const std::string& name, const std::uint8_t* pixels, int width, int height,
+             std::size_t pitch, host::PngSource source) {
+        if (!error.empty()) return;
+        const auto path = directory / (name + ".png");
+        if (!host::write_png(path.string(), pixels, width, height, pitch, source))
+            error = "cannot write " + path.string();
+    }
+
+    template <typename Grid>
+    void picture(const std::string& name, const Grid& grid) {
+        bin(name, grid.bytes.data(), Grid::kBytes);
+        png(name, grid.bytes.data(), Grid::kWidth, Grid::kHeight, Grid::kPitch,
+            Grid::kPitch == std::size_t(Grid::kWidth) ? host::PngSource::kGrey
+                                                      : host::PngSource::kBgrx);
+    }
+
+    // A two-byte coordinate map: its preview shows the first byte as red, the second as green.
+    template <typename Map>
+    void coord_map(const std::string& name, const Map& map) {
+        bin(name, map.bytes.data(), Map::kBytes);
+        std::vector<std::uint8_t> preview(std::size_t(Map::kWidth) * Map::kHeight * 4, 0);
+        for (std::size_t i = 0; i < std::size_t(Map::kWidth) * Map::kHeight; ++i) {
+            preview[4 * i + 2] = map.bytes[2 * i];
+            preview[4 * i + 1] = map.bytes[2 * i + 1];
+        }
+        png(name, preview.data(), Map::kWidth, Map::kHeight, std::size_t(Map::kWidth) * 4,
+            host::PngSource::kBgrx);
+    }
+};
+
+}  // namespace
+
+std::string dump_assets(const std::string& directory, const Buffers& b, const Assets& a) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (ec) return "cannot create " + directory + ": " + ec.message();
+    DumpWriter w{directory, {}};
+    w.bin("sine_table_8", fx::sine_table_8.data(), sizeof fx::sine_table_8);
+    w.bin("sine_table_16", fx::sine_table_16.data(), sizeof fx::sine_table_16);
+    for (std::size_t i = 0; i < b.gen_texture.size(); ++i)
+        w.picture("gen_texture_" + std::to_string(i), *b.gen_texture[i]);
+    w.picture("scratch_texture_a", *b.scratch_texture_a);
+    w.picture("height_map", *b.height_map);
+    w.bin("plane_table", b.plane_table->entries.data(),
+          std::size_t(b.plane_table->rows) * gfx::kPlaneWidth * 4);
+    w.coord_map("small_polar_map", *b.small_polar_map);
+    w.coord_map("lens_map", *b.lens_map);
+    w.bin("distance_map", b.distance_map, kDistanceMapBytes);
+    w.png("distance_map", b.distance_map, 320, 200, 320, host::PngSource::kGrey);
+    w.picture("title_texture", *b.title_texture);
+    w.bin("point_list", b.point_list->points.data(), std::size_t(a.point_count) * 6);
+    w.picture("work_screen_2", *b.work_screen[2]);
+    const std::pair<const char*, const gfx::Texture*> textures[] = {
+        {"tex_gandzia", a.tex_gandzia},
+        {"tex_gandzia2", a.tex_gandzia2},
+        {"tex_plamy", a.tex_plamy},
+        {"tex_palma", a.tex_palma},
+        {"tex_sun", a.tex_sun},
+        {"tex_logo", a.tex_logo},
+        {"tex_p3", a.tex_p3},
+        {"img_p1", a.img_p1},
+        {"tex_forestmo", a.tex_forestmo},
+        {"tex_forestti", a.tex_forestti},
+        {"tex_forestru", a.tex_forestru},
+        {"img_mog", a.img_mog},
+        {"img_rud", a.img_rud},
+        {"img_tib", a.img_tib},
+    };
+    for (const auto& [name, texture] : textures) w.picture(name, *texture);
+    w.picture("img_wmogr", *a.img_wmogr);
+    w.picture("img_ufoflow", *a.img_ufoflow);
+    return w.error;
+}
+
+}  // namespace core

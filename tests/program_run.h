@@ -1,0 +1,54 @@
+// Runs the built program from a test as a user would, capturing its console and exit code.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace testing_support {
+
+struct RunResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh temporary folder of its own, so test runs of several build trees never share files.
+inline std::filesystem::path make_temp_dir(const char* stem = "sunrise-test") {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data());
+}
+
+// Runs a shell command line in which PROGRAM stands for the built program; stdin is /dev/null
+// unless the line says otherwise.
+inline RunResult run_program(const std::string& line) {
+    const std::filesystem::path dir = make_temp_dir("sunrise-run");
+    std::string command = line;
+    const std::string program = std::string("'") + SUNRISE_BINARY_DIR + "/sunrise'";
+    for (std::size_t at; (at = command.find("PROGRAM")) != std::string::npos;)
+        command.replace(at, 7, program);
+    const std::string full = "exec </dev/null; { " + command + "; } >'" + (dir / "out").string() +
+                             "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(full.c_str());
+    RunResult r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+}  // namespace testing_support
