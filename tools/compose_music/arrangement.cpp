@@ -154,8 +154,9 @@ struct Section {
     int lead_volume = 56;
     bool horn_harmony = false;  // the horn a third below the lead
     bool horn_stabs = false;
-    bool dub_echo = false;  // echoes of the skank and snare
-    bool crash = true;      // crash and kick on the first beat
+    bool dub_echo = false;     // echoes of the skank and snare
+    bool crash = true;         // crash and kick on the first beat
+    bool horn_octave = false;  // the horn doubles the lead an octave below
 };
 
 // The piece, bar by bar. Sync numbers sit on section starts; the last section is the loop.
@@ -235,7 +236,13 @@ std::vector<Section> sections() {
          true,
          true,
          false,
-         "bridge"},
+         "bridge",
+         52,
+         false,
+         false,
+         false,
+         true,
+         true},
         {"second chorus",
          {"C", "D", "G", "Em", "C", "D"},
          10,
@@ -552,9 +559,11 @@ Song compose_song() {
                         g.note(r0 + r, kSkank0 + i, v[i], iSkank, 40);
                         g.off(r0 + r + 2, kSkank0 + i);
                     }
-                if (s.dub_echo) {  // the off-beat chord echoes back softly
-                    g.note(r0 + 15, kDub, v[1], iSkank, 22);
-                }
+                if (s.dub_echo)  // each off-beat chord echoes back twice, a dotted 8th apart
+                    for (int r : {4, 12}) {
+                        g.note(r0 + r + 3, kDub, v[1], iSkank, 22);
+                        g.note(r0 + r + 6, kDub, v[1], iSkank, 11);
+                    }
             }
             if (s.organ) {
                 const auto v = voicing(c, 55);
@@ -590,12 +599,13 @@ Song compose_song() {
                     if (tok == "^") {
                         g.off(r0 + r, kLead);
                         g.off(r0 + r + 3, kEcho);
-                        if (s.horn_harmony) g.off(r0 + r, kHorn);
+                        if (s.horn_harmony || s.horn_octave) g.off(r0 + r, kHorn);
                         continue;
                     }
                     const int n = parse_note(tok);
                     g.note(r0 + r, kLead, n, iLead, s.lead_volume);
                     g.note(r0 + r + 3, kEcho, n, iLead, s.lead_volume * 2 / 5);
+                    if (s.horn_octave) g.note(r0 + r, kHorn, n - 12, iHorn, 30);
                     if (s.horn_harmony) {
                         // A diatonic third below in G major.
                         static const int scale[] = {0, 2, 4, 5, 7, 9, 11};
