@@ -1,6 +1,7 @@
 // Mode discovery and selection: the VESA BIOS asked through real-mode calls, the mode menu, and the
 // chosen mode's set-up.
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "video/video.h"
@@ -253,8 +254,9 @@ Result allocate_work_buffer(Engine& engine) {
     VideoState& s = engine.state;
     // The frame is the one ScreenBuffer every renderer draws into; it starts zero-filled.
     if (s.work_bytes != sizeof(gfx::ScreenBuffer)) return error_line("GRM.error! memory error.");
-    s.work_buffer.reset(new (std::nothrow) gfx::ScreenBuffer());
-    if (!s.work_buffer) return error_line("GRM.error! memory error.");
+    s.work_block = core::alloc_block(s.work_bytes);
+    if (!s.work_block.data) return error_line("GRM.error! memory error.");
+    s.work_buffer = new (s.work_block.data) gfx::ScreenBuffer();  // zero-filled
     if (s.access == AccessKind::kLinear)
         s.video_memory = engine.pc.map_physical(s.frame_address, s.display_bytes);
     return {};
@@ -300,7 +302,8 @@ void video_restore(Engine& engine) {
         engine.pc.unmap_physical(s.video_memory);
         s.video_memory = nullptr;
     }
-    s.work_buffer.reset();
+    core::free_block(s.work_block);
+    s.work_buffer = nullptr;
     host::RealModeRegisters regs;
     regs.eax = 0x0003;
     engine.pc.real_mode_interrupt(0x10, regs);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/platform.h"
 #include "gfx/types.h"
 #include "host/keyboard.h"
 #include "host/pc.h"
@@ -78,7 +79,8 @@ struct VideoState {
     std::uint8_t work_depth = 0;
     std::uint8_t work_bytes_per_pixel = 0;
     std::uint32_t work_bytes = 0;
-    std::unique_ptr<gfx::ScreenBuffer> work_buffer;
+    gfx::ScreenBuffer* work_buffer = nullptr;  // lives in work_block
+    core::Block work_block;
     std::uint8_t* video_memory = nullptr;
     std::uint32_t frame_address = 0;
     PixelConverter converter = nullptr;
@@ -114,6 +116,9 @@ struct Engine {
     Engine(host::Pc& pc, Console& console, const VideoSettings& settings = {},
            const MenuAnswers& answers = {})
         : pc(pc), console(console), settings(settings), answers(answers) {}
+    ~Engine() { core::free_block(state.work_block); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
     host::Pc& pc;
     Console& console;
     VideoSettings settings;
