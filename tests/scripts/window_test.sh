@@ -29,6 +29,10 @@ export DISPLAY=":$(head -1 display.txt)"
 
 fail() { echo "FAILED: $*"; exit 1; }
 
+# Under the sanitizers: the X, GL and D-Bus libraries behind the window keep a few allocations to
+# the end of the process; leaks of the program's own memory are checked by the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # One session: start the test card, capture the window once it shows, F12, compare, Esc.
 #   session NAME EXTRA-ARGS...
 session() {
