@@ -1,5 +1,4 @@
-// Virtual time: actors in time order, the timer service's periods, and the retrace's one-tick
-// steps.
+// Virtual time: actors in time order, timer periods, the retrace's one-tick steps.
 #include <gtest/gtest.h>
 
 #include <atomic>

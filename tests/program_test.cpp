@@ -117,6 +117,17 @@ TEST(Program, MissingDataFolder) {
         << r.err;
 }
 
+TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
+    // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
+    const RunResult r =
+        run("d=$(mktemp -d); mkfifo $d/keys; PROGRAM --headless --raw-console" + kData +
+            " <$d/keys & pid=$!; exec 3>$d/keys; sleep 0.5; kill -INT $pid; wait $pid; rc=$?;"
+            " exec 3>&-; rm -r $d; exit $rc");
+    EXPECT_EQ(r.exit_code, 130) << r.err;
+    EXPECT_NE(r.out.find("Select mode: "), std::string::npos) << testing::PrintToString(r.out);
+    EXPECT_EQ(r.out.find("FPS"), std::string::npos);
+}
+
 TEST(Program, CommandLineErrorsAndHelp) {
     const RunResult help = run("PROGRAM --help");
     EXPECT_EQ(help.exit_code, 0);

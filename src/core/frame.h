@@ -1,5 +1,4 @@
-// Frame pacing: the 70 Hz tick and its sync bookkeeping, the frame end, keys and the frame-rate
-// report.
+// Frame pacing: the 70 Hz tick and its syncs, the frame end, keys, the frame-rate report.
 #pragma once
 
 #include <atomic>

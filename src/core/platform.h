@@ -1,5 +1,4 @@
-// The services the demo relies on from its platform: memory blocks, whole-file loading, console
-// output, fatal exit.
+// The platform services the demo uses: memory blocks, file loading, console, fatal exit.
 #pragma once
 
 #include <cstddef>

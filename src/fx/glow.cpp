@@ -1,4 +1,4 @@
-// The radial glow: a linear fall-off in the squared distance, tested on every screen pixel.
+// The radial glow: a linear fall-off in the squared distance, tested on every pixel of its rows.
 #include "fx/glow.h"
 
 namespace fx {
@@ -13,6 +13,8 @@ void draw_radial_glow(gfx::ScreenBuffer& destination, std::int16_t centre_x, std
     for (int y = 0; y < gfx::ScreenBuffer::kHeight; ++y) {
         // Differences wrap to 16 bits like the coordinates they come from.
         const std::int32_t dy = std::int16_t(y - centre_y);
+        // A row farther than the radius holds no pixel of the disc.
+        if (std::uint32_t(dy * dy) > r2) continue;
         for (int x = 0; x < gfx::ScreenBuffer::kWidth; ++x) {
             const std::int32_t dx = std::int16_t(x - centre_x);
             const std::uint32_t d2 = std::uint32_t(dx * dx) + std::uint32_t(dy * dy);

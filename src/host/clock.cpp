@@ -1,5 +1,4 @@
-// The two clocks: steady real time counted in timer periods, and virtual time driven by the demo's
-// waits.
+// The two clocks: steady real time in timer counts, and virtual time moved by waits.
 #include "host/clock.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// Console output in code page 437 with CR LF, translated for the terminal, and the terminal's key
-// mode.
+// Console output (code page 437, CR LF) translated for the terminal; the key mode.
 #include "host/console.h"
 
 #include <termios.h>

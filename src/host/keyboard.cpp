@@ -1,5 +1,4 @@
-// The type-ahead queue of BIOS keys, filled from the terminal, stdin's bytes, the window and quit
-// requests.
+// The BIOS type-ahead queue, fed by the terminal, stdin, the window and quit requests.
 #include "host/keyboard.h"
 
 #include <fcntl.h>

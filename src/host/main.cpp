@@ -1,5 +1,4 @@
-// The program: reads the command line, sets up the host (clock, console, keys, signals) and runs
-// the demo.
+// The program: reads the command line, sets up the host, runs the demo.
 #include <signal.h>
 #include <unistd.h>
 

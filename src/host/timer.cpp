@@ -1,5 +1,4 @@
-// The timer service on a thread with absolute deadlines (real time) or as an actor of the virtual
-// clock.
+// The timer service: a thread on absolute deadlines, or an actor of the virtual clock.
 #include "host/timer.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The periodic timer service: up to four callbacks, each with its own period of the 1,193,182 Hz
-// clock.
+// The periodic timer service: up to four callbacks, periods in counts of the timer clock.
 #pragma once
 
 #include <cstdint>

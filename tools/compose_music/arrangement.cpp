@@ -139,7 +139,7 @@ int parse_note(const std::string& t) {
 }
 
 enum class Drums { none, build, one_drop, steppers, rockers, dub, sparse };
-enum class Bass { none, sparse, one_drop, steppers };
+enum class Bass { none, sparse, one_drop, roll, steppers };
 
 struct Section {
     const char* name;
@@ -198,7 +198,7 @@ std::vector<Section> sections() {
          {"G", "C", "G", "D"},
          6,
          one_drop,
-         Bass::one_drop,
+         Bass::roll,
          true,
          true,
          false,
@@ -232,7 +232,7 @@ std::vector<Section> sections() {
          {"Am", "D", "G", "Em", "Am", "D"},
          9,
          one_drop,
-         Bass::one_drop,
+         Bass::roll,
          true,
          true,
          false,
@@ -434,13 +434,16 @@ void bass_line(Grid& g, int r0, Bass style, const Chord& c, const Chord& next) {
         case Bass::one_drop:
             hits = {{2, 0, 2}, {4, 0, 3}, {8, 7, 2}, {10, 12, 2}, {12, 7, 2}, {14, third, 2}};
             break;
+        case Bass::roll:  // a rolling variant: a long first note, a pick-up and a climb
+            hits = {{2, 0, 3}, {6, -5, 1}, {7, -5, 1}, {8, 0, 2}, {11, third, 1}, {12, 7, 3}};
+            break;
         case Bass::steppers:
             hits = {{0, 0, 2}, {2, 0, 1},  {4, 12, 2},  {6, 0, 1},
                     {8, 7, 2}, {10, 0, 1}, {12, 12, 2}, {14, 7, 1}};
             break;
     }
     // The last note leads by step into the next bar's root when the chord changes.
-    if (next.root != c.root && style == Bass::one_drop) {
+    if (next.root != c.root && (style == Bass::one_drop || style == Bass::roll)) {
         const int target = bass_root(next);
         hits.back().step = target > root ? target - root - 1 : target - root + 1;
         if (hits.back().step == 0) hits.back().step = third;
