@@ -38,9 +38,10 @@ std::vector<std::vector<std::uint8_t>> snapshot(const core::Buffers& b, const co
 TEST(PrepareAssets, TwoRunsFromTheSameRandomStateAreBitIdentical) {
     host::set_data_dir(SUNRISE_DATA_DIR);
     fx::init_trig_tables();
-    core::Buffers buffers;
-    core::allocate_buffers(buffers);
-    core::Assets assets;
+    // Like the program's own, these blocks live until the process ends.
+    static core::Buffers buffers;
+    static core::Assets assets;
+    if (buffers.scratch_texture_a == nullptr) core::allocate_buffers(buffers);
 
     gfx::RandomState first_random;
     core::prepare_assets(buffers, assets, first_random);
