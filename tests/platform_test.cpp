@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/demo.h"
 #include "host/console.h"
@@ -86,6 +87,25 @@ TEST(AllocateBuffer, ClearsAReusedBlock) {
         core::Block done{clean, 64000};
         core::free_block(done);
     }
+}
+
+TEST(AllocBlock, FailsWhenTheBlockTableIsFull) {
+    std::vector<core::Block> blocks;
+    for (int i = 0; i <= core::kMaxBlocks; ++i) {
+        core::Block b = core::alloc_block(16);
+        if (b.data == nullptr) break;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % core::kPageSize, 0u);
+        blocks.push_back(b);
+    }
+    ASSERT_LE(blocks.size(), std::size_t(core::kMaxBlocks));
+    EXPECT_EQ(core::alloc_block(16).data, nullptr);
+    // A freed block's slot is free again.
+    core::free_block(blocks.back());
+    blocks.pop_back();
+    core::Block again = core::alloc_block(16);
+    EXPECT_NE(again.data, nullptr);
+    blocks.push_back(again);
+    for (core::Block& b : blocks) core::free_block(b);
 }
 
 class DataFolder : public ::testing::Test {

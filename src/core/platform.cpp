@@ -1,6 +1,8 @@
 // Memory blocks, whole-file loading, console output and the program's ends, on the host.
 #include "core/platform.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -16,7 +18,9 @@ namespace core {
 namespace {
 
 std::mutex block_mutex;
-int live_blocks = 0;
+// The platform's table of live blocks. Blocks are meant to live until the process ends, so the
+// table is also what keeps them reachable (leak checkers see them as held, not lost).
+std::array<std::uint8_t*, kMaxBlocks> block_table{};
 
 // Files loaded with load_file stay for the life of the process.
 std::deque<std::vector<std::uint8_t>> kept_files;
@@ -64,21 +68,25 @@ Block load_file_temp(std::string_view name) {
 
 Block alloc_block(std::size_t size) {
     std::lock_guard lock(block_mutex);
-    if (live_blocks >= kMaxBlocks) return Block{};
+    const auto slot = std::find(block_table.begin(), block_table.end(), nullptr);
+    if (slot == block_table.end()) return Block{};
     const std::size_t rounded = (size + kPageSize - 1) / kPageSize * kPageSize;
     // A block of 0 bytes is still a distinct block of one page.
     void* data = std::aligned_alloc(kPageSize, rounded == 0 ? kPageSize : rounded);
     if (data == nullptr) return Block{};
-    ++live_blocks;
-    return Block{static_cast<std::uint8_t*>(data), size};
+    *slot = static_cast<std::uint8_t*>(data);
+    return Block{*slot, size};
 }
 
 void free_block(Block& block) {
     if (block.data == nullptr) return;
+    {
+        std::lock_guard lock(block_mutex);
+        const auto slot = std::find(block_table.begin(), block_table.end(), block.data);
+        if (slot != block_table.end()) *slot = nullptr;
+    }
     std::free(block.data);
     block = Block{};
-    std::lock_guard lock(block_mutex);
-    --live_blocks;
 }
 
 void print_text(std::string_view text) {
