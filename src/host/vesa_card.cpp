@@ -48,9 +48,6 @@ std::uint8_t widen6(std::uint8_t v) {
 std::uint8_t widen5(unsigned v) {
     return std::uint8_t((v << 3) | (v >> 2));
 }
-std::uint8_t widen6_channel(unsigned v) {
-    return std::uint8_t((v << 2) | (v >> 4));
-}
 
 // Modes of other sizes come first and between, so that a search must skip them.
 std::vector<CardMode> vbe2_modes() {
@@ -309,13 +306,22 @@ const std::uint8_t* VesaCard::video_memory() {
 
 Picture VesaCard::visible_picture() {
     Picture picture;
-    if (mode_ == 3 || current_.width == 0) return picture;
+    read_picture(picture);
+    return picture;
+}
+
+void VesaCard::read_picture(Picture& picture) {
+    picture.width = picture.height = 0;
+    if (mode_ == 3 || current_.width == 0) {
+        picture.bgrx.clear();
+        return;
+    }
     picture.width = current_.width;
     picture.height = current_.height;
     picture.bgrx.assign(std::size_t(picture.width) * picture.height * 4, 0);
     const int bpp = std::max(1, bytes_per_pixel(current_.depth));
     const std::size_t pixels = std::size_t(picture.width) * picture.height;
-    if (pixels * bpp > vram_.size()) return picture;
+    if (pixels * bpp > vram_.size()) return;
     const std::uint8_t* src = video_memory();
     std::uint8_t* dst = picture.bgrx.data();
     for (std::size_t i = 0; i < pixels; ++i, dst += 4) {
@@ -331,7 +337,7 @@ Picture VesaCard::visible_picture() {
                 const unsigned v = unsigned(src[i * 2]) | unsigned(src[i * 2 + 1]) << 8;
                 dst[0] = widen5(v & 31);
                 if (current_.depth == 16) {
-                    dst[1] = widen6_channel((v >> 5) & 63);
+                    dst[1] = widen6(std::uint8_t((v >> 5) & 63));
                     dst[2] = widen5((v >> 11) & 31);
                 } else {
                     dst[1] = widen5((v >> 5) & 31);
@@ -347,7 +353,6 @@ Picture VesaCard::visible_picture() {
             }
         }
     }
-    return picture;
 }
 
 }  // namespace host

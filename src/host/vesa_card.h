@@ -73,8 +73,10 @@ class VesaCard {
     void clear_bank_log() { bank_log_.clear(); }
     // Entry i of the DAC: red, green, blue, 6 bits each.
     std::array<std::uint8_t, 3> dac(int index) const;
-    // The visible picture in the current mode (empty in text mode).
+    // The visible picture in the current mode (empty in text mode); read_picture reuses the
+    // buffer it is given.
     Picture visible_picture();
+    void read_picture(Picture& picture);
     // Video memory from its start, with the window's contents put back first.
     const std::uint8_t* video_memory();
 

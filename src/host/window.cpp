@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/keyboard.h"
@@ -183,6 +184,7 @@ struct Window::Impl {
     int picture_w = 0, picture_h = 0, sharp_w = 0, sharp_h = 0;
     std::vector<AxisStep> across, down;
     std::vector<std::uint32_t> blended_row;
+    Picture shown;  // the card's picture, decoded anew at each retrace
     bool screenshot_pending = false;
 
     bool open() {
@@ -390,8 +392,8 @@ void Window::mode_changed(VesaCard& card) {
 void Window::retrace(VesaCard& card) {
     if (!impl_->window) return;
     impl_->pump();
-    const Picture p = card.visible_picture();
-    if (p.width > 0) impl_->draw(p);
+    card.read_picture(impl_->shown);
+    if (impl_->shown.width > 0) impl_->draw(impl_->shown);
 }
 
 }  // namespace host
