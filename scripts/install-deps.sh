@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tools and the tests need; skips what is already there.
 set -euo pipefail
-packages=(cmake make g++ pkg-config libsdl2-dev libxmp-dev libpng-dev libgtest-dev libbenchmark-dev
+packages=(cmake make g++ pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev libgtest-dev libbenchmark-dev
           libcairo2-dev xvfb xauth x11-utils ffmpeg sox clang libclang-rt-14-dev libssl-dev
           imagemagick xdotool)
 missing=()

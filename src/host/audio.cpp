@@ -3,6 +3,7 @@
 #include "host/audio.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -352,11 +353,20 @@ MusicPlayer::~MusicPlayer() {
     stop();
 }
 
+namespace {
+
+// On a machine without a sound card SDL's ALSA probe makes libasound print a page of
+// configuration errors on stderr; the console line "No sound" already says it all.
+void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     Impl& m = *impl_;
     m.clock = virtual_clock;
     output_ = virtual_clock ? Output::VirtualClock : Output::Sequencer;
     if (!want_device || virtual_clock) return "No sound";
+    snd_lib_error_set_handler(quiet_alsa_errors);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return "No sound";
     m.sdl_audio = true;
     SDL_AudioSpec want{}, have{};
