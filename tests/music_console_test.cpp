@@ -1,12 +1,11 @@
 // The music's part of the program's console log, and the soundtrack a headless run writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "core/xm_writer.h"
+#include "program_run.h"
 
 namespace {
 
@@ -15,29 +14,12 @@ namespace fs = std::filesystem;
 const std::string kDevice = "      \xFE Sound device found: No sound Port-0000h IRQ-0 DMA-0\r\n";
 const std::string kBanner = "    \xFE XM player: libxmp ";
 
-struct ProgramRun {
-    std::string out;
-    int code = -1;
-};
+using testing_support::ends_with;
+using testing_support::RunResult;
 
-ProgramRun run_program(const std::string& args) {
-    const std::string command = std::string(SUNRISE_BINARY_DIR) +
-                                "/sunrise --raw-console --headless --auto " + args +
-                                " </dev/null 2>/dev/null";
-    ProgramRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
+// The show, headless and automatic, with nothing on stdin.
+RunResult run_show(const std::string& args) {
+    return testing_support::run_program("PROGRAM --raw-console --headless --auto " + args);
 }
 
 // A short module with `syncs` sync rows.
@@ -59,11 +41,7 @@ void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 class MusicConsole : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(SUNRISE_BINARY_DIR) /
-               ("music_console_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testing_support::make_temp_dir("sunrise-music");
         data_ = dir_ / "data";
         fs::create_directories(data_);
         std::error_code ec;
@@ -98,8 +76,8 @@ TEST_F(MusicConsole, ModuleFailuresStopAfterTheSoundDeviceLine) {
     for (const Case& c : cases) {
         fs::remove(data_ / "tortilla.xm");
         if (!c.tortilla.empty()) write_bytes(data_ / "tortilla.xm", c.tortilla);
-        const ProgramRun run = run_program(data_arg() + " --ticks 10 " + c.extra_args);
-        EXPECT_EQ(run.code, 1) << c.what;
+        const RunResult run = run_show(data_arg() + " --ticks 10 " + c.extra_args);
+        EXPECT_EQ(run.exit_code, 1) << c.what;
         EXPECT_TRUE(ends_with(run.out, kDevice + c.last_line)) << c.what << ":\n" << run.out;
         EXPECT_NE(run.out.find(kBanner), std::string::npos) << c.what;
     }
@@ -111,12 +89,12 @@ TEST_F(MusicConsole, WarnsOfAModuleWithTooFewSyncCommands) {
     write_bytes(data_ / "tortilla.xm", module_with_syncs(14));
     write_bytes(dir_ / "own.xm", module_with_syncs(3));
 
-    ProgramRun run = run_program(data_arg() + " --ticks 10");
-    EXPECT_EQ(run.code, 0) << run.out;
+    RunResult run = run_show(data_arg() + " --ticks 10");
+    EXPECT_EQ(run.exit_code, 0) << run.out;
     EXPECT_EQ(run.out.find("Warning"), std::string::npos) << run.out;
 
-    run = run_program(data_arg() + " --ticks 10 --module " + (dir_ / "own.xm").string());
-    EXPECT_EQ(run.code, 0) << run.out;
+    run = run_show(data_arg() + " --ticks 10 --module " + (dir_ / "own.xm").string());
+    EXPECT_EQ(run.exit_code, 0) << run.out;
     EXPECT_NE(run.out.find(kDevice + warning), std::string::npos) << run.out;
 }
 
@@ -126,8 +104,8 @@ TEST_F(MusicConsole, HeadlessRunWritesWhatItPlays) {
     std::vector<char> first;
     for (int i = 0; i < 2; ++i) {
         const fs::path wav = dir_ / ("out" + std::to_string(i) + ".wav");
-        const ProgramRun run = run_program(data_arg() + " --ticks 700 --wav " + wav.string());
-        ASSERT_EQ(run.code, 0) << run.out;
+        const RunResult run = run_show(data_arg() + " --ticks 700 --wav " + wav.string());
+        ASSERT_EQ(run.exit_code, 0) << run.out;
         std::ifstream in(wav, std::ios::binary);
         std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
         ASSERT_GE(bytes.size(), 44u);

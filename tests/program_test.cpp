@@ -1,58 +1,17 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "program_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct RunResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs a shell command line in which PROGRAM stands for the built program; stdin is
-// /dev/null unless the line says otherwise.
-RunResult run(const std::string& line) {
-    // Unique per run, so test runs of several build trees at once do not share files.
-    std::string pattern = (fs::temp_directory_path() / "sunrise-run-XXXXXX").string();
-    const fs::path dir = ::mkdtemp(pattern.data());
-    std::string command = line;
-    const std::string program = std::string("'") + SUNRISE_BINARY_DIR + "/sunrise'";
-    for (std::size_t at; (at = command.find("PROGRAM")) != std::string::npos;)
-        command.replace(at, 7, program);
-    const std::string full = "exec </dev/null; { " + command + "; } >'" + (dir / "out").string() +
-                             "' 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(full.c_str());
-    RunResult r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
-    fs::remove_all(dir);
-    return r;
-}
+using testing_support::ends_with;
+using testing_support::run_program;
+using testing_support::RunResult;
 
 const std::string kData = std::string(" --data '") + SUNRISE_DATA_DIR + "'";
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 TEST(Program, ShowEndsWithTheFrameRateLine) {
     struct Case {
@@ -71,14 +30,14 @@ TEST(Program, ShowEndsWithTheFrameRateLine) {
         {"PROGRAM --headless --auto --ticks 10" + kData, "\n    ■ FPS: 70\n"},
     };
     for (const Case& c : cases) {
-        const RunResult r = run(c.line);
+        const RunResult r = run_program(c.line);
         EXPECT_EQ(r.exit_code, 0) << c.line << "\n" << r.err;
         EXPECT_TRUE(ends_with(r.out, c.ending)) << c.line << "\n" << testing::PrintToString(r.out);
     }
 }
 
 TEST(Program, StartUpLogFollowsTheStartUpOrder) {
-    const RunResult r = run("PROGRAM --headless --raw-console --auto --ticks 70" + kData);
+    const RunResult r = run_program("PROGRAM --headless --raw-console --auto --ticks 70" + kData);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The music is loaded before the video set-up; the rate line comes last, after a blank line.
     const char* markers[] = {"\xFE Sound device found: ", "\xFE Vesa init...",
@@ -94,15 +53,15 @@ TEST(Program, StartUpLogFollowsTheStartUpOrder) {
 }
 
 TEST(Program, SigtermEndsTheShowLikeEsc) {
-    const RunResult r = run("PROGRAM --headless --raw-console --auto" + kData +
-                            " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");
+    const RunResult r = run_program("PROGRAM --headless --raw-console --auto" + kData +
+                                    " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
 }
 
 TEST(Program, MissingDataFolder) {
-    const RunResult r =
-        run("PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
+    const RunResult r = run_program(
+        "PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
     EXPECT_EQ(r.exit_code, 1);
     const std::string line = "    \xFE File Not Found : ";
     const std::size_t last = r.out.rfind(line);
@@ -119,21 +78,21 @@ TEST(Program, MissingDataFolder) {
 
 TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
-    const RunResult r =
-        run("d=$(mktemp -d); mkfifo $d/keys; PROGRAM --headless --raw-console" + kData +
-            " <$d/keys & pid=$!; exec 3>$d/keys; sleep 0.5; kill -INT $pid; wait $pid; rc=$?;"
-            " exec 3>&-; rm -r $d; exit $rc");
+    const RunResult r = run_program(
+        "d=$(mktemp -d); mkfifo $d/keys; PROGRAM --headless --raw-console" + kData +
+        " <$d/keys & pid=$!; exec 3>$d/keys; sleep 0.5; kill -INT $pid; wait $pid; rc=$?;"
+        " exec 3>&-; rm -r $d; exit $rc");
     EXPECT_EQ(r.exit_code, 130) << r.err;
     EXPECT_NE(r.out.find("Select mode: "), std::string::npos) << testing::PrintToString(r.out);
     EXPECT_EQ(r.out.find("FPS"), std::string::npos);
 }
 
 TEST(Program, CommandLineErrorsAndHelp) {
-    const RunResult help = run("PROGRAM --help");
+    const RunResult help = run_program("PROGRAM --help");
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("usage: sunrise"), std::string::npos);
 
-    const RunResult bad = run("PROGRAM --frobnicate");
+    const RunResult bad = run_program("PROGRAM --frobnicate");
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "sunrise: unknown option '--frobnicate' (try --help)\n");

@@ -1,37 +1,19 @@
 // The video engine's console lines as the program prints them, with the menus answered through
 // stdin or options.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
+#include <string>
+
+#include "program_run.h"
 
 namespace {
 
-struct ProgramRun {
-    std::string out;
-    int code = -1;
-};
+using testing_support::RunResult;
 
 // The test card on the virtual card, headless, for a few frames; `keys` are stdin's bytes.
-ProgramRun run_test_card(const std::string& args, const std::string& keys) {
-    const std::string keys_file = std::string(SUNRISE_BINARY_DIR) + "/video_console_" +
-                                  testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                  ".keys";
-    std::ofstream(keys_file, std::ios::binary) << keys;
-    const std::string command = std::string(SUNRISE_BINARY_DIR) +
-                                "/sunrise --raw-console --headless --test-card --ticks 3 " + args +
-                                " <" + keys_file + " 2>/dev/null";
-    ProgramRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::remove(keys_file.c_str());
-    return run;
+RunResult run_test_card(const std::string& args, const std::string& keys) {
+    return testing_support::run_program(
+        "PROGRAM --raw-console --headless --test-card --ticks 3 " + args, keys);
 }
 
 const std::string kStart =
@@ -111,15 +93,15 @@ TEST(VideoConsole, WholeMenusAnsweredThroughStdinAndOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProgramRun run = run_test_card(c.args, c.keys);
+        const RunResult run = run_test_card(c.args, c.keys);
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.exit_code, c.code);
     }
 }
 
 TEST(VideoConsole, ManyModesStopAtFiveLines) {
-    const ProgramRun run = run_test_card("--card many --mode 5 --access lfb", "");
-    EXPECT_EQ(run.code, 0);
+    const RunResult run = run_test_card("--card many --mode 5 --access lfb", "");
+    EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.out.find("         5. 320x200x24 0120h LFB avalible\r\n"
                            "          Select mode: 5\r\n"),
               std::string::npos);
