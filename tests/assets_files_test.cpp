@@ -1,6 +1,5 @@
 // The pictures and the font that make_assets writes into the data folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "gfx/bmp.h"
+#include "program_run.h"
 
 namespace {
 
@@ -117,13 +117,13 @@ TEST(AssetFiles, DecodeWithTheDemosLoader) {
 }
 
 TEST(AssetFiles, TheToolWritesTheSameBytesEveryRun) {
-    char dir[] = "/tmp/sunrise_assets_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::filesystem::path dir = testing_support::make_temp_dir("sunrise-assets");
+    ASSERT_FALSE(dir.empty());
     const std::string tool = std::string(SUNRISE_BINARY_DIR) + "/tools/make_assets/make_assets";
-    ASSERT_EQ(std::system(("'" + tool + "' " + dir).c_str()), 0);
+    ASSERT_EQ(std::system(("'" + tool + "' '" + dir.string() + "'").c_str()), 0);
     for (const Expected& e : kFiles) {
         SCOPED_TRACE(e.file);
-        const std::vector<std::uint8_t> again = read_file(std::string(dir) + "/" + e.file);
+        const std::vector<std::uint8_t> again = read_file(dir / e.file);
         EXPECT_FALSE(again.empty());
         EXPECT_TRUE(again == read_file(data_path(e.file)));
     }

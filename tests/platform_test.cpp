@@ -2,7 +2,6 @@
 #include "core/platform.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "core/demo.h"
 #include "host/console.h"
 #include "host/data_folder.h"
+#include "program_run.h"
 
 namespace {
 
@@ -111,8 +111,8 @@ TEST(AllocBlock, FailsWhenTheBlockTableIsFull) {
 class DataFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sunrise-data-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
+        folder_ = testing_support::make_temp_dir("sunrise-data");
+        ASSERT_FALSE(folder_.empty());
         fs::create_directories(folder_ / "sub");
         write("UFOFLOW.BMP", "ufo");
         write("Ve'Nor.bmp", "venor");
