@@ -30,9 +30,7 @@ void feather(cairo_t* cr, double bx, double by, double angle, double length, dou
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, length, 0);
     add_stop(g, 0, darker(base, shade));
     add_stop(g, 1, darker(tip, shade));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
+    fill_gradient(cr, g, true);
     set_rgb(cr, darker(0x1A1040, shade));
     cairo_set_line_width(cr, 1.1);
     cairo_stroke(cr);
@@ -97,9 +95,7 @@ BmpPicture picture_p1() {
     add_stop(body, 0, 0xFF5A3A);
     add_stop(body, 0.6, 0xE0201A);
     add_stop(body, 1, 0x9A1010);
-    cairo_set_source(cr, body);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
+    fill_gradient(cr, body, true);
     set_rgb(cr, 0x4A0808);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
@@ -121,9 +117,7 @@ BmpPicture picture_p1() {
     cairo_pattern_t* head = cairo_pattern_create_radial(hx - 6, hy - 8, 2, hx, hy, 20);
     add_stop(head, 0, 0xFF7A50);
     add_stop(head, 1, 0xD8201A);
-    cairo_set_source(cr, head);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(head);
+    fill_gradient(cr, head, true);
     set_rgb(cr, 0x4A0808);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
@@ -168,9 +162,7 @@ BmpPicture picture_p1() {
     cairo_pattern_t* beak = cairo_pattern_create_linear(hx + 12, hy - 8, hx + 34, hy + 12);
     add_stop(beak, 0, 0xFFF4E0);
     add_stop(beak, 1, 0xB8A890);
-    cairo_set_source(cr, beak);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(beak);
+    fill_gradient(cr, beak, true);
     set_rgb(cr, 0x3A3030);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);

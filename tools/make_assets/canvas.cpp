@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace make_assets {
@@ -292,6 +293,21 @@ void set_rgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
 void add_stop(cairo_pattern_t* pattern, double offset, std::uint32_t rgb, double alpha) {
     cairo_pattern_add_color_stop_rgba(pattern, offset, (rgb >> 16 & 255) / 255.0,
                                       (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0, alpha);
+}
+
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+    cairo_restore(cr);
+}
+
+void fill_gradient(cairo_t* cr, cairo_pattern_t* pattern, bool preserve) {
+    cairo_set_source(cr, pattern);
+    preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 double Scatter::next() {

@@ -58,6 +58,10 @@ BmpPicture palettised(const RgbImage& image, int bits);
 // Shorthands for drawing.
 void set_rgb(cairo_t* cr, std::uint32_t rgb, double alpha = 1.0);
 void add_stop(cairo_pattern_t* pattern, double offset, std::uint32_t rgb, double alpha = 1.0);
+// A closed ellipse of its own in the current path, centred on (cx, cy).
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+// Fills the current path with `pattern` (keeping the path when `preserve`) and releases it.
+void fill_gradient(cairo_t* cr, cairo_pattern_t* pattern, bool preserve = false);
 
 // A small deterministic random sequence for scattered details (stars, sparkles, grain).
 class Scatter {

@@ -41,15 +41,6 @@ Inks mono_inks() {
             kBlack, kWhite, kBlack, kWhite, kWhite, kWhite, true};
 }
 
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 struct Shape {
     double top, bottom, half_top, half_jaw;
 };
@@ -101,9 +92,7 @@ void fill_blend(cairo_t* cr, const Inks& k, double y0, double y1, std::uint32_t 
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
     add_stop(g, 0, a);
     add_stop(g, 1, b);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fill_gradient(cr, g);
 }
 
 void draw_crown(cairo_t* cr, Mask m, const Shape& s, const Inks& k) {
@@ -180,9 +169,7 @@ void draw_crown(cairo_t* cr, Mask m, const Shape& s, const Inks& k) {
                 add_stop(g, 0, k.wood_dark);
                 add_stop(g, 0.5, c);
                 add_stop(g, 1, 0xFFFFFF);
-                cairo_set_source(cr, g);
-                cairo_fill(cr);
-                cairo_pattern_destroy(g);
+                fill_gradient(cr, g);
                 ellipse(cr, len * 0.22, 0, 6, 5);
                 set_rgb(cr, 0x1A1040);
                 cairo_fill(cr);

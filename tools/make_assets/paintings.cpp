@@ -11,21 +11,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
-void fill_with(cairo_t* cr, cairo_pattern_t* g) {
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-}
-
 // A soft streak of cloud lit from below.
 void cloud(cairo_t* cr, double x, double y, double w, double h, std::uint32_t lit,
            std::uint32_t shade, double alpha) {
@@ -37,7 +22,7 @@ void cloud(cairo_t* cr, double x, double y, double w, double h, std::uint32_t li
         add_stop(g, 0, shade, alpha);
         add_stop(g, 1, lit, alpha);
         ellipse(cr, x + dx, y + dy, rx, ry);
-        fill_with(cr, g);
+        fill_gradient(cr, g);
     }
 }
 
@@ -85,14 +70,14 @@ BmpPicture picture_wmogr() {
     add_stop(sky, 0.65, 0xE2687A);
     add_stop(sky, 0.85, 0xFFA062);
     add_stop(sky, 1, 0xFFD88A);
-    fill_with(cr, sky);
+    fill_gradient(cr, sky);
     // The sun's glow and the sun, half risen.
     cairo_rectangle(cr, 0, 0, 320, horizon);
     cairo_pattern_t* glow = cairo_pattern_create_radial(sun_x, horizon, 10, sun_x, horizon, 150);
     add_stop(glow, 0, 0xFFF2B0, 0.9);
     add_stop(glow, 0.3, 0xFFC070, 0.45);
     add_stop(glow, 1, 0xFF9060, 0);
-    fill_with(cr, glow);
+    fill_gradient(cr, glow);
     cloud(cr, 90, 34, 110, 7, 0xFFB0A0, 0x6A3A7A, 0.85);
     cloud(cr, 250, 52, 120, 6, 0xFFC090, 0x8A4A7A, 0.8);
     cloud(cr, 150, 78, 90, 4, 0xFFE0A0, 0xD07080, 0.75);
@@ -104,7 +89,7 @@ BmpPicture picture_wmogr() {
     cairo_pattern_t* sun = cairo_pattern_create_radial(sun_x, horizon, 4, sun_x, horizon, 24);
     add_stop(sun, 0, 0xFFFFF0);
     add_stop(sun, 1, 0xFFE070);
-    fill_with(cr, sun);
+    fill_gradient(cr, sun);
     cairo_restore(cr);
     // A far island on the horizon.
     cairo_move_to(cr, 8, horizon);
@@ -120,7 +105,7 @@ BmpPicture picture_wmogr() {
     add_stop(sea, 0, 0xF0A07A);
     add_stop(sea, 0.25, 0xB86A88);
     add_stop(sea, 1, 0x3E3A7E);
-    fill_with(cr, sea);
+    fill_gradient(cr, sea);
     sea_glints(cr, sun_x, horizon + 1, 168, 0xFFF0B0, 77, 260, 30);
     Scatter waves(5);
     for (int i = 0; i < 70; ++i) {
@@ -149,7 +134,7 @@ BmpPicture picture_wmogr() {
     add_stop(wet, 0, 0xB07A72);
     add_stop(wet, 0.3, 0xD89A78);
     add_stop(wet, 1, 0xF0C490);
-    fill_with(cr, wet);
+    fill_gradient(cr, wet);
     cairo_new_path(cr);
     cairo_move_to(cr, 0, 176);
     cairo_curve_to(cr, 100, 166, 220, 186, 320, 170);
@@ -159,7 +144,7 @@ BmpPicture picture_wmogr() {
     cairo_pattern_t* dry = cairo_pattern_create_linear(0, 166, 0, 200);
     add_stop(dry, 0, 0xF8C890);
     add_stop(dry, 1, 0xE0A070);
-    fill_with(cr, dry);
+    fill_gradient(cr, dry);
     Scatter grain(99);
     for (int i = 0; i < 400; ++i) {
         const double x = grain.range(0, 320), y = grain.range(172, 200);
@@ -202,7 +187,7 @@ BmpPicture picture_ufoflow() {
     add_stop(sky, 0.55, 0x2A2A78);
     add_stop(sky, 0.85, 0x8A4A8E);
     add_stop(sky, 1, 0xF08A7A);
-    fill_with(cr, sky);
+    fill_gradient(cr, sky);
     Scatter stars(1234);
     for (int i = 0; i < 90; ++i) {
         const double x = stars.range(0, 320), y = stars.next() * stars.next() * 90;
@@ -239,7 +224,7 @@ BmpPicture picture_ufoflow() {
     add_stop(sea, 0, 0x5A4A8A);
     add_stop(sea, 0.3, 0x1E2E6A);
     add_stop(sea, 1, 0x081238);
-    fill_with(cr, sea);
+    fill_gradient(cr, sea);
     Scatter waves(42);
     for (int i = 0; i < 120; ++i) {
         const double t = waves.next(), y = horizon + 3 + t * 68, x = waves.range(0, 320);
@@ -261,7 +246,7 @@ BmpPicture picture_ufoflow() {
     add_stop(pool, 0, 0xE0FFF0, 0.9);
     add_stop(pool, 0.5, 0x80F0E0, 0.45);
     add_stop(pool, 1, 0x40C0D0, 0);
-    fill_with(cr, pool);
+    fill_gradient(cr, pool);
     cairo_move_to(cr, ux - 20, uy + 12);
     cairo_line_to(cr, ux + 20, uy + 12);
     cairo_line_to(cr, ux + 58, spot_y);
@@ -271,7 +256,7 @@ BmpPicture picture_ufoflow() {
     add_stop(beam, 0, 0xF0FFE0, 0.85);
     add_stop(beam, 0.5, 0xA0FFE8, 0.45);
     add_stop(beam, 1, 0x60E0F0, 0.3);
-    fill_with(cr, beam);
+    fill_gradient(cr, beam);
     cairo_move_to(cr, ux - 6, uy + 12);
     cairo_line_to(cr, ux + 6, uy + 12);
     cairo_line_to(cr, ux + 16, spot_y);
@@ -286,20 +271,20 @@ BmpPicture picture_ufoflow() {
     cairo_pattern_t* halo = cairo_pattern_create_radial(ux, uy + 6, 20, ux, uy + 6, 62);
     add_stop(halo, 0, 0xA0FFF0, 0.35);
     add_stop(halo, 1, 0xA0FFF0, 0);
-    fill_with(cr, halo);
+    fill_gradient(cr, halo);
     ellipse(cr, ux, uy - 6, 20, 17);
     cairo_pattern_t* dome = cairo_pattern_create_radial(ux - 7, uy - 14, 2, ux, uy - 6, 20);
     add_stop(dome, 0, 0xFFFFFF);
     add_stop(dome, 0.4, 0x9AF0FF);
     add_stop(dome, 1, 0x2A6AA8);
-    fill_with(cr, dome);
+    fill_gradient(cr, dome);
     ellipse(cr, ux, uy + 3, 48, 11);
     cairo_pattern_t* disc = cairo_pattern_create_linear(0, uy - 8, 0, uy + 14);
     add_stop(disc, 0, 0xF0F0FF);
     add_stop(disc, 0.45, 0xA0A0C0);
     add_stop(disc, 0.55, 0x60607A);
     add_stop(disc, 1, 0x30304A);
-    fill_with(cr, disc);
+    fill_gradient(cr, disc);
     ellipse(cr, ux, uy + 3, 48, 11);
     set_rgb(cr, 0x20203A);
     cairo_set_line_width(cr, 1);

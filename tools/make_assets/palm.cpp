@@ -10,15 +10,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 // A frond along a drooping rib from (x0, y0): leaflets on both sides, shortening to the tip.
 void draw_frond(cairo_t* cr, double x0, double y0, double angle, double length, double droop,
                 const PalmColours& c) {

@@ -34,23 +34,8 @@ BmpPicture one_bit(const Canvas& canvas, Rgb clear, Rgb set) {
     return p;
 }
 
-void fill_gradient(cairo_t* cr, cairo_pattern_t* pattern, bool preserve = false) {
-    cairo_set_source(cr, pattern);
-    preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
-    cairo_pattern_destroy(pattern);
-}
-
 cairo_pattern_t* vertical(double y0, double y1) {
     return cairo_pattern_create_linear(0, y0, 0, y1);
-}
-
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
 }
 
 // ---- the sun ----------------------------------------------------------------------------
@@ -194,12 +179,7 @@ void venor_path(cairo_t* cr) {
     cairo_curve_to(cr, 64, top - 1, 80, top - 3, 80, base - 13);
     cairo_line_to(cr, 80, base);
     // o
-    cairo_save(cr);
-    cairo_translate(cr, 97, mid);
-    cairo_scale(cr, 8.5, 12);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
+    ellipse(cr, 97, mid, 8.5, 12);
     // r
     cairo_move_to(cr, 113, base);
     cairo_line_to(cr, 113, top);
@@ -271,9 +251,7 @@ BmpPicture picture_p3() {
         add_stop(g, 0.75, 0x503010, 1);
         add_stop(g, 1, 0x100804, 1);
         cairo_rectangle(cr, centre - half, y, 2 * half, 1);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        fill_gradient(cr, g);
     }
     // Motes drifting in the light.
     Scatter rnd(0x9E3779B9u);
