@@ -43,16 +43,26 @@ class Svf {
     double f_, q_;
 };
 
-std::vector<std::int16_t> to_frames(std::vector<double> v, double peak = 0.9) {
+double loudest(const std::vector<double>& v) {
     double m = 1e-9;
     for (double x : v) m = std::max(m, std::abs(x));
+    return m;
+}
+
+// 16-bit frames in which a sample of size `loudest` reaches `peak` of full scale.
+std::vector<std::int16_t> scaled(const std::vector<double>& v, double loudest, double peak) {
+    std::vector<std::int16_t> out(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out[i] = static_cast<std::int16_t>(std::lrint(v[i] / loudest * peak * 32767.0));
+    return out;
+}
+
+std::vector<std::int16_t> to_frames(std::vector<double> v, double peak = 0.9) {
+    const double m = loudest(v);
     // The last 4 ms fade to zero so a one-shot never ends on a step.
     const std::size_t fade = std::min<std::size_t>(v.size(), 133);
     for (std::size_t i = 0; i < fade; ++i) v[v.size() - 1 - i] *= static_cast<double>(i) / fade;
-    std::vector<std::int16_t> out(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lrint(v[i] / m * peak * 32767.0));
-    return out;
+    return scaled(v, m, peak);
 }
 
 std::size_t frames_for(double seconds) {
@@ -87,16 +97,25 @@ Tone additive(const std::vector<Partial>& partials, int base_cycles, std::uint32
         }
         v[n] = s;
     }
-    double m = 1e-9;
-    for (double x : v) m = std::max(m, std::abs(x));
     Tone t;
-    t.frames.resize(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i)
-        t.frames[i] = static_cast<std::int16_t>(std::lrint(v[i] / m * 0.9 * 32767.0));
+    t.frames = scaled(v, loudest(v), 0.9);
     t.loop_start = attack;
     t.loop_length = loop;
     t.pitch = kSampleRate * base_cycles / loop;
     return t;
+}
+
+// A hi-hat: high-passed noise decaying over `decay` seconds.
+std::vector<std::int16_t> hat(double seconds, std::uint32_t seed, double cutoff, double decay) {
+    std::vector<double> v(frames_for(seconds));
+    Noise noise(seed);
+    Svf hp(cutoff, 0.7);
+    for (std::size_t n = 0; n < v.size(); ++n) {
+        const double t = n / kSampleRate;
+        hp.step(noise.next());
+        v[n] = hp.high * std::exp(-t / decay);
+    }
+    return to_frames(v, 0.8);
 }
 
 }  // namespace
@@ -156,27 +175,11 @@ std::vector<std::int16_t> rim() {
 }
 
 std::vector<std::int16_t> closed_hat() {
-    std::vector<double> v(frames_for(0.09));
-    Noise noise(17);
-    Svf hp(7500.0, 0.7);
-    for (std::size_t n = 0; n < v.size(); ++n) {
-        const double t = n / kSampleRate;
-        hp.step(noise.next());
-        v[n] = hp.high * std::exp(-t / 0.018);
-    }
-    return to_frames(v, 0.8);
+    return hat(0.09, 17, 7500.0, 0.018);
 }
 
 std::vector<std::int16_t> open_hat() {
-    std::vector<double> v(frames_for(0.45));
-    Noise noise(19);
-    Svf hp(6500.0, 0.7);
-    for (std::size_t n = 0; n < v.size(); ++n) {
-        const double t = n / kSampleRate;
-        hp.step(noise.next());
-        v[n] = hp.high * std::exp(-t / 0.12);
-    }
-    return to_frames(v, 0.8);
+    return hat(0.45, 19, 6500.0, 0.12);
 }
 
 std::vector<std::int16_t> shaker() {
