@@ -73,10 +73,15 @@ struct Chord {
     bool minor;
 };
 
-Chord chord(const std::string& name) {
+// The pitch class of a natural note's letter, C = 0.
+int pitch_class(char letter) {
     static const std::map<char, int> pcs{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
                                          {'G', 7}, {'A', 9}, {'B', 11}};
-    return {pcs.at(name[0]), name.size() > 1 && name[1] == 'm'};
+    return pcs.at(letter);
+}
+
+Chord chord(const std::string& name) {
+    return {pitch_class(name[0]), name.size() > 1 && name[1] == 'm'};
 }
 
 // The chord's three pitch classes, each placed in the octave [low, low + 12).
@@ -127,9 +132,7 @@ const std::map<std::string, Melody>& melodies() {
 }
 
 int parse_note(const std::string& t) {
-    static const std::map<char, int> pcs{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
-                                         {'G', 7}, {'A', 9}, {'B', 11}};
-    int pc = pcs.at(t[0]);
+    int pc = pitch_class(t[0]);
     std::size_t i = 1;
     if (t[i] == '#') {
         ++pc;
