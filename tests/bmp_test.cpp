@@ -171,6 +171,31 @@ TEST(BmpDecode, ColourTableFollowsTheInformationHeader) {
     EXPECT_EQ(pixel(image, 0, 0), (Bytes{9, 8, 7, 0}));
 }
 
+// The 12-byte OS/2 1.x header: 16-bit sides, 3-byte colour table entries right after it.
+Bytes make_os2_bmp(std::uint16_t width, std::uint16_t height, std::uint16_t bits,
+                   const Bytes& palette, const Bytes& pixels) {
+    Bytes b(26, 0);
+    b[0] = 'B', b[1] = 'M';
+    put32(b, 10, std::uint32_t(26 + palette.size()));
+    put32(b, 14, 12);
+    put16(b, 18, width), put16(b, 20, height), put16(b, 22, 1), put16(b, 24, bits);
+    b.insert(b.end(), palette.begin(), palette.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+TEST(BmpDecode, Os2HeaderHasUnsignedSidesAndThreeByteEntries) {
+    const Bytes palette = {1, 2, 3, 4, 5, 6};  // entry 1 is (4, 5, 6)
+    const gfx::BmpImage image = decode_ok(make_os2_bmp(2, 2, 8, palette, {0, 1, 0, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(image.pixels, (Bytes{4, 5, 6, 0, 4, 5, 6, 0, 1, 2, 3, 0, 4, 5, 6, 0}));
+    // Sides are unsigned here: 0xFFFF rows is too tall, never one row stored top-down.
+    gfx::BmpImage refused;
+    EXPECT_EQ(gfx::decode_bmp(make_os2_bmp(2, 0xFFFF, 8, palette, Bytes(8, 1)), {}, refused),
+              gfx::BmpStatus::kBadSize);
+    EXPECT_EQ(gfx::decode_bmp(make_os2_bmp(0xFFFF, 1, 8, palette, Bytes(8, 1)), {}, refused),
+              gfx::BmpStatus::kBadSize);
+}
+
 TEST(BmpDecode, IndicesPastTheStoredColourTableAreBlack) {
     // Two entries stored, index 200 used: nothing past the table (here: pixel data) is read.
     Bytes file = make_bmp(

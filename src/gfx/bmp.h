@@ -46,9 +46,9 @@ inline constexpr std::int32_t kMaxBmpSide = 16384;
 // Decodes a whole file held in memory. Reads nothing outside `file`.
 //
 // Header forms: the 40-byte information header and its longer versions (52, 56, 108, 124 bytes),
-// the OS/2 2.x headers (16 and 64 bytes) and the 12-byte OS/2 1.x header (16-bit sizes, 3-byte
-// colour table entries). The colour table starts right after the information header; entries the
-// file does not hold (beyond the stored count, or running into the pixel data) decode as black.
+// the OS/2 2.x headers (16 and 64 bytes) and the 12-byte OS/2 1.x header (unsigned 16-bit sizes,
+// 3-byte colour table entries). The colour table starts right after the information header; entries
+// the file does not hold (beyond the stored count, or running into the pixel data) decode as black.
 // Depths: 24 and 32 bits are copied as blue, green, red (the fourth byte becomes 0); 16 bits are
 // 5:5:5 with each channel widened to 8 bits; 8 and 4 bits index the colour table; 1-bit images
 // use `colours` and ignore their own palette. A negative height means rows stored top row first.

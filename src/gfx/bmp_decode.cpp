@@ -51,8 +51,10 @@ BmpStatus read_header(std::span<const std::uint8_t> f, Header& h) {
     if (f.size() < kFileHeaderBytes + info_bytes) return BmpStatus::kNotBmp;
     h.table_offset = kFileHeaderBytes + info_bytes;
     if (info_bytes == 12) {
-        h.width = std::int16_t(read_u16(f, 18));
-        h.height = std::int16_t(read_u16(f, 20));
+        // Unsigned sides, stored bottom row first: a height of 0xFFFF is 65535 rows (refused
+        // as too large), not one top-down row.
+        h.width = read_u16(f, 18);
+        h.height = read_u16(f, 20);
         h.bits = read_u16(f, 24);
         h.table_entry_bytes = 3;
         return BmpStatus::kOk;
