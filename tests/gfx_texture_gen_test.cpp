@@ -164,6 +164,11 @@ TEST(GeneratedTextures, GoldenDigests) {
     }
     gfx::RandomState random;
     gfx::generate_startup_textures(textures, random);
+    // Seven noise textures of three draws per pixel and 1400 rectangles of six draws each; the
+    // stripes, the brightening and the white square draw nothing.
+    gfx::RandomState counted;
+    for (int n = 0; n < 7 * 65536 * 3 + 1400 * 6; ++n) gfx::next_random(counted);
+    EXPECT_EQ(random.value, counted.value) << "the calls made another number of draws";
     const char* golden[9] = {
         "775a464140519da9ba8746015161f3b21854dade21fd81f8f1cdf5eab092e371",
         "45e6925789d3e2f4015d0a531863e6941742e7a22fe1cadddc2c1ac4f102dfff",

@@ -11,8 +11,10 @@ Font make_font(BmpImage image, std::string_view alphabet) {
     Font font;
     font.image = std::move(image);
     const std::size_t count = std::min<std::size_t>(alphabet.size(), 255);
-    // The full image width and 32-bit glyph sizes: the same offsets as 8- and 16-bit fields for
-    // every font those can describe, and the right glyphs for wider or taller ones.
+    // Deliberate change: the glyph width is the whole image width and the glyph size is 32-bit,
+    // where an 8-bit width and a 16-bit size would draw nothing for a 256-pixel-wide font and
+    // wrong glyphs for glyphs of 64 KiB or more. Every font those fields can describe gets the
+    // same offsets.
     font.glyph_width = font.image.width;
     font.glyph_height = count ? font.image.height / int(count) : 0;
     font.glyph_bytes = std::uint32_t(font.glyph_width) * std::uint32_t(font.glyph_height) * 4;
