@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "core/demo.h"
 #include "fx/trig_tables.h"
+#include "gfx/bmp.h"
 #include "gfx/texture_gen.h"
 #include "host/data_folder.h"
 #include "program_run.h"
@@ -35,13 +38,23 @@ std::vector<std::vector<std::uint8_t>> snapshot(const core::Buffers& b, const co
     return s;
 }
 
+// One set of buffers for the tests of this file. Like the program's own, these blocks live until
+// the process ends.
+struct Prepared {
+    core::Buffers buffers;
+    core::Assets assets;
+};
+Prepared& prepared_buffers() {
+    static Prepared p;
+    if (p.buffers.scratch_texture_a == nullptr) core::allocate_buffers(p.buffers);
+    return p;
+}
+
 TEST(PrepareAssets, TwoRunsFromTheSameRandomStateAreBitIdentical) {
     host::set_data_dir(SUNRISE_DATA_DIR);
     fx::init_trig_tables();
-    // Like the program's own, these blocks live until the process ends.
-    static core::Buffers buffers;
-    static core::Assets assets;
-    if (buffers.scratch_texture_a == nullptr) core::allocate_buffers(buffers);
+    core::Buffers& buffers = prepared_buffers().buffers;
+    core::Assets& assets = prepared_buffers().assets;
 
     gfx::RandomState first_random;
     core::prepare_assets(buffers, assets, first_random);
@@ -54,6 +67,56 @@ TEST(PrepareAssets, TwoRunsFromTheSameRandomStateAreBitIdentical) {
     EXPECT_EQ(second_random.value, first_random.value);
     EXPECT_TRUE(snapshot(buffers, assets) == first);
     EXPECT_GT(assets.point_count, 0);
+}
+
+std::uint32_t pixel_at(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Where the copied and tiled pictures land, checked against the pictures themselves decoded with
+// the 1-bit colours each is loaded with.
+TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
+    host::set_data_dir(SUNRISE_DATA_DIR);
+    fx::init_trig_tables();
+    Prepared& p = prepared_buffers();
+    gfx::RandomState random;
+    core::prepare_assets(p.buffers, p.assets, random);
+    constexpr std::uint32_t kLeafGreen = 0x00108010;  // (16, 128, 16)
+
+    // The leaf: rows 64..191 mirror it left to right (columns 0..127, 126..0, then 1); the bands
+    // above and below keep the leaf green the texture was filled with.
+    const gfx::BmpImage leaf = gfx::load_bmp("gandzia.bmp", {0x0010FF10, kLeafGreen});
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int sx = x < 128 ? x : (x < 255 ? 254 - x : 1);
+            const std::uint32_t want =
+                (y < 64 || y >= 192) ? kLeafGreen : pixel_at(leaf.row(y - 64) + sx * 4);
+            ASSERT_EQ(pixel_at(p.assets.tex_gandzia->at(x, y)), want) << x << "," << y;
+        }
+
+    // The silhouettes: copied unblurred to (64, 64), black around them.
+    const std::pair<const char*, const gfx::Texture*> framed[] = {
+        {"forestmo.bmp", p.assets.tex_forestmo},
+        {"forestti.bmp", p.assets.tex_forestti},
+        {"forestru.bmp", p.assets.tex_forestru},
+    };
+    for (const auto& [name, texture] : framed) {
+        const gfx::BmpImage image = gfx::load_bmp(name, {0x0010FF10, 0x00055005});
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const bool in = x >= 64 && x < 192 && y >= 64 && y < 192;
+                const std::uint32_t want = in ? pixel_at(image.row(y - 64) + (x - 64) * 4) : 0;
+                ASSERT_EQ(pixel_at(texture->at(x, y)), want) << name << " " << x << "," << y;
+            }
+    }
+
+    // The pictures kept as decoded.
+    EXPECT_TRUE(std::equal(p.assets.img_tib->bytes.begin(), p.assets.img_tib->bytes.end(),
+                           gfx::load_bmp("tib.bmp", {}).pixels.begin()));
+    EXPECT_TRUE(std::equal(p.assets.img_ufoflow->bytes.begin(), p.assets.img_ufoflow->bytes.end(),
+                           gfx::load_bmp("UFOflow.bmp", {}).pixels.begin()));
 }
 
 TEST(PrepareAssets, GeneratedTexturesDependOnThePlaceInTheRandomSequence) {
