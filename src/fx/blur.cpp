@@ -17,14 +17,8 @@ int pass_count(std::uint8_t passes) {
     return passes == 0 ? 256 : passes;
 }
 
-std::uint32_t load(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void store(std::uint8_t* p, std::uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
+using gfx::load_pixel;
+using gfx::store_pixel;
 
 // All four channels of a pixel at once: bytes 0 and 2 in one pair of 16-bit lanes, 1 and 3 in
 // the other, so sums of four bytes (at most 1020) never carry into the next channel.
@@ -102,21 +96,21 @@ void blur_texture_in_place(std::uint8_t* t) {
         const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
         // Columns 0..253 in pairs, 254 alone; 255's right neighbour is column 0, rewritten first.
         sum_three(up, row + 4, down, 254, partial);
-        _mm_storel_epi64(
-            reinterpret_cast<__m128i*>(partial + 254 * 4),
-            _mm_add_epi16(_mm_add_epi16(widen(load(up + 254 * 4)), widen(load(row + 255 * 4))),
-                          widen(load(down + 254 * 4))));
-        __m128i left = widen(load(row + 255 * 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(partial + 254 * 4),
+                         _mm_add_epi16(_mm_add_epi16(widen(load_pixel(up + 254 * 4)),
+                                                     widen(load_pixel(row + 255 * 4))),
+                                       widen(load_pixel(down + 254 * 4))));
+        __m128i left = widen(load_pixel(row + 255 * 4));
         for (int x = 0; x < 255; ++x) {
             const __m128i three =
                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
             left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
-            store(row + x * 4, narrow(left));
+            store_pixel(row + x * 4, narrow(left));
         }
         const __m128i three =
-            _mm_add_epi16(_mm_add_epi16(widen(load(up + 255 * 4)), widen(load(row))),
-                          widen(load(down + 255 * 4)));
-        store(row + 255 * 4, narrow(_mm_srli_epi16(_mm_add_epi16(three, left), 2)));
+            _mm_add_epi16(_mm_add_epi16(widen(load_pixel(up + 255 * 4)), widen(load_pixel(row))),
+                          widen(load_pixel(down + 255 * 4)));
+        store_pixel(row + 255 * 4, narrow(_mm_srli_epi16(_mm_add_epi16(three, left), 2)));
     }
 }
 
@@ -128,16 +122,18 @@ void blur_texture_separate(const std::uint8_t* s, std::uint8_t* d) {
         const std::uint8_t* up = s + ((y - 1) & 255) * 1024;
         const std::uint8_t* down = s + ((y + 1) & 255) * 1024;
         std::uint8_t* out = d + y * 1024;
-        store(out, average4(load(up), load(row + 255 * 4), load(row + 4), load(down)));
+        store_pixel(out, average4(load_pixel(up), load_pixel(row + 255 * 4), load_pixel(row + 4),
+                                  load_pixel(down)));
         int x = 1;
         for (; x + 4 <= 255; x += 4)
             store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
                                             load16(row + x * 4 + 4), load16(down + x * 4)));
         for (; x < 255; ++x)
-            store(out + x * 4, average4(load(up + x * 4), load(row + x * 4 - 4),
-                                        load(row + x * 4 + 4), load(down + x * 4)));
-        store(out + 255 * 4,
-              average4(load(up + 255 * 4), load(row + 254 * 4), load(row), load(down + 255 * 4)));
+            store_pixel(out + x * 4,
+                        average4(load_pixel(up + x * 4), load_pixel(row + x * 4 - 4),
+                                 load_pixel(row + x * 4 + 4), load_pixel(down + x * 4)));
+        store_pixel(out + 255 * 4, average4(load_pixel(up + 255 * 4), load_pixel(row + 254 * 4),
+                                            load_pixel(row), load_pixel(down + 255 * 4)));
     }
 }
 
@@ -147,24 +143,28 @@ void blur_texture_separate(const std::uint8_t* s, std::uint8_t* d) {
 void blur_screen_top_row(const std::uint8_t* s, std::uint8_t* d) {
     constexpr int W = kScreenW;
     for (int x = 1; x < W - 1; ++x)
-        store(d + x * 4, merge_colour(average2(load(s + (x - 1) * 4), load(s + (x + 1) * 4)),
-                                      load(d + x * 4)));
-    store(d + (W - 1) * 4, merge_colour(average2(load(s + (W - 2) * 4), load(s + (2 * W - 1) * 4)),
-                                        load(d + (W - 1) * 4)));
+        store_pixel(d + x * 4,
+                    merge_colour(average2(load_pixel(s + (x - 1) * 4), load_pixel(s + (x + 1) * 4)),
+                                 load_pixel(d + x * 4)));
+    store_pixel(d + (W - 1) * 4,
+                merge_colour(average2(load_pixel(s + (W - 2) * 4), load_pixel(s + (2 * W - 1) * 4)),
+                             load_pixel(d + (W - 1) * 4)));
 }
 
 void blur_screen_bottom_row(const std::uint8_t* s, std::uint8_t* d) {
     constexpr int W = kScreenW;
     const int first = kLastRow * 4;
-    store(d + first,
-          merge_colour(average2(load(s + first + 4), load(s + first - W * 4)), load(d + first)));
+    store_pixel(d + first,
+                merge_colour(average2(load_pixel(s + first + 4), load_pixel(s + first - W * 4)),
+                             load_pixel(d + first)));
     for (int x = 1; x < W - 1; ++x)
-        store(d + first + x * 4,
-              merge_colour(average2(load(s + first + (x - 1) * 4), load(s + first + (x + 1) * 4)),
-                           load(d + first + x * 4)));
+        store_pixel(d + first + x * 4, merge_colour(average2(load_pixel(s + first + (x - 1) * 4),
+                                                             load_pixel(s + first + (x + 1) * 4)),
+                                                    load_pixel(d + first + x * 4)));
     const int last = (kScreenPixels - 1) * 4;
-    store(d + last,
-          merge_colour(average2(load(s + last - 4), load(s + last - W * 4)), load(d + last)));
+    store_pixel(d + last,
+                merge_colour(average2(load_pixel(s + last - 4), load_pixel(s + last - W * 4)),
+                             load_pixel(d + last)));
 }
 
 // The masked value of one byte of an inner pixel; `q` points at byte c of pixel p in the source,
@@ -271,9 +271,11 @@ void blur_texture_keyed(gfx::Texture& texture, std::uint8_t passes, std::uint32_
             const std::uint8_t* left = t + (row | ((i - 1) & 0xFF)) * 4;
             const std::uint8_t* right = t + (row | ((i + 1) & 0xFF)) * 4;
             const std::uint8_t* down = t + ((i + 256) & 0xFFFF) * 4;
-            if ((load(p) & kColour) == key) continue;  // fourth byte and red see the same test
+            if ((load_pixel(p) & kColour) == key)
+                continue;  // fourth byte and red see the same test
             for (int c = 3; c >= 0; --c) {
-                if (c < 2 && (load(p) & kColour) == key) break;  // red (then green) became the key
+                if (c < 2 && (load_pixel(p) & kColour) == key)
+                    break;  // red (then green) became the key
                 p[c] = std::uint8_t((up[c] + left[c] + right[c] + down[c]) >> 2);
             }
         }
@@ -284,7 +286,7 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
     const std::uint8_t* s = source.bytes.data();
     std::uint8_t* d = destination.bytes.data();
     constexpr int W = kScreenW;
-    store(d, merge_colour(average2(load(s + 4), load(s + W * 4)), load(d)));
+    store_pixel(d, merge_colour(average2(load_pixel(s + 4), load_pixel(s + W * 4)), load_pixel(d)));
     blur_screen_top_row(s, d);
     if (s == d) {
         // Row by row: above is final, right and below untouched until the row is done (the right
@@ -294,7 +296,7 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
         alignas(16) std::uint16_t partial[W * 4];
         alignas(16) std::uint8_t saved[W * 4];
         const __m128i fourth = _mm_set1_epi32(int(~kColour));
-        __m128i left = widen(load(d + (W - 1) * 4));
+        __m128i left = widen(load_pixel(d + (W - 1) * 4));
         for (int p0 = W; p0 < kLastRow; p0 += W) {
             std::uint8_t* row = d + p0 * 4;
             std::memcpy(saved, row, sizeof saved);
@@ -303,7 +305,7 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
                 const __m128i three =
                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
                 left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
-                store(row + x * 4, narrow(left));
+                store_pixel(row + x * 4, narrow(left));
             }
             for (int x = 0; x < W * 4; x += 16) {
                 const __m128i v = load16(row + x), old = load16(saved + x);

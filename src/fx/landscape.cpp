@@ -52,11 +52,7 @@ int follow_terrain(const gfx::ByteMap& heights, LandscapeParams& params) {
     return params.camera_height;
 }
 
-std::uint32_t load(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+using gfx::load_pixel;
 
 // The lowest of the three cells of the nearer row around cell i, as the map lies in memory: a
 // step past a row's end continues on the neighbouring row.
@@ -120,7 +116,7 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
             for (int j = -J; j <= J; ++j) {
                 const int i = r * 256 + ((128 + j) & 0xFF);
                 project_voxel_cell(destination, projection, row.depth, j, eye, h[i],
-                                   lower_bound_height(h, i), load(colour + i * 4));
+                                   lower_bound_height(h, i), load_pixel(colour + i * 4));
             }
             continue;
         }
@@ -161,7 +157,8 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
             left = std::max(left, 0), right = std::min(right, kW);
             top = std::max(top, 0), bottom = std::min(bottom, kH);
             const int i = r * 256 + ((128 + j) & 0xFF);
-            if (left < right) fill_fast(screen, left, top, right, bottom, load(colour + i * 4));
+            if (left < right)
+                fill_fast(screen, left, top, right, bottom, load_pixel(colour + i * 4));
         }
     }
 }
@@ -192,7 +189,7 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
             const int i = r * 256 + ((128 + j) & 0xFF);
             const int top = h[i];
             const int bottom = lower_bound_height(h, i);
-            const std::uint32_t value = load(colours.bytes.data() + i * 4);
+            const std::uint32_t value = load_pixel(colours.bytes.data() + i * 4);
             const int q = 4096 * j / row.depth.z;
             const int x_left = projection.screen_centre_x + q - row.depth.half_width;
             const int x_right = projection.screen_centre_x + q + row.depth.half_width;

@@ -44,11 +44,7 @@ bool fits(std::span<std::uint8_t> destination, const RotationParams& p, int& row
     return true;
 }
 
-std::uint32_t load(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+using gfx::load_pixel;
 
 }  // namespace
 
@@ -91,7 +87,7 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
         for (; x + 4 <= width; x += 4) {
             std::uint32_t t[4];
             for (auto& texel : t) {
-                texel = load(tex + ((v & 0xFF00) | (u >> 8)) * 4);
+                texel = load_pixel(tex + ((v & 0xFF00) | (u >> 8)) * 4);
                 u = std::uint16_t(u + du);
                 v = std::uint16_t(v + dv);
             }

@@ -4,7 +4,6 @@
 
 #include <emmintrin.h>
 
-#include <cstring>
 
 namespace fx {
 
@@ -50,14 +49,8 @@ bool place(SpriteParams& params, Placement& out) {
     return true;
 }
 
-std::uint32_t load(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void store(std::uint8_t* p, std::uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
+using gfx::load_pixel;
+using gfx::store_pixel;
 
 constexpr std::uint32_t kColour = 0x00FFFFFF;
 
@@ -163,13 +156,13 @@ void draw_rows(const std::uint8_t* tex, std::uint8_t* dst, const Placement& pl,
         std::uint16_t u = pl.u_start;
         int x = 0;
         for (; x + 4 <= pl.width; x += 4) {
-            const std::uint32_t t0 = load(texel_row + (u >> 8) * 4);
+            const std::uint32_t t0 = load_pixel(texel_row + (u >> 8) * 4);
             u = std::uint16_t(u + zoom_x);
-            const std::uint32_t t1 = load(texel_row + (u >> 8) * 4);
+            const std::uint32_t t1 = load_pixel(texel_row + (u >> 8) * 4);
             u = std::uint16_t(u + zoom_x);
-            const std::uint32_t t2 = load(texel_row + (u >> 8) * 4);
+            const std::uint32_t t2 = load_pixel(texel_row + (u >> 8) * 4);
             u = std::uint16_t(u + zoom_x);
-            const std::uint32_t t3 = load(texel_row + (u >> 8) * 4);
+            const std::uint32_t t3 = load_pixel(texel_row + (u >> 8) * 4);
             u = std::uint16_t(u + zoom_x);
             const __m128i t = _mm_set_epi32(int(t3), int(t2), int(t1), int(t0));
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
@@ -183,12 +176,13 @@ void draw_rows(const std::uint8_t* tex, std::uint8_t* dst, const Placement& pl,
                              _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
         }
         for (; x < pl.width; ++x) {
-            const std::uint32_t t = load(texel_row + (u >> 8) * 4);
+            const std::uint32_t t = load_pixel(texel_row + (u >> 8) * 4);
             u = std::uint16_t(u + zoom_x);
             if (Keyed && (t & kColour) == c.key) continue;
-            const std::uint32_t d = load(out + x * 4);
+            const std::uint32_t d = load_pixel(out + x * 4);
             const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
-            store(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
+            store_pixel(out + x * 4,
+                        (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace gfx {
 
@@ -12,6 +13,16 @@ namespace gfx {
 // unchanged (mask_blend reads it as a weight). A colour constant 0x00RRGGBB stored least
 // significant byte first gives exactly these bytes.
 inline constexpr std::size_t kBytesPerPixel = 4;
+
+// A pixel's four bytes as one little-endian word, from and to memory of any alignment.
+inline std::uint32_t load_pixel(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void store_pixel(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 template <int W, int H, int BytesPerPixel>
 struct alignas(64) PixelGrid {
