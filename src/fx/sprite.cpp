@@ -4,7 +4,6 @@
 
 #include <emmintrin.h>
 
-
 namespace fx {
 
 namespace {
