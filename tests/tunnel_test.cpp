@@ -90,6 +90,7 @@ TEST(CylinderRay, AxisWallAndNearMisses) {
         {0, {40, 40, 0}, 128, 0, 5},   // an eighth of a turn round the axis
         {0, {0, -50, 0}, 0, 0, 5},     // a quarter turn is 256 units
         {0, {-30, 30, 0}, 128, 0, 5},  // three eighths: 384 units
+        {0, {31, 6, 2}, 31, 8, 6},     // 8000 / t = 249.499995 rounds down, once
     };
     for (const Case& c : cases) {
         const fx::TunnelHit hit = fx::cast_cylinder_ray({0, 0, std::int16_t(c.z)}, c.d, 32);

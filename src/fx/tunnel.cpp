@@ -30,7 +30,9 @@ TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direct
     const float hx = ox + t * nx, hy = oy + t * ny, hz = oz + t * nz;
     const long u = std::lrint(std::atan2(double(hy), double(hx)) * 512 / double(kPiSingle));
     const long v = std::lrint(double(hz) * 4);
-    const long light = std::min(255L, std::lrint(8000 / t));
+    // The quotient in double: a single-precision 8000 / t would round once more before the
+    // integer, and 249.499995 (t = 32.0641) would become 249.5 and then 250.
+    const long light = std::min(255L, std::lrint(8000.0 / double(t)));
     return {std::uint8_t(u), std::uint8_t(v), std::uint8_t(255 - light)};
 }
 
