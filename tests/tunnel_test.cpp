@@ -39,9 +39,23 @@ TEST_F(Tunnel, StraightGridEntries) {
 }
 
 TEST_F(Tunnel, MovingTheCameraScrollsFourRowsPerUnit) {
-    for (int z : {0, 100, -7, 32000}) {
-        const fx::UVShadeGrid before = grid(std::int16_t(z), {});
-        const fx::UVShadeGrid after = grid(std::int16_t(z + 1), {});
+    // Also where the camera's z passes 2048, 16384 and 32725, where a hit point kept in single
+    // precision would lose the fraction of some v.
+    struct Case {
+        int z;
+        gfx::RotationAngles angles;
+    };
+    const Case cases[] = {{0, {}},
+                          {100, {}},
+                          {-7, {}},
+                          {32000, {}},
+                          {32725, {}},
+                          {2051, {17, 300, 5}},
+                          {16384, {100, 200, 300}},
+                          {-16380, {17, 300, 5}}};
+    for (const auto& [z, angles] : cases) {
+        const fx::UVShadeGrid before = grid(std::int16_t(z), angles);
+        const fx::UVShadeGrid after = grid(std::int16_t(z + 1), angles);
         for (int j = 0; j < 26; ++j)
             for (int i = 0; i < 41; ++i) {
                 if (i == 21 && j == 13) continue;  // the axis ray has no hit point

@@ -10,8 +10,8 @@ namespace fx {
 
 TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direction,
                             std::int16_t radius) {
-    // The direction and every coefficient are held in single precision on purpose: the
-    // rounded bytes depend on it.
+    // The direction and every coefficient, t included, are held in single precision on purpose:
+    // the rounded bytes depend on it.
     const float dx = direction.x, dy = direction.y, dz = direction.z;
     const float r = std::sqrt(dx * dx + dy * dy + dz * dz);
     const float nx = dx / r, ny = dy / r, nz = dz / r;
@@ -27,9 +27,12 @@ TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direct
         return {0, std::uint8_t(std::lrint(4 * double(oz))), 255};
     }
     const float t = (std::sqrt(discriminant) - b) / (2 * a);
-    const float hx = ox + t * nx, hy = oy + t * ny, hz = oz + t * nz;
-    const long u = std::lrint(std::atan2(double(hy), double(hx)) * 512 / double(kPiSingle));
-    const long v = std::lrint(double(hz) * 4);
+    // The hit point is not stored in single precision: rounded to a float, oz + t nz would lose
+    // fraction bits once |oz| passes 2048, 16384, ..., and a step of the camera by 1 would then
+    // no longer move every v by exactly 4.
+    const double hx = ox + double(t) * nx, hy = oy + double(t) * ny, hz = oz + double(t) * nz;
+    const long u = std::lrint(std::atan2(hy, hx) * 512 / double(kPiSingle));
+    const long v = std::lrint(hz * 4);
     // The quotient in double: a single-precision 8000 / t would round once more before the
     // integer, and 249.499995 (t = 32.0641) would become 249.5 and then 250.
     const long light = std::min(255L, std::lrint(8000.0 / double(t)));

@@ -16,9 +16,9 @@ struct TunnelHit {
 };
 
 // Intersects the ray from origin along direction with the wall of the cylinder of the given
-// radius about the z axis, in single precision. A ray along the axis gives (0, 0, 255); a ray
-// that meets the wall at no distance worth an integer discriminant (or not at all) is taken at
-// the origin: (0, 4 * origin z, 255).
+// radius about the z axis, with the direction and the coefficients in single precision. A ray along
+// the axis gives (0, 0, 255); a ray that meets the wall at no distance worth an integer
+// discriminant (or not at all) is taken at the origin: (0, 4 * origin z, 255).
 TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direction,
                             std::int16_t radius);
 
