@@ -1,6 +1,7 @@
 // Mode discovery and selection: the VESA BIOS asked through real-mode calls, the mode menu, and the
 // chosen mode's set-up.
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -34,6 +35,23 @@ Result error_line(const char* text) {
 
 void print_char(Console& c, char ch) {
     c.print_text(std::string(1, ch));
+}
+
+// Fixed lines, each with its line end.
+void print_lines(Console& c, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) {
+        c.print_text(line);
+        c.print_newline();
+    }
+}
+
+// A mode's size as WIDTHxHEIGHTxDEPTH.
+void print_size(Console& c, std::uint16_t width, std::uint16_t height, std::uint16_t depth) {
+    c.print_decimal(width);
+    c.print_text("x");
+    c.print_decimal(height);
+    c.print_text("x");
+    c.print_decimal(depth);
 }
 
 // Waits for a key from '1' to last; an answer given in advance is taken as that key. Returns 0
@@ -135,11 +153,7 @@ Result user_setup(Engine& engine) {
         c.print_text("         ");
         c.print_decimal(std::uint16_t(i + 1));
         c.print_text(". ");
-        c.print_decimal(s.width);
-        c.print_text("x");
-        c.print_decimal(s.height);
-        c.print_text("x");
-        c.print_decimal(e.depth);
+        print_size(c, s.width, s.height, e.depth);
         c.print_text(" ");
         c.print_hex(e.mode_number);
         if (e.mode_number == kVgaMode) c.print_text(" (VGA)");
@@ -158,23 +172,15 @@ Result user_setup(Engine& engine) {
     ChosenMode& chosen = engine.chosen;
     chosen = ChosenMode{list[key - '1'], s.width, s.height, PaletteKind::kRgb332};
     if (chosen.entry.access == AccessKind::kLinear) {
-        c.print_text("       - LFB/Bank switching");
-        c.print_newline();
-        c.print_text("         1. LFB");
-        c.print_newline();
-        c.print_text("         2. Bank Switching");
-        c.print_newline();
+        print_lines(
+            c, {"       - LFB/Bank switching", "         1. LFB", "         2. Bank Switching"});
         const char answer = prompt(c, "          Select: ", a.access, '2');
         if (!answer) return fall_back_to_auto(engine);
         chosen.entry.access = answer == '1' ? AccessKind::kLinear : AccessKind::kBanked;
     }
     if (chosen.entry.depth == 8) {
-        c.print_text("       - Select pallete for 8bpp mode");
-        c.print_newline();
-        c.print_text("         1. RGB (3:2:3)");
-        c.print_newline();
-        c.print_text("         2. Grayscale");
-        c.print_newline();
+        print_lines(c, {"       - Select pallete for 8bpp mode", "         1. RGB (3:2:3)",
+                        "         2. Grayscale"});
         const char answer = prompt(c, "          Select: ", a.palette, '2');
         if (!answer) return fall_back_to_auto(engine);
         chosen.palette = answer == '1' ? PaletteKind::kRgb332 : PaletteKind::kGray;
@@ -240,11 +246,7 @@ void apply_mode(Engine& engine) {
     c.print_text("       - Using mode: ");
     c.print_hex(s.mode_number);
     c.print_text(" ");
-    c.print_decimal(s.width);
-    c.print_text("x");
-    c.print_decimal(s.height);
-    c.print_text("x");
-    c.print_decimal(s.display_depth);
+    print_size(c, s.width, s.height, s.display_depth);
     c.print_text("bpp");
     if (s.access == AccessKind::kLinear) c.print_text(" with Linear Frame Buffer");
     c.print_newline();
