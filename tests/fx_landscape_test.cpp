@@ -44,6 +44,23 @@ bool painted(const ScreenBuffer& s, int x, int y) {
     return s.at(x, y)[2] == 0x10;
 }
 
+// The smallest box around the painted pixels (inclusive), if any; `count` gets their number.
+struct Box {
+    int left, right, top, bottom;
+};
+std::optional<Box> painted_box(const ScreenBuffer& s, int* count = nullptr) {
+    std::optional<Box> box;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (!painted(s, x, y)) continue;
+            if (count) ++*count;
+            if (!box) box = Box{x, x, y, y};
+            box->left = std::min(box->left, x), box->right = std::max(box->right, x);
+            box->top = std::min(box->top, y), box->bottom = std::max(box->bottom, y);
+        }
+    return box;
+}
+
 struct Cell {
     int column, row;
 };
@@ -105,9 +122,6 @@ TEST(VoxelLandscape, NearestRowWidths) {
 
 TEST(VoxelLandscape, ProjectedCells) {
     // Cells of the farthest row (z 2304, half-width 2) and the nearest (z 272, half-width 9).
-    struct Box {
-        int left, right, top, bottom;
-    };  // inclusive
     struct Case {
         const char* what;
         fx::VoxelRow row;
@@ -150,14 +164,7 @@ TEST(VoxelLandscape, ProjectedCells) {
         auto screen = blank_screen();
         fx::project_voxel_cell(*screen, gfx::Projection{}, c.row, c.j, c.eye, c.top, c.bottom,
                                0x00100000);
-        std::optional<Box> box;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                if (!painted(*screen, x, y)) continue;
-                if (!box) box = Box{x, x, y, y};
-                box->left = std::min(box->left, x), box->right = std::max(box->right, x);
-                box->top = std::min(box->top, y), box->bottom = std::max(box->bottom, y);
-            }
+        const std::optional<Box> box = painted_box(*screen);
         ASSERT_EQ(box.has_value(), c.box.has_value()) << c.what;
         if (!box) continue;
         EXPECT_EQ(box->left, c.box->left) << c.what;
@@ -168,9 +175,6 @@ TEST(VoxelLandscape, ProjectedCells) {
 }
 
 TEST(VoxelLandscape, FillRectClipped) {
-    struct Box {
-        int left, right, top, bottom;
-    };  // inclusive
     struct Case {
         const char* what;
         int x0, y0, x1, y1;
@@ -192,16 +196,8 @@ TEST(VoxelLandscape, FillRectClipped) {
     for (const auto& c : cases) {
         auto screen = blank_screen();
         fx::fill_rect_clipped(*screen, c.x0, c.y0, c.x1, c.y1, 0x42100000);
-        std::optional<Box> box;
         int count = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                if (!painted(*screen, x, y)) continue;
-                ++count;
-                if (!box) box = Box{x, x, y, y};
-                box->left = std::min(box->left, x), box->right = std::max(box->right, x);
-                box->top = std::min(box->top, y), box->bottom = std::max(box->bottom, y);
-            }
+        const std::optional<Box> box = painted_box(*screen, &count);
         ASSERT_EQ(box.has_value(), c.box.has_value()) << c.what;
         if (!box) continue;
         EXPECT_EQ(box->left, c.box->left) << c.what;
