@@ -36,36 +36,42 @@ class TimerService final : public TimedActor {
         if (thread_.joinable()) thread_.join();
     }
 
+    // The virtual clock calls next_event and run_event holding its own lock, so its actor list
+    // is changed only once this service's lock is released: the two locks are never taken in
+    // the opposite order.
     bool add(TimerCallback callback, std::uint32_t period) {
         if (callback == nullptr || period == 0) return false;
-        std::unique_lock lock(mutex_);
-        Slot* free_slot = nullptr;
-        for (Slot& s : slots_) {
-            if (s.callback == nullptr && free_slot == nullptr) free_slot = &s;
-        }
-        if (free_slot == nullptr) return false;
         Clock& c = clock();
-        *free_slot = Slot{callback, period, c.now() + period};
-        if (c.is_virtual()) {
-            if (!actor_added_) {
-                c.add_actor(this);
+        bool join_clock = false;
+        {
+            std::unique_lock lock(mutex_);
+            Slot* free_slot = nullptr;
+            for (Slot& s : slots_) {
+                if (s.callback == nullptr && free_slot == nullptr) free_slot = &s;
+            }
+            if (free_slot == nullptr) return false;
+            *free_slot = Slot{callback, period, c.now() + period};
+            if (c.is_virtual()) {
+                join_clock = !actor_added_;
                 actor_added_ = true;
+            } else if (!thread_.joinable()) {
+                stop_ = false;
+                try {
+                    thread_ = std::thread([this] { run_thread(); });
+                } catch (const std::system_error&) {
+                    *free_slot = Slot{};
+                    return false;
+                }
             }
-        } else if (!thread_.joinable()) {
-            stop_ = false;
-            try {
-                thread_ = std::thread([this] { run_thread(); });
-            } catch (const std::system_error&) {
-                *free_slot = Slot{};
-                return false;
-            }
+            wake_.notify_all();
         }
-        wake_.notify_all();
+        if (join_clock) c.add_actor(this);
         return true;
     }
 
     void remove(TimerCallback callback) {
         std::thread finished;
+        bool leave_clock = false;
         {
             std::unique_lock lock(mutex_);
             bool any = false;
@@ -74,10 +80,8 @@ class TimerService final : public TimedActor {
                 any = any || s.callback != nullptr;
             }
             if (!any) {
-                if (actor_added_) {
-                    clock().remove_actor(this);
-                    actor_added_ = false;
-                }
+                leave_clock = actor_added_;
+                actor_added_ = false;
                 if (thread_.joinable()) {
                     stop_ = true;
                     finished = std::move(thread_);
@@ -85,6 +89,7 @@ class TimerService final : public TimedActor {
             }
             wake_.notify_all();
         }
+        if (leave_clock) clock().remove_actor(this);
         if (finished.joinable()) finished.join();
     }
 
