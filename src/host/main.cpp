@@ -35,8 +35,9 @@ void on_quit_signal(int sig) {
     _exit(128 + sig);
 }
 
-// A crash still gives the terminal back before the default action runs.
-[[maybe_unused]] void on_crash_signal(int sig) {
+// A crash, Ctrl-\ (quit) or a closed output pipe still gives the terminal back before the
+// default action runs.
+void on_crash_signal(int sig) {
     host::terminal_restore();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -69,6 +70,7 @@ void install_signal_handlers() {
     sigaction(SIGINT, &quit, nullptr);
     sigaction(SIGTERM, &quit, nullptr);
     sigaction(SIGHUP, &quit, nullptr);
+    for (int sig : {SIGQUIT, SIGPIPE}) signal(sig, on_crash_signal);
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizers report crashes themselves; their handlers stay.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, on_crash_signal);
@@ -104,8 +106,8 @@ int main(int argc, char** argv) {
 
     // The virtual card's picture goes to a window unless the run is headless.
     if (!options.headless) {
-        static host::Window window(host::WindowOptions{options.fullscreen, options.scale,
-                                                       options.no_aspect, "."});
+        static host::Window window(
+            host::WindowOptions{options.fullscreen, options.scale, options.no_aspect, "."});
         host::pc().attach_display(&window);
     }
     if (options.test_card) video::run_test_card();
