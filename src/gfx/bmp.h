@@ -52,6 +52,9 @@ inline constexpr std::int32_t kMaxBmpSide = 16384;
 // Depths: 24 and 32 bits are copied as blue, green, red (the fourth byte becomes 0); 16 bits are
 // 5:5:5 with each channel widened to 8 bits; 8 and 4 bits index the colour table; 1-bit images
 // use `colours` and ignore their own palette. A negative height means rows stored top row first.
+// Deliberate change: reading every depth but 24, 8 and 4 as 1 bit would show 16- and 32-bit
+// files as a wrong picture, so those are decoded as colour and other depths (2, 64, ...) are
+// refused.
 BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colours,
                      BmpImage& image);
 
