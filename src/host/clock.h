@@ -1,4 +1,4 @@
-// The show's time source: a steady real-time clock, or (headless) virtual time that moves only when the demo waits.
+// The show's clock: real time, or (headless) virtual time that moves only when the demo waits.
 #pragma once
 
 #include <chrono>

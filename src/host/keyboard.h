@@ -1,4 +1,4 @@
-// The BIOS keyboard as the demo sees it: a type-ahead queue of scan codes fed by the terminal or the window.
+// The BIOS keyboard as the demo sees it: a type-ahead queue of scan codes from terminal or window.
 #pragma once
 
 #include <cstddef>
