@@ -17,9 +17,9 @@ void BM_Yardstick_MemcpyScreenBuffer(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * gfx::ScreenBuffer::kBytes);
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        double(state.iterations()) * gfx::ScreenBuffer::kPixels,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(double(state.iterations()) * gfx::ScreenBuffer::kPixels,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Yardstick_MemcpyScreenBuffer);
 

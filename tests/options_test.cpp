@@ -1,13 +1,13 @@
 // Command-line parsing: accepted forms and the lines that refuse the rest.
-#include <gtest/gtest.h>
-
 #include "host/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(Options, ParsesFlagsAndValues) {
-    auto r = host::parse_options({"--headless", "--ticks", "350", "--mode", "2", "--palette", "gray",
-                                  "--data", "/tmp/d", "--card", "vbe12", "--scale", "3"});
+    auto r = host::parse_options({"--headless", "--ticks", "350", "--mode", "2", "--palette",
+                                  "gray", "--data", "/tmp/d", "--card", "vbe12", "--scale", "3"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.ticks, 350u);
@@ -19,7 +19,10 @@ TEST(Options, ParsesFlagsAndValues) {
 }
 
 TEST(Options, RefusesBadInputWithALine) {
-    struct Case { std::vector<std::string> args; std::string error; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
     const Case cases[] = {
         {{"--bogus"}, "sunrise: unknown option '--bogus' (try --help)"},
         {{"--ticks"}, "sunrise: option --ticks needs a value"},

@@ -43,7 +43,8 @@ void reset_tick_count() {
 void install_tick_timer() {
     reset_tick_count();
     // The PC's timer never refuses; a host that cannot start its timer thread says so.
-    if (!host::add_timer_callback(tick_callback, kTickTimerPeriod)) fatal_exit("    \xFE Timer ERROR!!!\r\n");
+    if (!host::add_timer_callback(tick_callback, kTickTimerPeriod))
+        fatal_exit("    \xFE Timer ERROR!!!\r\n");
 }
 
 void remove_tick_timer() {

@@ -14,7 +14,7 @@ inline constexpr std::uint32_t kTickPeriod = 17045;
 // Something that acts at points of virtual time: the timer callbacks, the music sequencer.
 // Only the virtual clock drives actors; in real time they run on their own threads.
 class TimedActor {
-public:
+  public:
     virtual ~TimedActor() = default;
     // When this actor next acts, in PIT counts since the clock started; UINT64_MAX for never.
     virtual std::uint64_t next_event() = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // PIT counts since the clock started.
     virtual std::uint64_t now() = 0;

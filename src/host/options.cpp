@@ -18,8 +18,12 @@ bool parse_uint(const std::string& text, std::uint32_t& value) {
 
 }  // namespace
 
-const Options& options() { return current_options; }
-void set_options(const Options& options) { current_options = options; }
+const Options& options() {
+    return current_options;
+}
+void set_options(const Options& options) {
+    current_options = options;
+}
 
 std::string usage_text() {
     return "usage: sunrise [options]\n"
@@ -60,34 +64,62 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"-h", [&] { result.show_help = true; }},
     };
     const std::map<std::string, Valued> valued = {
-        {"--data", [&](const std::string& v) { o.data_dir = v; return !v.empty(); }},
-        {"--ticks", [&](const std::string& v) {
+        {"--data",
+         [&](const std::string& v) {
+             o.data_dir = v;
+             return !v.empty();
+         }},
+        {"--ticks",
+         [&](const std::string& v) {
              std::uint32_t n;
              if (!parse_uint(v, n)) return false;
              o.ticks = n;
              return true;
          }},
-        {"--module", [&](const std::string& v) { o.module_file = v; return !v.empty(); }},
-        {"--wav", [&](const std::string& v) { o.wav_file = v; return !v.empty(); }},
-        {"--card", [&](const std::string& v) {
+        {"--module",
+         [&](const std::string& v) {
+             o.module_file = v;
+             return !v.empty();
+         }},
+        {"--wav",
+         [&](const std::string& v) {
+             o.wav_file = v;
+             return !v.empty();
+         }},
+        {"--card",
+         [&](const std::string& v) {
              o.card = v;
              return v == "vbe2" || v == "vbe12" || v == "novesa" || v == "many";
          }},
-        {"--mode", [&](const std::string& v) {
+        {"--mode",
+         [&](const std::string& v) {
              std::uint32_t n;
              if (!parse_uint(v, n) || n > 9) return false;
              o.mode = int(n);
              return true;
          }},
-        {"--access", [&](const std::string& v) { o.access = v; return v == "lfb" || v == "bank"; }},
-        {"--palette", [&](const std::string& v) { o.palette = v; return v == "rgb" || v == "gray"; }},
-        {"--scale", [&](const std::string& v) {
+        {"--access",
+         [&](const std::string& v) {
+             o.access = v;
+             return v == "lfb" || v == "bank";
+         }},
+        {"--palette",
+         [&](const std::string& v) {
+             o.palette = v;
+             return v == "rgb" || v == "gray";
+         }},
+        {"--scale",
+         [&](const std::string& v) {
              std::uint32_t n;
              if (!parse_uint(v, n) || n < 1 || n > 16) return false;
              o.scale = int(n);
              return true;
          }},
-        {"--dump-assets", [&](const std::string& v) { o.dump_assets_dir = v; return !v.empty(); }},
+        {"--dump-assets",
+         [&](const std::string& v) {
+             o.dump_assets_dir = v;
+             return !v.empty();
+         }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
