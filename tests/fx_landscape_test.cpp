@@ -93,6 +93,17 @@ TEST(VoxelLandscape, FlatGroundFillsRows117To199) {
     }
 }
 
+TEST(VoxelLandscape, NoDepthRowsDrawNothing) {
+    // A row count of 0 is not taken as 65536 rows: nothing is drawn, the camera still follows.
+    auto heights = flat_map(50);
+    auto colours = cell_colours();
+    auto screen = blank_screen();
+    LandscapeParams p{40, 160, 0};
+    fx::draw_voxel_landscape(*screen, *heights, *colours, p, gfx::Projection{});
+    EXPECT_EQ(p.camera_height, 210);
+    EXPECT_EQ(screen->bytes, blank_screen()->bytes);
+}
+
 TEST(VoxelLandscape, NearestRowWidths) {
     // One row ahead (z 272, z_near 256): cells 9 pixels to each side of their centre, j = -11..11.
     // Eye height 20 over flat ground 0 puts the row's cells on screen rows 118 and 119.

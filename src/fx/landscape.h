@@ -12,7 +12,9 @@ namespace fx {
 struct LandscapeParams {
     std::uint16_t position = 0;  // low byte: the map row under the camera, looking to higher rows
     std::int16_t camera_height = 0;  // above height 0; the ground height under the camera is added
-    std::uint16_t depth_rows = 128;  // map rows drawn ahead of the camera (0 draws none)
+    // Map rows drawn ahead of the camera, at least 1. Deliberate: 0 draws no row rather than
+    // standing for 65536 rows, whose depths would leave the 16-bit range the projection needs.
+    std::uint16_t depth_rows = 128;
 };
 
 // One map row's depths (z of the row, z_near of the next nearer one) and the cells' half-width.
