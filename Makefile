@@ -28,7 +28,7 @@ test-sanitize: deps
 	ctest --preset sanitize -j $(JOBS)
 
 bench: build
-	$(BUILD)/sunrise_bench $(ARGS)
+	$(BUILD)/bench/sunrise_bench $(ARGS)
 
 clean:
 	rm -rf build build-sanitize

@@ -151,7 +151,7 @@ std::string sha256(const gfx::Texture& t) {
 // Golden digests of the nine start-up textures. They pin the whole chain: the random sequence,
 // the order and number of draws, the fills, the stripes and the blur. If a deliberate change
 // alters the pictures, run
-//   build/sunrise_tests --gtest_filter='GeneratedTextures.*'
+//   build/tests/sunrise_tests --gtest_filter='GeneratedTextures.*'
 // look at the textures, and copy the digests the failure prints into this table.
 TEST(GeneratedTextures, GoldenDigests) {
     fx::init_trig_tables();
