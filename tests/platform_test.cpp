@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/demo.h"
+#include "core/music.h"
 #include "host/console.h"
 #include "host/data_folder.h"
 #include "program_run.h"
@@ -74,6 +75,13 @@ TEST(Print, StringsAndDigits) {
     const std::uint8_t short_counted[] = {9, 'a', 'b'};
     core::print_counted(short_counted);
     EXPECT_EQ(out.take(), "VBE7ok\r\nab");
+}
+
+TEST(Print, SoundDeviceLine) {
+    ConsoleCapture out;
+    core::print_sound_device("Sound Blaster 16", 0x220, 5, 1);
+    EXPECT_EQ(out.take(),
+              "      \xFE Sound device found: Sound Blaster 16 Port-0220h IRQ-5 DMA-1\r\n");
 }
 
 TEST(AllocateBuffer, ClearsAReusedBlock) {
