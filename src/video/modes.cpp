@@ -101,7 +101,8 @@ Result detect_vesa(Engine& engine) {
     print_char(c, char('0' + (version & 0xFF)));
     c.print_newline();
 
-    // The OEM string is read up to its zero, but never past the end of the real-mode space.
+    // The OEM string is read up to its zero, but never past the end of the real-mode space nor
+    // beyond 255 characters, so a string that lacks its zero cannot run on through memory.
     const std::uint32_t oem = far_address(block + 6);
     std::string name;
     const std::uint8_t* low = engine.pc.conventional_base();
