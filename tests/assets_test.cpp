@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -69,11 +68,7 @@ TEST(PrepareAssets, TwoRunsFromTheSameRandomStateAreBitIdentical) {
     EXPECT_GT(assets.point_count, 0);
 }
 
-std::uint32_t pixel_at(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+using gfx::load_pixel;
 
 // Where the copied and tiled pictures land, checked against the pictures themselves decoded with
 // the 1-bit colours each is loaded with.
@@ -92,8 +87,8 @@ TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
         for (int x = 0; x < 256; ++x) {
             const int sx = x < 128 ? x : (x < 255 ? 254 - x : 1);
             const std::uint32_t want =
-                (y < 64 || y >= 192) ? kLeafGreen : pixel_at(leaf.row(y - 64) + sx * 4);
-            ASSERT_EQ(pixel_at(p.assets.tex_gandzia->at(x, y)), want) << x << "," << y;
+                (y < 64 || y >= 192) ? kLeafGreen : load_pixel(leaf.row(y - 64) + sx * 4);
+            ASSERT_EQ(load_pixel(p.assets.tex_gandzia->at(x, y)), want) << x << "," << y;
         }
 
     // The silhouettes: copied unblurred to (64, 64), black around them.
@@ -107,8 +102,8 @@ TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
                 const bool in = x >= 64 && x < 192 && y >= 64 && y < 192;
-                const std::uint32_t want = in ? pixel_at(image.row(y - 64) + (x - 64) * 4) : 0;
-                ASSERT_EQ(pixel_at(texture->at(x, y)), want) << name << " " << x << "," << y;
+                const std::uint32_t want = in ? load_pixel(image.row(y - 64) + (x - 64) * 4) : 0;
+                ASSERT_EQ(load_pixel(texture->at(x, y)), want) << name << " " << x << "," << y;
             }
     }
 

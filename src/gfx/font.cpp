@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "gfx/types.h"
+
 namespace gfx {
 
 Font make_font(BmpImage image, std::string_view alphabet) {
@@ -44,8 +46,7 @@ void write_text(const Font& font, const TextParams& params, std::string_view tex
         std::uint8_t* cell = destination + n * cell_bytes;
         for (int j = 0; j < font.glyph_height; ++j) {
             for (int i = 0; i < font.glyph_width; ++i, glyph += 4) {
-                std::uint32_t p;
-                std::memcpy(&p, glyph, 4);
+                const std::uint32_t p = load_pixel(glyph);
                 if (p == kTextKeyColour) continue;
                 std::uint8_t* block = cell + std::size_t(j) * sy * pitch + std::size_t(i) * sx * 4;
                 for (int by = 0; by < sy; ++by, block += pitch)
