@@ -34,10 +34,7 @@ const Expected kFiles[] = {
     {"UFOflow.bmp", 320, 200, 8, false},
 };
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::read_file;
 
 std::uint32_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8;

@@ -11,6 +11,7 @@
 #include "core/xm_sync.h"
 #include "core/xm_writer.h"
 #include "host/audio.h"
+#include "program_run.h"
 
 namespace {
 
@@ -262,10 +263,7 @@ class TestClock : public host::Clock {
     std::vector<host::TimedActor*> actors_;
 };
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::read_file;
 
 // BPM 131 gives ticks of 841.98 samples: the sync rows must fall where the played samples put them.
 TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {

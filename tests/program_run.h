@@ -1,14 +1,17 @@
-// Runs the built program from a test as a user would, capturing its console and exit code.
+// Test helpers: the built program run as a user would (console and exit code), files, folders.
 #pragma once
 
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -23,6 +26,11 @@ inline std::string slurp(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+inline std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 inline bool ends_with(const std::string& text, const std::string& end) {

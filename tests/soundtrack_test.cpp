@@ -18,16 +18,14 @@
 #include "core/xm_sync.h"
 #include "host/audio.h"
 #include "host/clock.h"
+#include "program_run.h"
 
 namespace {
 
 const std::string kModule = std::string(SUNRISE_DATA_DIR) + "/tortilla.xm";
 const std::string kPlan = std::string(SUNRISE_DATA_DIR) + "/tortilla_sync.txt";
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::read_file;
 
 struct PlannedSync {
     int number, order, row;
