@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,13 +175,13 @@ TEST(BmpDecode, ColourTableFollowsTheInformationHeader) {
 // The 12-byte OS/2 1.x header: 16-bit sides, 3-byte colour table entries right after it.
 Bytes make_os2_bmp(std::uint16_t width, std::uint16_t height, std::uint16_t bits,
                    const Bytes& palette, const Bytes& pixels) {
-    Bytes b(26, 0);
+    Bytes b(26 + palette.size() + pixels.size(), 0);
     b[0] = 'B', b[1] = 'M';
     put32(b, 10, std::uint32_t(26 + palette.size()));
     put32(b, 14, 12);
     put16(b, 18, width), put16(b, 20, height), put16(b, 22, 1), put16(b, 24, bits);
-    b.insert(b.end(), palette.begin(), palette.end());
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    std::copy(palette.begin(), palette.end(), b.begin() + 26);
+    std::copy(pixels.begin(), pixels.end(), b.begin() + 26 + std::ptrdiff_t(palette.size()));
     return b;
 }
 
