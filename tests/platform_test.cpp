@@ -116,6 +116,18 @@ TEST(AllocBlock, FailsWhenTheBlockTableIsFull) {
     for (core::Block& b : blocks) core::free_block(b);
 }
 
+TEST(AllocateBuffer, FailureEndsTheProgramWithItsLine) {
+    EXPECT_EXIT(
+        {
+            host::set_console_stream(stderr);
+            host::set_raw_console(true);
+            while (core::alloc_block(16).data != nullptr) {
+            }
+            core::allocate_buffer(16);
+        },
+        ::testing::ExitedWithCode(1), "^    . Allocate memory ERROR!!!\r\n$");
+}
+
 class DataFolder : public ::testing::Test {
   protected:
     void SetUp() override {

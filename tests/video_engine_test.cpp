@@ -173,6 +173,21 @@ TEST(VideoInit, NoVesaBiosStopsAfterVesaInit) {
     EXPECT_EQ(rig.console.out, kHead);
 }
 
+TEST(VideoInit, NoMemoryForTheWorkBufferStopsAfterTheModeLine) {
+    std::vector<core::Block> taken;
+    for (core::Block b; (b = core::alloc_block(16)).data != nullptr;) taken.push_back(b);
+    video::VideoSettings settings;
+    settings.user_setup = 0;
+    Rig rig(host::card_profile("vbe2"), "", settings);
+    const video::Result r = video::video_init(rig.engine);
+    for (core::Block& b : taken) core::free_block(b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "GRM.error! memory error.");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(rig.console.out.ends_with(
+        "       - Using mode: 410Fh 320x200x32bpp with Linear Frame Buffer\r\n"));
+}
+
 TEST(VideoInit, ManyMatchingModesFillFiveEntriesAndTheMarker) {
     Rig rig("many", "5");
     ASSERT_TRUE(video::video_init(rig.engine).ok);
