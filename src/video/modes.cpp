@@ -307,6 +307,8 @@ void video_restore(Engine& engine) {
     }
     core::free_block(s.work_block);
     s.work_buffer = nullptr;
+    // Banked output checks the window's end itself (write_banked): no fault handler was
+    // installed, so there is none to put back.
     host::RealModeRegisters regs;
     regs.eax = 0x0003;
     engine.pc.real_mode_interrupt(0x10, regs);

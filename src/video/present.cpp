@@ -71,6 +71,8 @@ void video_present(Engine& engine) {
         set_bank(engine, 0);
         write_banked(engine, source, s.pixel_count);
     } else if (s.video_memory) {
+        // Deliberate: a frame buffer whose mapping failed is skipped instead of written through
+        // a null pointer (the mapping's result is otherwise not checked).
         s.converter(source, s.video_memory, s.pixel_count, s.work_bytes_per_pixel);
     }
 }
