@@ -158,7 +158,8 @@ void set_bank(Engine& engine, std::uint16_t bank);
 void setup_banked_window(Engine& engine);
 void video_present(Engine& engine);
 // Runs `converter` into a banked window: starting at offset 0 of the current bank, the next bank
-// is selected each time the output crosses the window's end.
+// is selected each time the output crosses the window's end. The host has no segment-limit fault to
+// catch a write past the window, so this output path checks the window's end itself.
 void write_banked(Engine& engine, const std::uint8_t* source, std::uint32_t pixel_count);
 
 // Palettes.
