@@ -52,9 +52,18 @@ TEST(Program, StartUpLogFollowsTheStartUpOrder) {
     EXPECT_TRUE(ends_with(r.out, markers[3]));
 }
 
+// Shell lines that wait (ten seconds at most) until the program's console in $d/out shows a text.
+std::string wait_for_console(const std::string& text) {
+    return " i=0; until grep -qF '" + text +
+           "' $d/out || [ $i -ge 200 ]; do sleep 0.05; i=$((i+1)); done;";
+}
+
 TEST(Program, SigtermEndsTheShowLikeEsc) {
-    const RunResult r = run_program("PROGRAM --headless --raw-console --auto" + kData +
-                                    " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid");
+    // The signal goes once the mode is set (the show starts right after), however slow the build.
+    const RunResult r = run_program("d=$(mktemp -d); PROGRAM --headless --raw-console --auto" +
+                                    kData + " >$d/out & pid=$!;" + wait_for_console("Using mode") +
+                                    " sleep 0.3; kill -TERM $pid; wait $pid; rc=$?;"
+                                    " cat $d/out; rm -r $d; exit $rc");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
 }
@@ -80,8 +89,8 @@ TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
     const RunResult r = run_program(
         "d=$(mktemp -d); mkfifo $d/keys; PROGRAM --headless --raw-console" + kData +
-        " <$d/keys & pid=$!; exec 3>$d/keys; sleep 0.5; kill -INT $pid; wait $pid; rc=$?;"
-        " exec 3>&-; rm -r $d; exit $rc");
+        " <$d/keys >$d/out & pid=$!; exec 3>$d/keys;" + wait_for_console("Select mode: ") +
+        " kill -INT $pid; wait $pid; rc=$?; exec 3>&-; cat $d/out; rm -r $d; exit $rc");
     EXPECT_EQ(r.exit_code, 130) << r.err;
     EXPECT_NE(r.out.find("Select mode: "), std::string::npos) << testing::PrintToString(r.out);
     EXPECT_EQ(r.out.find("FPS"), std::string::npos);
