@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/demo.h"
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 #include "host/data_folder.h"
 
 namespace {
@@ -16,7 +16,7 @@ void BM_Startup_TrigTablesAndPrepareAssets(benchmark::State& state) {
     // Allocated once: a later preparation reuses (and clears) the same slots.
     if (buffers.scratch_texture_a == nullptr) core::allocate_buffers(buffers);
     for (auto _ : state) {
-        fx::init_trig_tables();
+        gfx::init_trig_tables();
         gfx::RandomState random;
         core::prepare_assets(buffers, assets, random);
         benchmark::DoNotOptimize(assets.point_count);

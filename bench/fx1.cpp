@@ -9,6 +9,7 @@
 #include "fx/landscape.h"
 #include "fx/rotozoom.h"
 #include "fx/sprite.h"
+#include "gfx/texture_blur.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ void BM_BlurTexture_InPlace(benchmark::State& state) {
     auto t = random_grid<gfx::Texture>(1);
     for (auto _ : state) {
         if (Reference)
-            fx::reference::blur_texture(*t, *t, 1);
+            gfx::reference::blur_texture(*t, *t, 1);
         else
-            fx::blur_texture(*t, *t, 1);
+            gfx::blur_texture(*t, *t, 1);
         benchmark::ClobberMemory();
     }
     per_pixel(state, 65536);
@@ -49,9 +50,9 @@ void BM_BlurTexture_Separate(benchmark::State& state) {
     auto d = std::make_unique<gfx::Texture>();
     for (auto _ : state) {
         if (Reference)
-            fx::reference::blur_texture(*s, *d, 1);
+            gfx::reference::blur_texture(*s, *d, 1);
         else
-            fx::blur_texture(*s, *d, 1);
+            gfx::blur_texture(*s, *d, 1);
         benchmark::ClobberMemory();
     }
     per_pixel(state, 65536);
@@ -68,9 +69,9 @@ void BM_BlurTextureKeyed(benchmark::State& state) {
             if (y < 128) std::fill_n(t->at(x, y), 4, 0);
     for (auto _ : state) {
         if (Reference)
-            fx::reference::blur_texture_keyed(*t, 1, 0);
+            gfx::reference::blur_texture_keyed(*t, 1, 0);
         else
-            fx::blur_texture_keyed(*t, 1, 0);
+            gfx::blur_texture_keyed(*t, 1, 0);
         benchmark::ClobberMemory();
     }
     per_pixel(state, 65536);
@@ -194,7 +195,7 @@ BENCHMARK(BM_RotatedTexture<true>)->Name("BM_RotatedTexture_Reference");
 template <bool Reference>
 void BM_VoxelLandscape(benchmark::State& state) {
     auto colours = random_grid<gfx::Texture>(12);
-    fx::blur_texture(*colours, *colours, 8);
+    gfx::blur_texture(*colours, *colours, 8);
     auto heights = std::make_unique<gfx::ByteMap>();
     for (int i = 0; i < 65536; ++i) {
         const std::uint8_t* p = colours->bytes.data() + i * 4;

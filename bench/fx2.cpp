@@ -9,11 +9,12 @@
 #include "fx/combine.h"
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
+#include "fx/polar_maps.h"
 #include "fx/tiled_rotozoom.h"
-#include "fx/trig_tables.h"
 #include "fx/tunnel.h"
 #include "fx/uv_grid.h"
 #include "fx/vortex.h"
+#include "gfx/sine_tables.h"
 #include "gfx/types.h"
 
 namespace {
@@ -183,7 +184,7 @@ void BM_BuildLensMap(benchmark::State& state) {
 BENCHMARK(BM_BuildLensMap)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawTripleVortex(benchmark::State& state) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     auto texture = random_buffer<gfx::Texture>(6);
     auto screen = std::make_unique<gfx::ScreenBuffer>();
     std::uint16_t tick = 0;
@@ -196,7 +197,7 @@ void BM_DrawTripleVortex(benchmark::State& state) {
 BENCHMARK(BM_DrawTripleVortex);
 
 void BM_TiledRotozoom(benchmark::State& state) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     auto source = random_buffer<gfx::ScreenBuffer>(7);
     auto destination = std::make_unique<gfx::ScreenBuffer>();
     std::uint8_t angle = 0;
@@ -219,7 +220,7 @@ void BM_DrawRadialGlow(benchmark::State& state) {
 BENCHMARK(BM_DrawRadialGlow);
 
 void BM_DrawCylinderTunnel(benchmark::State& state) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     auto texture = random_buffer<gfx::Texture>(8);
     auto screen = std::make_unique<gfx::ScreenBuffer>();
     std::uint16_t tick = 0;
@@ -234,7 +235,7 @@ BENCHMARK(BM_DrawCylinderTunnel);
 
 // The closing scene's cloud: a 100 x 10 text rectangle with every other pixel lit.
 void BM_DrawPointSprites(benchmark::State& state) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     auto image = std::make_unique<gfx::Texture>();
     for (int y = 0; y < 10; ++y)
         for (int x = (y & 1); x < 100; x += 2) image->at(x, y)[0] = 255;

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "fx/trig_tables.h"
-#include "gfx/bmp.h"
+#include "formats/bmp.h"
 #include "gfx/plane.h"
+#include "gfx/sine_tables.h"
 #include "gfx/texture_gen.h"
 #include "gfx/tiles.h"
 #include "gfx/types.h"
@@ -16,7 +16,7 @@
 namespace {
 
 void BM_Gfx_StartupTextures17Calls(benchmark::State& state) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     std::vector<std::unique_ptr<gfx::Texture>> owned;
     std::array<gfx::Texture*, 9> textures{};
     for (auto& t : textures) {
@@ -52,8 +52,9 @@ void BM_Gfx_DecodeBmp(benchmark::State& state) {
     const int width = int(state.range(1)), height = int(state.range(2));
     const std::vector<std::uint8_t> file = bmp_file(width, height, bits);
     for (auto _ : state) {
-        gfx::BmpImage image;
-        if (gfx::decode_bmp(file, {}, image) != gfx::BmpStatus::kOk) state.SkipWithError("refused");
+        formats::BmpImage image;
+        if (formats::decode_bmp(file, {}, image) != formats::BmpStatus::kOk)
+            state.SkipWithError("refused");
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <span>
 
-#include "gfx/bmp.h"
+#include "formats/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    gfx::BmpImage image;
-    const gfx::BmpColours colours{.set_bit_colour = 0x00FFFFFF, .clear_bit_colour = 0x00102030};
-    if (gfx::decode_bmp(std::span(data, size), colours, image) == gfx::BmpStatus::kOk) {
+    formats::BmpImage image;
+    const formats::BmpColours colours{.set_bit_colour = 0x00FFFFFF, .clear_bit_colour = 0x00102030};
+    if (formats::decode_bmp(std::span(data, size), colours, image) == formats::BmpStatus::kOk) {
         // A decoded image always has the size it claims, within the bound on each side.
-        if (image.width <= 0 || image.height <= 0 || image.width > gfx::kMaxBmpSide ||
-            image.height > gfx::kMaxBmpSide ||
+        if (image.width <= 0 || image.height <= 0 || image.width > formats::kMaxBmpSide ||
+            image.height > formats::kMaxBmpSide ||
             image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) * 4)
             std::abort();
     }

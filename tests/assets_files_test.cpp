@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/bmp.h"
+#include "formats/bmp.h"
 #include "program_run.h"
 
 namespace {
@@ -79,14 +79,14 @@ TEST(AssetFiles, HeadersDescribeTheIntendedPicture) {
 
 TEST(AssetFiles, DecodeWithTheDemosLoader) {
     // The colours the start-up gives 1-bit pictures, and the font's.
-    const gfx::BmpColours picture{0x0010FF10, 0x00055005};
-    const gfx::BmpColours font{0, 0x00FFFFFF};
+    const formats::BmpColours picture{0x0010FF10, 0x00055005};
+    const formats::BmpColours font{0, 0x00FFFFFF};
     for (const Expected& e : kFiles) {
         SCOPED_TRACE(e.file);
         const std::vector<std::uint8_t> b = read_file(data_path(e.file));
-        gfx::BmpImage img;
+        formats::BmpImage img;
         const bool is_font = std::strcmp(e.file, "fnt_a.bmp") == 0;
-        ASSERT_EQ(gfx::decode_bmp(b, is_font ? font : picture, img), gfx::BmpStatus::kOk);
+        ASSERT_EQ(formats::decode_bmp(b, is_font ? font : picture, img), formats::BmpStatus::kOk);
         EXPECT_EQ(img.width, e.width);
         EXPECT_EQ(img.height, e.height);
         if (e.keyed) {

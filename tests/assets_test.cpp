@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "core/demo.h"
-#include "fx/trig_tables.h"
-#include "gfx/bmp.h"
+#include "core/pictures.h"
+#include "formats/bmp.h"
+#include "gfx/sine_tables.h"
 #include "gfx/texture_gen.h"
 #include "host/data_folder.h"
 #include "program_run.h"
@@ -51,7 +52,7 @@ Prepared& prepared_buffers() {
 
 TEST(PrepareAssets, TwoRunsFromTheSameRandomStateAreBitIdentical) {
     host::set_data_dir(SUNRISE_DATA_DIR);
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     core::Buffers& buffers = prepared_buffers().buffers;
     core::Assets& assets = prepared_buffers().assets;
 
@@ -74,7 +75,7 @@ using gfx::load_pixel;
 // the 1-bit colours each is loaded with.
 TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
     host::set_data_dir(SUNRISE_DATA_DIR);
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     Prepared& p = prepared_buffers();
     gfx::RandomState random;
     core::prepare_assets(p.buffers, p.assets, random);
@@ -82,7 +83,7 @@ TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
 
     // The leaf: rows 64..191 mirror it left to right (columns 0..127, 126..0, then 1); the bands
     // above and below keep the leaf green the texture was filled with.
-    const gfx::BmpImage leaf = gfx::load_bmp("gandzia.bmp", {0x0010FF10, kLeafGreen});
+    const formats::BmpImage leaf = core::load_bmp("gandzia.bmp", {0x0010FF10, kLeafGreen});
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const int sx = x < 128 ? x : (x < 255 ? 254 - x : 1);
@@ -98,7 +99,7 @@ TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
         {"forestru.bmp", p.assets.tex_forestru},
     };
     for (const auto& [name, texture] : framed) {
-        const gfx::BmpImage image = gfx::load_bmp(name, {0x0010FF10, 0x00055005});
+        const formats::BmpImage image = core::load_bmp(name, {0x0010FF10, 0x00055005});
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
                 const bool in = x >= 64 && x < 192 && y >= 64 && y < 192;
@@ -109,13 +110,13 @@ TEST(PrepareAssets, PicturesLandWhereTheyAreComposed) {
 
     // The pictures kept as decoded.
     EXPECT_TRUE(std::equal(p.assets.img_tib->bytes.begin(), p.assets.img_tib->bytes.end(),
-                           gfx::load_bmp("tib.bmp", {}).pixels.begin()));
+                           core::load_bmp("tib.bmp", {}).pixels.begin()));
     EXPECT_TRUE(std::equal(p.assets.img_ufoflow->bytes.begin(), p.assets.img_ufoflow->bytes.end(),
-                           gfx::load_bmp("UFOflow.bmp", {}).pixels.begin()));
+                           core::load_bmp("UFOflow.bmp", {}).pixels.begin()));
 }
 
 TEST(PrepareAssets, GeneratedTexturesDependOnThePlaceInTheRandomSequence) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     std::vector<std::unique_ptr<gfx::Texture>> in_order, shifted;
     std::array<gfx::Texture*, 9> a{}, b{};
     for (int i = 0; i < 9; ++i) {

@@ -1,5 +1,5 @@
 // BMP decoding: small hand-built files for each depth and refusal, and the BMP Suite corpus walk.
-#include "gfx/bmp.h"
+#include "formats/bmp.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pictures.h"
 #include "host/console.h"
 #include "host/data_folder.h"
 
@@ -61,13 +62,13 @@ Bytes make_bmp(const BmpFields& s) {
     return b;
 }
 
-gfx::BmpImage decode_ok(const Bytes& file, const gfx::BmpColours& colours = {}) {
-    gfx::BmpImage image;
-    EXPECT_EQ(gfx::decode_bmp(file, colours, image), gfx::BmpStatus::kOk);
+formats::BmpImage decode_ok(const Bytes& file, const formats::BmpColours& colours = {}) {
+    formats::BmpImage image;
+    EXPECT_EQ(formats::decode_bmp(file, colours, image), formats::BmpStatus::kOk);
     return image;
 }
 
-Bytes pixel(const gfx::BmpImage& image, int x, int y) {
+Bytes pixel(const formats::BmpImage& image, int x, int y) {
     const std::uint8_t* p = image.row(y) + x * 4;
     return Bytes(p, p + 4);
 }
@@ -79,7 +80,7 @@ TEST(BmpDecode, TwentyFourBitRowsArePaddedAndStoredBottomUp) {
                                  .bits = 24,
                                  .pixels = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE,  //
                                             7, 8, 9, 10, 11, 12, 0xEE, 0xEE}});
-    const gfx::BmpImage image = decode_ok(file);
+    const formats::BmpImage image = decode_ok(file);
     ASSERT_EQ(image.width, 2);
     ASSERT_EQ(image.height, 2);
     ASSERT_EQ(image.pixels.size(), 16u);
@@ -90,7 +91,8 @@ TEST(BmpDecode, TextureSizedFileGivesATextureAndItsLastStoredRowOnTop) {
     Bytes rows(256 * 256 * 3);
     for (std::size_t k = 0; k < 256; ++k)
         for (std::size_t x = 0; x < 256 * 3; ++x) rows[k * 768 + x] = std::uint8_t(k);
-    const gfx::BmpImage image = decode_ok(make_bmp({.width = 256, .height = 256, .pixels = rows}));
+    const formats::BmpImage image =
+        decode_ok(make_bmp({.width = 256, .height = 256, .pixels = rows}));
     ASSERT_EQ(image.pixels.size(), 262144u);
     EXPECT_EQ(pixel(image, 0, 0), (Bytes{255, 255, 255, 0}));
     EXPECT_EQ(pixel(image, 255, 255), (Bytes{0, 0, 0, 0}));
@@ -106,21 +108,21 @@ TEST(BmpDecode, PalettisedAndOneBitPixels) {
     palette[0] = 10, palette[1] = 20, palette[2] = 30;  // entry 0: blue 10, green 20, red 30
 
     // 8 bits: the reserved byte 99 is not copied.
-    const gfx::BmpImage eight =
+    const formats::BmpImage eight =
         decode_ok(make_bmp({.width = 2, .bits = 8, .palette = palette, .pixels = {0, 15, 0, 0}}));
     EXPECT_EQ(pixel(eight, 0, 0), (Bytes{10, 20, 30, 0}));
     EXPECT_EQ(pixel(eight, 1, 0), (Bytes{150, 151, 152, 0}));
 
     // 4 bits: the high half is the left pixel.
-    const gfx::BmpImage four = decode_ok(
+    const formats::BmpImage four = decode_ok(
         make_bmp({.width = 3, .bits = 4, .palette = palette, .pixels = {0x5A, 0x30, 0, 0}}));
     EXPECT_EQ(pixel(four, 0, 0), (Bytes{50, 51, 52, 0}));
     EXPECT_EQ(pixel(four, 1, 0), (Bytes{100, 101, 102, 0}));
     EXPECT_EQ(pixel(four, 2, 0), (Bytes{30, 31, 32, 0}));
 
     // 1 bit: the two colours, all four bytes, most significant bit first; the palette is ignored.
-    const gfx::BmpColours colours{.set_bit_colour = 0x7F10FF10, .clear_bit_colour = 0x01020304};
-    const gfx::BmpImage one = decode_ok(
+    const formats::BmpColours colours{.set_bit_colour = 0x7F10FF10, .clear_bit_colour = 0x01020304};
+    const formats::BmpImage one = decode_ok(
         make_bmp({.width = 9, .bits = 1, .palette = palette, .pixels = {0x80, 0x80, 0, 0}}),
         colours);
     EXPECT_EQ(pixel(one, 0, 0), (Bytes{16, 255, 16, 0x7F}));
@@ -136,7 +138,7 @@ TEST(BmpDecode, OneBitRowOfFortyPixelsIsFiveDataAndThreePaddingBytes) {
                                  .bits = 1,
                                  .pixels = {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,  //
                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}});
-    const gfx::BmpImage image = decode_ok(file, {.set_bit_colour = 1, .clear_bit_colour = 2});
+    const formats::BmpImage image = decode_ok(file, {.set_bit_colour = 1, .clear_bit_colour = 2});
     for (int x = 0; x < 40; ++x) {
         EXPECT_EQ(pixel(image, x, 0)[0], 1) << x;
         EXPECT_EQ(pixel(image, x, 1)[0], 2) << x;
@@ -146,17 +148,17 @@ TEST(BmpDecode, OneBitRowOfFortyPixelsIsFiveDataAndThreePaddingBytes) {
 TEST(BmpDecode, SixteenAndThirtyTwoBitPixelsAreDecodedAsColour) {
     // 5:5:5, 0rrrrrgg gggbbbbb: red 31, green 16, blue 1 -> 255, 132, 8.
     const std::uint16_t v = 31 << 10 | 16 << 5 | 1;
-    const gfx::BmpImage sixteen = decode_ok(make_bmp(
+    const formats::BmpImage sixteen = decode_ok(make_bmp(
         {.width = 1, .bits = 16, .pixels = {std::uint8_t(v), std::uint8_t(v >> 8), 0, 0}}));
     EXPECT_EQ(pixel(sixteen, 0, 0), (Bytes{8, 132, 255, 0}));
     // 32 bits: blue, green, red, and a fourth byte that is not carried over.
-    const gfx::BmpImage thirty_two =
+    const formats::BmpImage thirty_two =
         decode_ok(make_bmp({.width = 2, .bits = 32, .pixels = {1, 2, 3, 4, 5, 6, 7, 8}}));
     EXPECT_EQ(thirty_two.pixels, (Bytes{1, 2, 3, 0, 5, 6, 7, 0}));
 }
 
 TEST(BmpDecode, NegativeHeightMeansTopRowFirst) {
-    const gfx::BmpImage image = decode_ok(
+    const formats::BmpImage image = decode_ok(
         make_bmp({.width = 1, .height = -2, .bits = 24, .pixels = {1, 2, 3, 0, 4, 5, 6, 0}}));
     ASSERT_EQ(image.height, 2);
     EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 0, 4, 5, 6, 0}));
@@ -164,11 +166,11 @@ TEST(BmpDecode, NegativeHeightMeansTopRowFirst) {
 
 TEST(BmpDecode, ColourTableFollowsTheInformationHeader) {
     // With a 108-byte header the table starts at offset 122, not 54.
-    const gfx::BmpImage image = decode_ok(make_bmp({.width = 1,
-                                                    .bits = 8,
-                                                    .info_bytes = 108,
-                                                    .palette = {0, 0, 0, 0, 9, 8, 7, 0},
-                                                    .pixels = {1, 0, 0, 0}}));
+    const formats::BmpImage image = decode_ok(make_bmp({.width = 1,
+                                                        .bits = 8,
+                                                        .info_bytes = 108,
+                                                        .palette = {0, 0, 0, 0, 9, 8, 7, 0},
+                                                        .pixels = {1, 0, 0, 0}}));
     EXPECT_EQ(pixel(image, 0, 0), (Bytes{9, 8, 7, 0}));
 }
 
@@ -187,21 +189,22 @@ Bytes make_os2_bmp(std::uint16_t width, std::uint16_t height, std::uint16_t bits
 
 TEST(BmpDecode, Os2HeaderHasUnsignedSidesAndThreeByteEntries) {
     const Bytes palette = {1, 2, 3, 4, 5, 6};  // entry 1 is (4, 5, 6)
-    const gfx::BmpImage image = decode_ok(make_os2_bmp(2, 2, 8, palette, {0, 1, 0, 0, 1, 1, 0, 0}));
+    const formats::BmpImage image =
+        decode_ok(make_os2_bmp(2, 2, 8, palette, {0, 1, 0, 0, 1, 1, 0, 0}));
     EXPECT_EQ(image.pixels, (Bytes{4, 5, 6, 0, 4, 5, 6, 0, 1, 2, 3, 0, 4, 5, 6, 0}));
     // Sides are unsigned here: 0xFFFF rows is too tall, never one row stored top-down.
-    gfx::BmpImage refused;
-    EXPECT_EQ(gfx::decode_bmp(make_os2_bmp(2, 0xFFFF, 8, palette, Bytes(8, 1)), {}, refused),
-              gfx::BmpStatus::kBadSize);
-    EXPECT_EQ(gfx::decode_bmp(make_os2_bmp(0xFFFF, 1, 8, palette, Bytes(8, 1)), {}, refused),
-              gfx::BmpStatus::kBadSize);
+    formats::BmpImage refused;
+    EXPECT_EQ(formats::decode_bmp(make_os2_bmp(2, 0xFFFF, 8, palette, Bytes(8, 1)), {}, refused),
+              formats::BmpStatus::kBadSize);
+    EXPECT_EQ(formats::decode_bmp(make_os2_bmp(0xFFFF, 1, 8, palette, Bytes(8, 1)), {}, refused),
+              formats::BmpStatus::kBadSize);
 }
 
 TEST(BmpDecode, IndicesPastTheStoredColourTableAreBlack) {
     // Two entries stored, index 200 used: nothing past the table (here: pixel data) is read.
     Bytes file = make_bmp(
         {.width = 2, .bits = 8, .palette = {1, 2, 3, 0, 4, 5, 6, 0}, .pixels = {1, 200, 0, 0}});
-    const gfx::BmpImage image = decode_ok(file);
+    const formats::BmpImage image = decode_ok(file);
     EXPECT_EQ(pixel(image, 0, 0), (Bytes{4, 5, 6, 0}));
     EXPECT_EQ(pixel(image, 1, 0), (Bytes{0, 0, 0, 0}));
 }
@@ -221,43 +224,45 @@ TEST(BmpDecode, RefusedFiles) {
     struct Case {
         const char* what;
         Bytes file;
-        gfx::BmpStatus status;
+        formats::BmpStatus status;
     };
     const Case cases[] = {
-        {"empty", {}, gfx::BmpStatus::kNotBmp},
-        {"signature", with([](Bytes& b) { b[1] = 'A'; }), gfx::BmpStatus::kNotBmp},
-        {"header cut", Bytes(good.begin(), good.begin() + 40), gfx::BmpStatus::kNotBmp},
+        {"empty", {}, formats::BmpStatus::kNotBmp},
+        {"signature", with([](Bytes& b) { b[1] = 'A'; }), formats::BmpStatus::kNotBmp},
+        {"header cut", Bytes(good.begin(), good.begin() + 40), formats::BmpStatus::kNotBmp},
         {"header size 66", with([](Bytes& b) { put32(b, 14, 66); }),
-         gfx::BmpStatus::kUnsupportedHeader},
-        {"run-length 8", with([](Bytes& b) { put32(b, 30, 1); }), gfx::BmpStatus::kCompressed},
-        {"run-length 4", with([](Bytes& b) { put32(b, 30, 2); }), gfx::BmpStatus::kCompressed},
-        {"bit fields", with([](Bytes& b) { put32(b, 30, 3); }), gfx::BmpStatus::kCompressed},
-        {"2 bits", with([](Bytes& b) { put16(b, 28, 2); }), gfx::BmpStatus::kUnsupportedDepth},
-        {"0 bits", with([](Bytes& b) { put16(b, 28, 0); }), gfx::BmpStatus::kUnsupportedDepth},
-        {"64 bits", with([](Bytes& b) { put16(b, 28, 64); }), gfx::BmpStatus::kUnsupportedDepth},
-        {"width 0", with([](Bytes& b) { put32(b, 18, 0); }), gfx::BmpStatus::kBadSize},
-        {"height 0", with([](Bytes& b) { put32(b, 22, 0); }), gfx::BmpStatus::kBadSize},
+         formats::BmpStatus::kUnsupportedHeader},
+        {"run-length 8", with([](Bytes& b) { put32(b, 30, 1); }), formats::BmpStatus::kCompressed},
+        {"run-length 4", with([](Bytes& b) { put32(b, 30, 2); }), formats::BmpStatus::kCompressed},
+        {"bit fields", with([](Bytes& b) { put32(b, 30, 3); }), formats::BmpStatus::kCompressed},
+        {"2 bits", with([](Bytes& b) { put16(b, 28, 2); }), formats::BmpStatus::kUnsupportedDepth},
+        {"0 bits", with([](Bytes& b) { put16(b, 28, 0); }), formats::BmpStatus::kUnsupportedDepth},
+        {"64 bits", with([](Bytes& b) { put16(b, 28, 64); }),
+         formats::BmpStatus::kUnsupportedDepth},
+        {"width 0", with([](Bytes& b) { put32(b, 18, 0); }), formats::BmpStatus::kBadSize},
+        {"height 0", with([](Bytes& b) { put32(b, 22, 0); }), formats::BmpStatus::kBadSize},
         {"width -2", with([](Bytes& b) { put32(b, 18, std::uint32_t(-2)); }),
-         gfx::BmpStatus::kBadSize},
-        {"width 16385", with([](Bytes& b) { put32(b, 18, 16385); }), gfx::BmpStatus::kBadSize},
+         formats::BmpStatus::kBadSize},
+        {"width 16385", with([](Bytes& b) { put32(b, 18, 16385); }), formats::BmpStatus::kBadSize},
         {"height -16385", with([](Bytes& b) { put32(b, 22, std::uint32_t(-16385)); }),
-         gfx::BmpStatus::kBadSize},
+         formats::BmpStatus::kBadSize},
         {"height INT32_MIN", with([](Bytes& b) { put32(b, 22, 0x80000000u); }),
-         gfx::BmpStatus::kBadSize},
+         formats::BmpStatus::kBadSize},
         {"width x height overflowing 32 bits",
          with([](Bytes& b) { put32(b, 18, 0x10000), put32(b, 22, 0x10000); }),
-         gfx::BmpStatus::kBadSize},
-        {"one pixel byte short", Bytes(good.begin(), good.end() - 3), gfx::BmpStatus::kTruncated},
+         formats::BmpStatus::kBadSize},
+        {"one pixel byte short", Bytes(good.begin(), good.end() - 3),
+         formats::BmpStatus::kTruncated},
         {"pixel offset past the end", with([](Bytes& b) { put32(b, 10, 0xFFFFFFF0u); }),
-         gfx::BmpStatus::kTruncated},
+         formats::BmpStatus::kTruncated},
         {"16384 x 16384 with no data",
          with([](Bytes& b) { put32(b, 18, 16384), put32(b, 22, 16384); }),
-         gfx::BmpStatus::kTruncated},
+         formats::BmpStatus::kTruncated},
     };
     for (const Case& c : cases) {
-        gfx::BmpImage image;
+        formats::BmpImage image;
         image.width = 77;
-        EXPECT_EQ(gfx::decode_bmp(c.file, {}, image), c.status) << c.what;
+        EXPECT_EQ(formats::decode_bmp(c.file, {}, image), c.status) << c.what;
         EXPECT_EQ(image.width, 77) << c.what << ": a refusal leaves the image untouched";
     }
 }
@@ -271,14 +276,14 @@ Bytes read_file(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-gfx::BmpImage decode_suite(const std::string& name) {
+formats::BmpImage decode_suite(const std::string& name) {
     const Bytes file = read_file(kSuite / name);
-    gfx::BmpImage image;
-    EXPECT_EQ(gfx::decode_bmp(file, {}, image), gfx::BmpStatus::kOk) << name;
+    formats::BmpImage image;
+    EXPECT_EQ(formats::decode_bmp(file, {}, image), formats::BmpStatus::kOk) << name;
     return image;
 }
 
-int max_byte_difference(const gfx::BmpImage& a, const gfx::BmpImage& b) {
+int max_byte_difference(const formats::BmpImage& a, const formats::BmpImage& b) {
     int worst = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
@@ -287,7 +292,7 @@ int max_byte_difference(const gfx::BmpImage& a, const gfx::BmpImage& b) {
 
 // Pixels that share a colour in the reference share one in a colour-reduced copy, apart from a
 // few dithered ones; a flipped, shifted or misindexed decode breaks that for hundreds.
-int reduction_conflicts(const gfx::BmpImage& reference, const gfx::BmpImage& reduced) {
+int reduction_conflicts(const formats::BmpImage& reference, const formats::BmpImage& reduced) {
     std::map<std::uint32_t, std::map<std::uint32_t, int>> seen;
     for (std::size_t i = 0; i < reference.pixels.size(); i += 4) {
         std::uint32_t a, b;
@@ -307,8 +312,8 @@ int reduction_conflicts(const gfx::BmpImage& reference, const gfx::BmpImage& red
 
 TEST(BmpSuite, GoodFilesDecodeToTheTestPattern) {
     ASSERT_TRUE(std::filesystem::exists(kSuite)) << kSuite;
-    const gfx::BmpImage rgb24 = decode_suite("g/rgb24.bmp");
-    const gfx::BmpImage pal8 = decode_suite("g/pal8.bmp");
+    const formats::BmpImage rgb24 = decode_suite("g/rgb24.bmp");
+    const formats::BmpImage pal8 = decode_suite("g/pal8.bmp");
     ASSERT_EQ(rgb24.width, 127);
     ASSERT_EQ(rgb24.height, 64);
 
@@ -349,14 +354,14 @@ TEST(BmpSuite, GoodFilesDecodeToTheTestPattern) {
         ASSERT_TRUE(expected.count(name)) << name << " is not in the table";
         listed.insert(name);
         const Bytes file = read_file(entry.path());
-        gfx::BmpImage image;
-        const gfx::BmpStatus status = gfx::decode_bmp(file, {}, image);
+        formats::BmpImage image;
+        const formats::BmpStatus status = formats::decode_bmp(file, {}, image);
         const Kind kind = expected.at(name);
         if (kind == kRefused) {
-            EXPECT_NE(status, gfx::BmpStatus::kOk) << name;
+            EXPECT_NE(status, formats::BmpStatus::kOk) << name;
             continue;
         }
-        ASSERT_EQ(status, gfx::BmpStatus::kOk) << name;
+        ASSERT_EQ(status, formats::BmpStatus::kOk) << name;
         if (kind == kOtherSize) {
             EXPECT_EQ(image.width,
                       name == "g/pal8nonsquare.bmp" ? 127 : std::stoi(name.substr(7, 3)))
@@ -386,8 +391,8 @@ TEST(BmpSuite, GoodFilesDecodeToTheTestPattern) {
 }
 
 TEST(BmpSuite, QuestionableVariantsOfSupportedFormsDecodeAlike) {
-    const gfx::BmpImage rgb24 = decode_suite("g/rgb24.bmp");
-    const gfx::BmpImage pal8 = decode_suite("g/pal8.bmp");
+    const formats::BmpImage rgb24 = decode_suite("g/rgb24.bmp");
+    const formats::BmpImage pal8 = decode_suite("g/pal8.bmp");
     for (const char* name : {"q/pal8offs.bmp", "q/pal8os2-hs.bmp", "q/pal8os2-sz.bmp",
                              "q/pal8os2sp.bmp", "q/pal8os2v2-16.bmp", "q/pal8os2v2-40sz.bmp",
                              "q/pal8os2v2-sz.bmp", "q/pal8os2v2.bmp", "q/pal8oversizepal.bmp"})
@@ -406,10 +411,10 @@ TEST(BmpSuite, EveryFileIsDecodedOrRefusedSafely) {
             const Bytes file = read_file(entry.path());
             const auto exact = std::make_unique<std::uint8_t[]>(file.size());
             std::copy(file.begin(), file.end(), exact.get());
-            gfx::BmpImage image;
-            const gfx::BmpStatus status =
-                gfx::decode_bmp(std::span(exact.get(), file.size()), {}, image);
-            if (status == gfx::BmpStatus::kOk) {
+            formats::BmpImage image;
+            const formats::BmpStatus status =
+                formats::decode_bmp(std::span(exact.get(), file.size()), {}, image);
+            if (status == formats::BmpStatus::kOk) {
                 EXPECT_EQ(image.pixels.size(), std::size_t(image.width) * image.height * 4)
                     << entry.path();
             }
@@ -424,8 +429,8 @@ TEST(BmpSuite, BadFilesThatCannotBeDecodedAreRefused) {
                              "b/badrle4.bmp", "b/badwidth.bmp", "b/reallybig.bmp",
                              "b/rgb16-880.bmp", "b/rletopdown.bmp", "b/shortfile.bmp"}) {
         const Bytes file = read_file(kSuite / name);
-        gfx::BmpImage image;
-        EXPECT_NE(gfx::decode_bmp(file, {}, image), gfx::BmpStatus::kOk) << name;
+        formats::BmpImage image;
+        EXPECT_NE(formats::decode_bmp(file, {}, image), formats::BmpStatus::kOk) << name;
     }
 }
 
@@ -457,7 +462,7 @@ class BmpLoad : public ::testing::Test {
                 host::set_data_dir(folder_.string());
                 host::set_raw_console(true);
                 host::set_console_stream(std::fopen(log.c_str(), "wb"));
-                gfx::load_bmp(name, {});
+                core::load_bmp(name, {});
             },
             ::testing::ExitedWithCode(1), "");
         std::ifstream in(log, std::ios::binary);
@@ -469,7 +474,7 @@ class BmpLoad : public ::testing::Test {
 TEST_F(BmpLoad, DecodesADataFile) {
     write("pic.bmp", make_bmp({.width = 1, .pixels = {1, 2, 3, 0}}));
     host::set_data_dir(folder_.string());
-    const gfx::BmpImage image = gfx::load_bmp("PIC.BMP", {});
+    const formats::BmpImage image = core::load_bmp("PIC.BMP", {});
     EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 0}));
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/clock.h"
 #include "host/timer.h"
+#include "platform/timing.h"
 #include "video/retrace.h"
 
 namespace {
@@ -102,7 +103,7 @@ void count_real_call() {
 
 TEST(TimerService, RealTimeThreadStopsWhenRemoved) {
     host::use_virtual_clock(false);
-    ASSERT_TRUE(host::add_timer_callback(count_real_call, host::kPitHz / 1000));
+    ASSERT_TRUE(host::add_timer_callback(count_real_call, platform::kPitHz / 1000));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (real_calls < 5 && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -119,10 +120,10 @@ TEST(Retrace, HeadlessFramesAreOneTickApart) {
     host::Clock& clock = host::clock();
     video::wait_retrace();
     const std::uint64_t first = clock.now();
-    EXPECT_EQ(first % host::kTickPeriod, 0u);
+    EXPECT_EQ(first % platform::kTickPeriod, 0u);
     for (int i = 1; i <= 5; ++i) {
         video::wait_retrace();
-        EXPECT_EQ(clock.now(), first + std::uint64_t(i) * host::kTickPeriod);
+        EXPECT_EQ(clock.now(), first + std::uint64_t(i) * platform::kTickPeriod);
     }
 }
 

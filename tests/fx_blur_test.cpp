@@ -6,6 +6,7 @@
 #include <random>
 
 #include "fx/blur.h"
+#include "gfx/texture_blur.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(BlurTexture, SinglePixelFromSeparateSource) {
     auto src = make_grid<Texture>();
     auto dst = make_grid<Texture>(7);
     src->at(20, 10)[0] = 200;
-    fx::blur_texture(*src, *dst, 1);
+    gfx::blur_texture(*src, *dst, 1);
     struct Case {
         int x, y, blue;
     };
@@ -51,7 +52,7 @@ TEST(BlurTexture, SinglePixelFromSeparateSource) {
 TEST(BlurTexture, SinglePixelInPlaceReadsValuesAlreadyWritten) {
     auto t = make_grid<Texture>();
     t->at(20, 10)[0] = 200;
-    fx::blur_texture(*t, *t, 1);
+    gfx::blur_texture(*t, *t, 1);
     // Above and left are visited while the pixel still holds 200; the pixel then reads their 50s,
     // and right and below read its 25.
     struct Case {
@@ -70,8 +71,8 @@ TEST(BlurTexture, WrapsAtTheEdgesAndReadsUnvisitedRowsInPlace) {
     t->at(1, 0)[1] = 4;      // right of (0, 0)
     t->at(0, 1)[1] = 8;      // below (0, 0)
     auto separate = make_grid<Texture>();
-    fx::blur_texture(*t, *separate, 1);
-    fx::blur_texture(*t, *t, 1);
+    gfx::blur_texture(*t, *separate, 1);
+    gfx::blur_texture(*t, *t, 1);
     EXPECT_EQ(separate->at(0, 0)[1], (200 + 100 + 4 + 8) >> 2);
     EXPECT_EQ(t->at(0, 0)[1], (200 + 100 + 4 + 8) >> 2);
 }
@@ -80,7 +81,7 @@ TEST(BlurTexture, FourthByteIsBlurredToo) {
     auto src = make_grid<Texture>();
     src->at(5, 5)[3] = 200;
     auto dst = make_grid<Texture>();
-    fx::blur_texture(*src, *dst, 1);
+    gfx::blur_texture(*src, *dst, 1);
     EXPECT_EQ(dst->at(5, 4)[3], 50);
     EXPECT_EQ(dst->at(6, 5)[3], 50);
     EXPECT_EQ(dst->at(5, 5)[3], 0);
@@ -90,13 +91,13 @@ TEST(BlurTexture, ExtraPassesBetweenSeparateTexturesChangeNothingButSmoothFurthe
     std::mt19937 rng(1);
     auto src = random_grid<Texture>(rng);
     auto once = make_grid<Texture>(), thrice = make_grid<Texture>();
-    fx::blur_texture(*src, *once, 1);
-    fx::blur_texture(*src, *thrice, 3);
+    gfx::blur_texture(*src, *once, 1);
+    gfx::blur_texture(*src, *thrice, 3);
     EXPECT_EQ(once->bytes, thrice->bytes);
 
     auto a = std::make_unique<Texture>(*src), b = std::make_unique<Texture>(*src);
-    fx::blur_texture(*a, *a, 1);
-    fx::blur_texture(*b, *b, 2);
+    gfx::blur_texture(*a, *a, 1);
+    gfx::blur_texture(*b, *b, 2);
     EXPECT_NE(a->bytes, b->bytes);
 }
 
@@ -106,13 +107,13 @@ TEST(BlurTexture, EqualsReferenceOnRandomTextures) {
         auto src = random_grid<Texture>(rng);
         auto fast = random_grid<Texture>(rng);
         auto slow = std::make_unique<Texture>(*fast);
-        fx::blur_texture(*src, *fast, std::uint8_t(passes));
-        fx::reference::blur_texture(*src, *slow, std::uint8_t(passes));
+        gfx::blur_texture(*src, *fast, std::uint8_t(passes));
+        gfx::reference::blur_texture(*src, *slow, std::uint8_t(passes));
         EXPECT_EQ(fast->bytes, slow->bytes) << "separate, passes " << passes;
 
         auto in_fast = std::make_unique<Texture>(*src), in_slow = std::make_unique<Texture>(*src);
-        fx::blur_texture(*in_fast, *in_fast, std::uint8_t(passes));
-        fx::reference::blur_texture(*in_slow, *in_slow, std::uint8_t(passes));
+        gfx::blur_texture(*in_fast, *in_fast, std::uint8_t(passes));
+        gfx::reference::blur_texture(*in_slow, *in_slow, std::uint8_t(passes));
         EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place, passes " << passes;
     }
 }
@@ -122,7 +123,7 @@ TEST(BlurTexture, EqualsReferenceOnRandomTextures) {
 TEST(BlurTextureKeyed, KeyPixelsStayButFeedTheirNeighbours) {
     auto t = make_grid<Texture>(255);
     for (int c = 0; c < 4; ++c) t->at(40, 40)[c] = 0;  // black in a white field
-    fx::blur_texture_keyed(*t, 1, 0x000000);
+    gfx::blur_texture_keyed(*t, 1, 0x000000);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(t->at(40, 40)[c], 0) << "channel " << c;
     EXPECT_EQ(t->at(40, 39)[0], (255 * 3) >> 2);  // the black pixel counts in the average above
 }
@@ -136,8 +137,8 @@ TEST(BlurTextureKeyed, PixelWhoseRedBecomesTheKeyIsSkippedInGreenAndBlue) {
     p[1] = 0;
     p[2] = 4;
     auto ref = std::make_unique<Texture>(*t);
-    fx::blur_texture_keyed(*t, 1, 0x000000);
-    fx::reference::blur_texture_keyed(*ref, 1, 0x000000);
+    gfx::blur_texture_keyed(*t, 1, 0x000000);
+    gfx::reference::blur_texture_keyed(*ref, 1, 0x000000);
     EXPECT_EQ(p[2], 0);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(t->bytes, ref->bytes);
@@ -153,8 +154,8 @@ TEST(BlurTextureKeyed, EqualsReferenceOnRandomTextures) {
         // Small channel values so that many pixels are, or become, the key colour.
         auto fast = random_grid<Texture>(rng, 4);
         auto slow = std::make_unique<Texture>(*fast);
-        fx::blur_texture_keyed(*fast, std::uint8_t(passes), key);
-        fx::reference::blur_texture_keyed(*slow, std::uint8_t(passes), key);
+        gfx::blur_texture_keyed(*fast, std::uint8_t(passes), key);
+        gfx::reference::blur_texture_keyed(*slow, std::uint8_t(passes), key);
         EXPECT_EQ(fast->bytes, slow->bytes) << std::hex << key << " passes " << passes;
     }
 }

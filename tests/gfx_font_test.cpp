@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pictures.h"
 #include "gfx/font.h"
 #include "gfx/types.h"
 #include "host/data_folder.h"
@@ -20,7 +21,7 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 // transparent where (i + j) is odd, else the value 0x10000 x (k + 1) + 16 j + i + 1.
 gfx::Font test_font() {
     const int count = int(gfx::kFontAlphabet.size());
-    gfx::BmpImage image{.width = 3, .height = 2 * count + 1, .pixels = {}};  // one spare row
+    formats::BmpImage image{.width = 3, .height = 2 * count + 1, .pixels = {}};  // one spare row
     image.pixels.resize(std::size_t(image.width) * image.height * 4, 0);
     for (int k = 0; k < count; ++k)
         for (int j = 0; j < 2; ++j)
@@ -97,8 +98,8 @@ TEST(Font, LoadedStripDrawsItsZeroBitsWhite) {
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     host::set_data_dir(folder.string());
 
-    gfx::BmpColours colours;
-    const gfx::Font font = gfx::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
+    formats::BmpColours colours;
+    const gfx::Font font = core::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
     EXPECT_EQ(colours.set_bit_colour, 0u);
     EXPECT_EQ(colours.clear_bit_colour, kWhite);
     EXPECT_EQ(font.glyph_width, 8);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <random>
 
-#include "fx/trig_tables.h"
 #include "gfx/plane.h"
 #include "gfx/points.h"
+#include "gfx/sine_tables.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(RenderPlane, ScrollMovesTexelRowsAndRowsBelowStay) {
 
 class Points : public ::testing::Test {
   protected:
-    void SetUp() override { fx::init_trig_tables(); }
+    void SetUp() override { gfx::init_trig_tables(); }
 };
 
 TEST_F(Points, RotatePairStatedValues) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fx/blur.h"
-#include "fx/trig_tables.h"
 #include "gfx/random.h"
+#include "gfx/sine_tables.h"
+#include "gfx/texture_blur.h"
 #include "gfx/texture_gen.h"
 
 namespace {
@@ -92,14 +92,14 @@ TEST(Rectangles, DrawOrderHeightWidthPositionColour) {
     const std::uint16_t pos = gfx::random_word_in_range(replay, 0, 0xFFFF);
     const std::uint32_t colour = gfx::random_colour(replay, {10, 20, 30, 40, 50, 60});
     gfx::fill_wrapped_rect(*expected, std::uint8_t(pos), std::uint8_t(pos >> 8), w, h, colour);
-    fx::blur_texture(*expected, *expected, 1);
+    gfx::blur_texture(*expected, *expected, 1);
     EXPECT_EQ(random.value, replay.value);
     EXPECT_EQ(t->bytes, expected->bytes);
 }
 
 class Stripes : public ::testing::Test {
   protected:
-    void SetUp() override { fx::init_trig_tables(); }
+    void SetUp() override { gfx::init_trig_tables(); }
 };
 
 TEST_F(Stripes, GreyPatternEveryThirtyTwoColumns) {
@@ -107,7 +107,7 @@ TEST_F(Stripes, GreyPatternEveryThirtyTwoColumns) {
     const gfx::StripeChannel grey{0, 3, 63};
     gfx::add_sine_stripes(*t, {grey, grey, grey});
     for (int x = 0; x < 256; ++x) {
-        const int v = fx::sine_table_8[(-8 * x) & 255] + 128;
+        const int v = gfx::sine_table_8[(-8 * x) & 255] + 128;
         const std::uint8_t want = std::uint8_t(v * 63 / 256);
         ASSERT_LE(want, 62);
         for (int y : {0, 77, 255})
@@ -132,9 +132,9 @@ TEST_F(Stripes, ChannelsPhasesAndSaturation) {
     t->bytes.fill(0);
     gfx::add_sine_stripes(*t, {.red = {64, 9, 200}, .green = {0, 0, 100}, .blue = {0, 1, 255}});
     for (int x = 0; x < 256; ++x) {
-        EXPECT_EQ(t->at(x, 3)[2], (fx::sine_table_8[64] + 128) * 200 / 256) << x;
-        EXPECT_EQ(t->at(x, 3)[1], (fx::sine_table_8[(256 - x) & 255] + 128) * 100 / 256) << x;
-        EXPECT_EQ(t->at(x, 3)[0], (fx::sine_table_8[(512 - 2 * x) & 255] + 128) * 255 / 256) << x;
+        EXPECT_EQ(t->at(x, 3)[2], (gfx::sine_table_8[64] + 128) * 200 / 256) << x;
+        EXPECT_EQ(t->at(x, 3)[1], (gfx::sine_table_8[(256 - x) & 255] + 128) * 100 / 256) << x;
+        EXPECT_EQ(t->at(x, 3)[0], (gfx::sine_table_8[(512 - 2 * x) & 255] + 128) * 255 / 256) << x;
     }
 }
 
@@ -154,7 +154,7 @@ std::string sha256(const gfx::Texture& t) {
 //   build/tests/sunrise_tests --gtest_filter='GeneratedTextures.*'
 // look at the textures, and copy the digests the failure prints into this table.
 TEST(GeneratedTextures, GoldenDigests) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     std::vector<std::unique_ptr<gfx::Texture>> owned;
     std::array<gfx::Texture*, 9> textures{};
     for (auto& t : textures) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/xm_writer.h"
 #include "program_run.h"
+#include "xm_writer/xm_writer.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ RunResult run_show(const std::string& args) {
 
 // A short module with `syncs` sync rows.
 std::vector<std::uint8_t> module_with_syncs(int syncs) {
-    core::XmModule m;
+    xm_writer::XmModule m;
     m.channels = 1;
     m.orders = {0};
     m.patterns.emplace_back(16, 1);
     for (int i = 0; i < syncs; ++i) m.patterns[0].at(i, 0) = {0, 0, 0, 14, 0xF0};
-    return core::write_xm(m);
+    return xm_writer::write_xm(m);
 }
 
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -8,16 +8,17 @@
 #include <map>
 #include <thread>
 
-#include "core/xm_sync.h"
-#include "core/xm_writer.h"
+#include "formats/xm_sync.h"
 #include "host/audio.h"
+#include "platform/timing.h"
 #include "program_run.h"
+#include "xm_writer/xm_writer.h"
 
 namespace {
 
-using core::XmCell;
-using core::XmModule;
-using core::XmPattern;
+using xm_writer::XmCell;
+using xm_writer::XmModule;
+using xm_writer::XmPattern;
 
 constexpr std::uint8_t kW = 32, kE = 14, kBreak = 0x0D, kJump = 0x0B;
 
@@ -32,11 +33,11 @@ XmModule small_module(std::vector<XmPattern> patterns, std::vector<std::uint8_t>
     m.orders = std::move(orders);
     m.restart_position = restart;
     m.patterns = std::move(patterns);
-    core::XmInstrument ins;
-    core::XmSample s;
+    xm_writer::XmInstrument ins;
+    xm_writer::XmSample s;
     for (int i = 0; i < 64; ++i)
         s.data.push_back(std::int16_t(8000 * std::sin(i * 6.2831853 / 64)));
-    s.loop = core::XmLoop::forward;
+    s.loop = xm_writer::XmLoop::forward;
     s.loop_start = 0;
     s.loop_length = 64;
     ins.samples.push_back(s);
@@ -63,7 +64,7 @@ using RowList = std::vector<std::pair<int, int>>;  // (order position, row)
 RowList sync_starts(const XmModule& module, int ticks) {
     host::TickSequencer seq;
     std::string why;
-    EXPECT_TRUE(seq.load(core::write_xm(module), &why)) << why;
+    EXPECT_TRUE(seq.load(xm_writer::write_xm(module), &why)) << why;
     EXPECT_TRUE(seq.start());
     RowList rows;
     for (int i = 0; i < ticks; ++i) {
@@ -134,7 +135,7 @@ TEST(MusicSync, CountsSyncsOfTheOrderList) {
     const XmModule m = small_module({pattern(4, {{{0, 0}, fx(kE, 0xF0)}, {{2, 1}, fx(kW, 0)}}),
                                      pattern(4, {}), pattern(4, {{{3, 0}, fx(kE, 0xF1)}})},
                                     {0, 1, 0, 0});
-    auto scan = core::scan_xm(core::write_xm(m));
+    auto scan = formats::scan_xm(xm_writer::write_xm(m));
     ASSERT_TRUE(scan);
     EXPECT_EQ(scan->map.syncs_in_order_list(), 6u);  // pattern 2 is never played
     EXPECT_TRUE(scan->map.is_sync_row(2, 3));
@@ -152,12 +153,12 @@ TEST(MusicSync, ClearsEveryWBeforeThePlayerSeesIt) {
     auto without = with;
     without.at(0, 1) = {};
     without.at(1, 0) = {};
-    const auto bytes = core::write_xm(small_module({with}, {0}));
-    const auto plain = core::write_xm(small_module({without}, {0}));
+    const auto bytes = xm_writer::write_xm(small_module({with}, {0}));
+    const auto plain = xm_writer::write_xm(small_module({without}, {0}));
 
-    auto scan = core::scan_xm(bytes);
+    auto scan = formats::scan_xm(bytes);
     ASSERT_TRUE(scan);
-    auto rescan = core::scan_xm(scan->playable);
+    auto rescan = formats::scan_xm(scan->playable);
     ASSERT_TRUE(rescan);
     EXPECT_EQ(rescan->map.sync_rows[0], (std::vector<bool>{false, false, true, false}));
     std::size_t changed = 0;
@@ -187,9 +188,9 @@ constexpr std::size_t kPattern = 336, kPacking = kPattern + 4, kRows = kPattern 
                       kPackedSize = kPattern + 7;
 
 TEST(MusicSync, RefusesMalformedModules) {
-    const auto good = core::write_xm(small_module(
+    const auto good = xm_writer::write_xm(small_module(
         {pattern(4, {{{0, 0}, note(49)}, {{1, 1}, fx(kW, 1)}, {{3, 0}, fx(kE, 0xF0)}})}, {0}));
-    ASSERT_TRUE(core::scan_xm(good));
+    ASSERT_TRUE(formats::scan_xm(good));
     ASSERT_EQ(good[kPattern], 9);  // the layout the offsets assume
 
     struct Case {
@@ -218,7 +219,7 @@ TEST(MusicSync, RefusesMalformedModules) {
         auto bad = good;
         std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + std::ptrdiff_t(c.at));
         std::string why;
-        EXPECT_FALSE(core::scan_xm(bad, &why)) << c.what;
+        EXPECT_FALSE(formats::scan_xm(bad, &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
         host::TickSequencer seq;
         EXPECT_FALSE(seq.load(bad)) << c.what;
@@ -231,7 +232,7 @@ TEST(MusicSync, RefusesMalformedModules) {
     for (std::size_t size = 0; size < good.size(); ++size) {
         const std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(size));
         if (size < patterns_end) {
-            EXPECT_FALSE(core::scan_xm(cut)) << size;
+            EXPECT_FALSE(formats::scan_xm(cut)) << size;
         }
         host::TickSequencer seq;
         if (seq.load(cut) && seq.start()) seq.next_tick();
@@ -267,7 +268,7 @@ using testing_support::read_file;
 
 // BPM 131 gives ticks of 841.98 samples: the sync rows must fall where the played samples put them.
 TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
-    const auto bytes = core::write_xm(small_module(
+    const auto bytes = xm_writer::write_xm(small_module(
         {pattern(8, {{{0, 0}, note(49)}, {{3, 0}, fx(kE, 0xF0)}, {{7, 1}, fx(kW, 0)}})}, {0}, 0, 3,
         131));
 
@@ -300,18 +301,19 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         for (std::size_t i = 0; i < sync_samples.size(); ++i) {
             // The first PIT count at or after the row's first sample.
             const std::uint64_t due =
-                1000 + (sync_samples[i] * host::kPitHz + host::kMixRate - 1) / host::kMixRate;
+                1000 +
+                (sync_samples[i] * platform::kPitHz + platform::kMixRate - 1) / platform::kMixRate;
             clock.wait_until(due - 1);
             EXPECT_EQ(count.load(), i) << "sync " << i;
             clock.wait_until(due);
             EXPECT_EQ(count.load(), i + 1) << "sync " << i;
         }
-        const std::uint64_t end = 1000 + 100 * host::kTickPeriod + 7;
+        const std::uint64_t end = 1000 + 100 * platform::kTickPeriod + 7;
         clock.wait_until(end);
         player.stop();
 
         const auto file = read_file(wav);
-        const std::uint64_t frames = (end - 1000) * host::kMixRate / host::kPitHz;
+        const std::uint64_t frames = (end - 1000) * platform::kMixRate / platform::kPitHz;
         ASSERT_EQ(file.size(), 44 + frames * 4);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
@@ -331,7 +333,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
 // Without virtual time the syncs still come: on the sequencer thread with no device, and from
 // the sound device (SDL's dummy driver here) once the rows have been heard.
 TEST(MusicRealTime, SyncsComeWithAndWithoutADevice) {
-    const auto bytes = core::write_xm(
+    const auto bytes = xm_writer::write_xm(
         small_module({pattern(4, {{{0, 0}, note(49)}, {{1, 1}, fx(kE, 0xF0)}})}, {0}, 0, 1, 250));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (bool device : {false, true}) {

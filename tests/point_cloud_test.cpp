@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(PointCloud, StopsAtTheListsCapacityAndRejectsARectangleOutsideTheImage) {
 }
 
 TEST(PointCloud, SpritesLandOnTheProjectedPoints) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     auto sprite = std::make_unique<gfx::Texture>();
     sprite->bytes.fill(0xC8);
     auto frame = std::make_unique<gfx::ScreenBuffer>();

@@ -7,7 +7,7 @@
 
 #include "fx/glow.h"
 #include "fx/tiled_rotozoom.h"
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::unique_ptr<gfx::ScreenBuffer> random_screen(std::uint32_t seed) {
 
 class TiledRotozoom : public ::testing::Test {
   protected:
-    void SetUp() override { fx::init_trig_tables(); }
+    void SetUp() override { gfx::init_trig_tables(); }
 
     // Checks every pixel of every tile: cell (k, r) either shows source cell `expected`
     // (when it returns true) or keeps the destination's old contents.

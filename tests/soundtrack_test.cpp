@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/xm_sync.h"
+#include "formats/xm_sync.h"
 #include "host/audio.h"
 #include "host/clock.h"
+#include "platform/timing.h"
 #include "program_run.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(Soundtrack, ComposerWritesTheSameModuleEveryRun) {
 
 TEST(Soundtrack, PrintedPlanMatchesTheModule) {
     const auto bytes = read_file(kModule);
-    const auto scan = core::scan_xm(bytes);
+    const auto scan = formats::scan_xm(bytes);
     ASSERT_TRUE(scan) << kModule;
     const auto plan = printed_plan();
     ASSERT_EQ(plan.size(), 14u) << kPlan;
@@ -117,7 +118,7 @@ TEST(Soundtrack, SyncCountClimbsAtThePlannedTicks) {
     std::uint32_t seen = 0;
     const int ticks = 300 * 70;  // past the song's end and well into its loop
     for (int tick = 1; tick <= ticks; ++tick) {
-        clock.wait_until(start + std::uint64_t(tick) * host::kTickPeriod);
+        clock.wait_until(start + std::uint64_t(tick) * platform::kTickPeriod);
         const std::uint32_t now = count.load();
         for (; seen < now; ++seen) climbs.push_back(tick);
     }

@@ -1,5 +1,5 @@
 // Grey height maps from colour textures.
-#include "core/texture_grey.h"
+#include "gfx/texture_grey.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(TextureToGrey, AveragesChannelsTruncatingAndIgnoresFourthByte) {
         std::uint8_t* p = tex->at(int(i) * 37, int(i) * 11);
         p[0] = cases[i].b, p[1] = cases[i].g, p[2] = cases[i].r, p[3] = cases[i].fourth;
     }
-    core::texture_to_grey(*tex, *grey);
+    gfx::texture_to_grey(*tex, *grey);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(*grey->at(int(i) * 37, int(i) * 11), cases[i].grey) << "case " << i;
 }

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace {
 
 class Tunnel : public ::testing::Test {
   protected:
-    void SetUp() override { fx::init_trig_tables(); }
+    void SetUp() override { gfx::init_trig_tables(); }
 
     static fx::UVShadeGrid grid(std::int16_t tunnel_z, gfx::RotationAngles angles) {
         fx::UVShadeGrid g;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "host/pc.h"
+#include "platform/timing.h"
 #include "video/video.h"
 
 namespace {
@@ -374,12 +375,12 @@ TEST(VirtualCard, EachRetraceWaitTakesOneDisplayFrame) {
     Rig rig("vbe2");
     for (std::uint64_t frame = 1; frame <= 3; ++frame) {
         video::wait_retrace(rig.pc);
-        EXPECT_EQ(rig.clock.now(), frame * host::kTickPeriod);
+        EXPECT_EQ(rig.clock.now(), frame * platform::kTickPeriod);
     }
     // Called during a retrace, the wait ends with that retrace.
-    rig.clock.wait_until(4 * host::kTickPeriod - 10);
+    rig.clock.wait_until(4 * platform::kTickPeriod - 10);
     video::wait_retrace(rig.pc);
-    EXPECT_EQ(rig.clock.now(), 4 * host::kTickPeriod);
+    EXPECT_EQ(rig.clock.now(), 4 * platform::kTickPeriod);
 }
 
 TEST(VirtualCard, RestoreReturnsToTextMode) {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace {
 
 TEST(Vortex, GridEntriesAtKnownTicks) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     // Tick -> (u, v) of the first entry (gx -21, gy -13), of gx = gy = 0 and of the last (19, 12).
     struct Case {
         int tick;
@@ -32,7 +32,7 @@ TEST(Vortex, GridEntriesAtKnownTicks) {
 }
 
 TEST(Vortex, CentreOnAGridPointContributesNothing) {
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     // At tick 128 the first centre's offsets are sin(128) / 2 = 0 and cos(64) / 2 = 0.
     const fx::VortexPoint p = fx::vortex_point(0, 0, 0, 128);
     EXPECT_EQ(p.angle, 0);

@@ -1,5 +1,5 @@
 // The XM writer: libxmp loads what it writes with the same patterns, instruments and samples.
-#include "core/xm_writer.h"
+#include "xm_writer/xm_writer.h"
 
 #include <gtest/gtest.h>
 #include <xmp.h>
@@ -10,8 +10,8 @@
 
 namespace {
 
-using core::XmCell;
-using core::XmModule;
+using xm_writer::XmCell;
+using xm_writer::XmModule;
 
 // Two patterns, one 8-bit and one looped 16-bit instrument, and one instrument without samples.
 XmModule fixture() {
@@ -22,16 +22,16 @@ XmModule fixture() {
     m.bpm = 90;
     m.orders = {1, 0, 1};
     m.restart_position = 1;
-    core::XmPattern a(8, 3), b(32, 3);
+    xm_writer::XmPattern a(8, 3), b(32, 3);
     a.at(0, 0) = {49, 1, 0x40, 0, 0};  // C-4, instrument 1, volume 48
-    a.at(3, 2) = {core::kXmKeyOff, 0, 0, 0, 0};
+    a.at(3, 2) = {xm_writer::kXmKeyOff, 0, 0, 0, 0};
     b.at(0, 1) = {61, 2, 0, 0x0e, 0xf7};     // C-5 with the extended effect E F7
     b.at(31, 2) = {1, 2, 0x50, 0x0f, 0x06};  // all five fields: the unpacked form
     m.patterns = {a, b};
 
-    core::XmInstrument drum;
+    xm_writer::XmInstrument drum;
     drum.name = "drum";
-    core::XmSample hit;
+    xm_writer::XmSample hit;
     hit.name = "hit";
     hit.sixteen_bit = false;
     for (int i = 0; i < 300; ++i)
@@ -42,21 +42,21 @@ XmModule fixture() {
     hit.panning = 64;
     drum.samples = {hit};
 
-    core::XmInstrument pad;
+    xm_writer::XmInstrument pad;
     pad.name = "pad";
-    core::XmSample tone;
+    xm_writer::XmSample tone;
     tone.name = "tone";
     for (int i = 0; i < 1000; ++i)
         tone.data.push_back(static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.05))));
     tone.data[10] = -32768;  // extreme deltas wrap in 16 bits
     tone.data[11] = 32767;
-    tone.loop = core::XmLoop::forward;
+    tone.loop = xm_writer::XmLoop::forward;
     tone.loop_start = 200;
     tone.loop_length = 600;
     tone.relative_note = -5;
-    core::XmSample low = tone;
+    xm_writer::XmSample low = tone;
     low.name = "low";
-    low.loop = core::XmLoop::ping_pong;
+    low.loop = xm_writer::XmLoop::ping_pong;
     pad.samples = {tone, low};
     for (int n = 48; n < 96; ++n) pad.note_sample[n] = 1;
     pad.volume_envelope.points = {{0, 0}, {10, 64}, {40, 32}, {200, 0}};
@@ -74,7 +74,7 @@ XmModule fixture() {
     pad.vibrato_sweep = 2;
     pad.fadeout = 512;
 
-    core::XmInstrument empty;
+    xm_writer::XmInstrument empty;
     empty.name = "empty";
     m.instruments = {drum, pad, empty};
     return m;
@@ -89,7 +89,7 @@ struct ContextDeleter {
 
 TEST(XmWriter, LibxmpLoadsTheLayout) {
     const XmModule m = fixture();
-    auto bytes = core::write_xm(m);
+    auto bytes = xm_writer::write_xm(m);
     ASSERT_EQ(bytes[60] | bytes[61] << 8, 276);  // header size as stored
     ASSERT_EQ(bytes.size() > 336, true);
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
@@ -119,9 +119,9 @@ TEST(XmWriter, LibxmpLoadsTheLayout) {
                 const xmp_event& got = mod.xxt[mod.xxp[p]->index[ch]]->event[r];
                 SCOPED_TRACE(testing::Message()
                              << "pattern " << p << " row " << r << " channel " << ch);
-                const int note = want.note == core::kXmKeyOff ? XMP_KEY_OFF
-                                 : want.note                  ? want.note + 12
-                                                              : 0;
+                const int note = want.note == xm_writer::kXmKeyOff ? XMP_KEY_OFF
+                                 : want.note                       ? want.note + 12
+                                                                   : 0;
                 EXPECT_EQ(got.note, note);
                 EXPECT_EQ(got.ins, want.instrument);
                 EXPECT_EQ(got.vol, want.volume >= 0x10 ? want.volume - 0x0f : 0);
@@ -197,9 +197,9 @@ TEST(XmWriter, RejectsFieldsOutOfRange) {
     for (const auto& c : cases) {
         XmModule m = fixture();
         c.spoil(m);
-        EXPECT_THROW(core::write_xm(m), std::invalid_argument) << c.what;
+        EXPECT_THROW(xm_writer::write_xm(m), std::invalid_argument) << c.what;
         std::string error;
-        EXPECT_FALSE(core::write_xm_file(m, SUNRISE_BINARY_DIR "/unused.xm", error)) << c.what;
+        EXPECT_FALSE(xm_writer::write_xm_file(m, SUNRISE_BINARY_DIR "/unused.xm", error)) << c.what;
         EXPECT_NE(error.find("XM writer: "), std::string::npos) << c.what;
     }
 }

@@ -7,15 +7,17 @@
 #include <functional>
 #include <vector>
 
+#include "core/pictures.h"
 #include "core/platform.h"
-#include "core/texture_grey.h"
-#include "fx/blur.h"
+#include "formats/bmp.h"
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
-#include "fx/trig_tables.h"
-#include "gfx/bmp.h"
+#include "fx/polar_maps.h"
 #include "gfx/plane.h"
+#include "gfx/sine_tables.h"
+#include "gfx/texture_blur.h"
 #include "gfx/texture_gen.h"
+#include "gfx/texture_grey.h"
 #include "gfx/tiles.h"
 #include "host/png_file.h"
 
@@ -43,9 +45,9 @@ T* fresh_slot(T*& slot) {
 // A replaced picture of the wrong size would be read past its end by the composing steps and
 // by the scenes that use it as a whole texture or screen, so it is refused with its size.
 // The minimum height is for plamy.bmp, of which only the top 64 rows are read.
-gfx::BmpImage load_picture(const char* name, const gfx::BmpColours& colours, int width, int height,
-                           bool taller_allowed = false) {
-    gfx::BmpImage image = gfx::load_bmp(name, colours);
+formats::BmpImage load_picture(const char* name, const formats::BmpColours& colours, int width,
+                               int height, bool taller_allowed = false) {
+    formats::BmpImage image = core::load_bmp(name, colours);
     const bool fits = image.width == width &&
                       (image.height == height || (taller_allowed && image.height > height));
     if (!fits) {
@@ -59,8 +61,8 @@ gfx::BmpImage load_picture(const char* name, const gfx::BmpColours& colours, int
 }
 
 template <typename T>
-void keep_decoded(T*& slot, const char* name, const gfx::BmpColours& colours) {
-    gfx::BmpImage image = load_picture(name, colours, T::kWidth, T::kHeight);
+void keep_decoded(T*& slot, const char* name, const formats::BmpColours& colours) {
+    formats::BmpImage image = load_picture(name, colours, T::kWidth, T::kHeight);
     std::memcpy(fresh_slot(slot)->bytes.data(), image.pixels.data(), T::kBytes);
 }
 
@@ -73,9 +75,9 @@ void fill_pixels(gfx::Texture& texture, std::uint32_t colour) {
 
 // A picture copied into a texture of its own with its top-left at (column, row). A height of
 // 256 is passed as the byte count 0, which the copy takes as 256.
-void compose_copy(gfx::Texture*& slot, const char* name, const gfx::BmpColours& colours, int width,
-                  int height, int column, int row) {
-    gfx::BmpImage image = load_picture(name, colours, width, height);
+void compose_copy(gfx::Texture*& slot, const char* name, const formats::BmpColours& colours,
+                  int width, int height, int column, int row) {
+    formats::BmpImage image = load_picture(name, colours, width, height);
     gfx::copy_rect(image.pixels.data(), fresh_slot(slot)->at(column, row), std::uint8_t(width),
                    std::uint8_t(height), std::uint16_t(width), 256);
 }
@@ -83,42 +85,42 @@ void compose_copy(gfx::Texture*& slot, const char* name, const gfx::BmpColours& 
 }  // namespace
 
 void prepare_assets(Buffers& b, Assets& a, gfx::RandomState& random) {
-    gfx::BmpColours colours;
+    formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
-    a.font = gfx::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
+    a.font = core::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
 
     // 2. and 3. The leaf, mirrored into the middle band of a leaf-green texture.
     colours = {kBrightGreen, kLeafGreen};
     fresh_slot(a.tex_gandzia);
     fill_pixels(*a.tex_gandzia, kLeafGreen);
     {
-        gfx::BmpImage leaf = load_picture("gandzia.bmp", colours, 128, 128);
+        formats::BmpImage leaf = load_picture("gandzia.bmp", colours, 128, 128);
         gfx::mirror_tile(leaf.pixels.data(), a.tex_gandzia->at(0, 64), 128, 128, 128, 256, 128);
     }
     colours = {kBrightGreen, kDeepGreen};
 
     // 4. The other pictures, in this order.
     compose_copy(a.tex_gandzia2, "gandzia2.bmp", colours, 64, 64, 32, 32);
-    fx::blur_texture(*a.tex_gandzia2, *a.tex_gandzia2, 1);
+    gfx::blur_texture(*a.tex_gandzia2, *a.tex_gandzia2, 1);
 
     fresh_slot(a.tex_plamy);
     {
-        gfx::BmpImage spots = load_picture("plamy.bmp", colours, 256, 64, true);
+        formats::BmpImage spots = load_picture("plamy.bmp", colours, 256, 64, true);
         gfx::mirror_tile(spots.pixels.data(), a.tex_plamy->bytes.data(), 64, 64, 256, 256, 256);
     }
 
     compose_copy(a.tex_palma, "palma.bmp", colours, 128, 128, 64, 64);
-    fx::blur_texture_keyed(*a.tex_palma, 1, 0);
+    gfx::blur_texture_keyed(*a.tex_palma, 1, 0);
     compose_copy(a.tex_sun, "slonko2.bmp", colours, 128, 128, 64, 64);
-    fx::blur_texture_keyed(*a.tex_sun, 1, 0);
+    gfx::blur_texture_keyed(*a.tex_sun, 1, 0);
 
     compose_copy(a.tex_logo_sharp, "ve'nor.bmp", colours, 128, 64, 64, 96);
     fresh_slot(a.tex_logo);
-    fx::blur_texture(*a.tex_logo_sharp, *a.tex_logo, 1);
+    gfx::blur_texture(*a.tex_logo_sharp, *a.tex_logo, 1);
 
     compose_copy(a.tex_p3, "p3.bmp", colours, 64, 256, 96, 0);
     gfx::add_colour_run_keyed(a.tex_p3->bytes.data(), gfx::Texture::kPixels, 0x004F3030, 0);
-    fx::blur_texture(*a.tex_p3, *a.tex_p3, 1);
+    gfx::blur_texture(*a.tex_p3, *a.tex_p3, 1);
 
     keep_decoded(a.img_p1, "p1.bmp", colours);
 
@@ -139,7 +141,7 @@ void prepare_assets(Buffers& b, Assets& a, gfx::RandomState& random) {
     gfx::build_plane_table(*b.plane_table, gfx::PlaneParams{150, 16, 7000});
 
     // 7.
-    texture_to_grey(*b.gen_texture[0], *b.height_map);
+    gfx::texture_to_grey(*b.gen_texture[0], *b.height_map);
 
     // 8. (The two full-screen polar maps are read by no scene and not built.)
     // 9. and 10.
@@ -149,7 +151,7 @@ void prepare_assets(Buffers& b, Assets& a, gfx::RandomState& random) {
     // 11. and 12. The two texts.
     b.title_texture->bytes.fill(0);
     gfx::write_text(a.font, gfx::TextParams{1, 4}, "jamajka sun", b.title_texture->at(40, 96), 256);
-    fx::blur_texture(*b.title_texture, *b.title_texture, 1);
+    gfx::blur_texture(*b.title_texture, *b.title_texture, 1);
     b.scratch_texture_a->bytes.fill(0);
     gfx::write_text(a.font, gfx::TextParams{1, 1}, "dupa blada", b.scratch_texture_a->bytes.data(),
                     256);
@@ -225,8 +227,8 @@ std::string dump_assets(const std::string& directory, const Buffers& b, const As
     std::filesystem::create_directories(directory, ec);
     if (ec) return "cannot create " + directory + ": " + ec.message();
     DumpWriter w{directory, {}};
-    w.bin("sine_table_8", fx::sine_table_8.data(), sizeof fx::sine_table_8);
-    w.bin("sine_table_16", fx::sine_table_16.data(), sizeof fx::sine_table_16);
+    w.bin("sine_table_8", gfx::sine_table_8.data(), sizeof gfx::sine_table_8);
+    w.bin("sine_table_16", gfx::sine_table_16.data(), sizeof gfx::sine_table_16);
     for (std::size_t i = 0; i < b.gen_texture.size(); ++i)
         w.picture("gen_texture_" + std::to_string(i), *b.gen_texture[i]);
     w.picture("scratch_texture_a", *b.scratch_texture_a);

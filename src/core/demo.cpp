@@ -8,7 +8,8 @@
 #include "core/music.h"
 #include "core/platform.h"
 #include "core/sync_count.h"
-#include "fx/trig_tables.h"
+#include "fx/polar_maps.h"
+#include "gfx/sine_tables.h"
 #include "host/keyboard.h"
 #include "host/options.h"
 #include "video/video.h"
@@ -70,7 +71,7 @@ void demo_main() {
     // 1. Keys typed before the start are not taken for a frame's key.
     flush_keyboard();
     // 2.
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     // 3.
     allocate_buffers(buffers);
     // 4.

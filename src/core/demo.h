@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fx/point_cloud.h"
-#include "fx/trig_tables.h"
+#include "fx/polar_maps.h"
 #include "gfx/plane.h"
 #include "gfx/types.h"
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "gfx/blur_lanes.h"
+
 namespace fx {
 
 namespace {
@@ -13,129 +15,9 @@ constexpr int kScreenW = gfx::ScreenBuffer::kWidth;
 constexpr int kScreenPixels = int(gfx::ScreenBuffer::kPixels);
 constexpr int kLastRow = kScreenPixels - kScreenW;  // first pixel of row 199
 
-int pass_count(std::uint8_t passes) {
-    return passes == 0 ? 256 : passes;
-}
-
 using gfx::load_pixel;
 using gfx::store_pixel;
-
-// All four channels of a pixel at once: bytes 0 and 2 in one pair of 16-bit lanes, 1 and 3 in
-// the other, so sums of four bytes (at most 1020) never carry into the next channel.
-constexpr std::uint32_t kEven = 0x00FF00FF;
-
-std::uint32_t average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    std::uint32_t lo = (a & kEven) + (b & kEven) + (c & kEven) + (d & kEven);
-    std::uint32_t hi =
-        ((a >> 8) & kEven) + ((b >> 8) & kEven) + ((c >> 8) & kEven) + ((d >> 8) & kEven);
-    return ((lo >> 2) & kEven) | (((hi >> 2) & kEven) << 8);
-}
-
-std::uint32_t average2(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t lo = (a & kEven) + (b & kEven);
-    std::uint32_t hi = ((a >> 8) & kEven) + ((b >> 8) & kEven);
-    return ((lo >> 1) & kEven) | (((hi >> 1) & kEven) << 8);
-}
-
-// Screen blurs write blue, green and red and keep whatever fourth byte the destination had.
-constexpr std::uint32_t kColour = 0x00FFFFFF;
-std::uint32_t merge_colour(std::uint32_t colour, std::uint32_t old) {
-    return (colour & kColour) | (old & ~kColour);
-}
-
-// Sixteen bytes (four pixels) of four-neighbour average, channel by channel.
-__m128i average4x4(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo =
-        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
-                      _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
-    __m128i hi =
-        _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
-                      _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-    return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
-}
-
-__m128i load16(const std::uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-void store16(std::uint8_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-// The in-place blurs are a serial chain: the value just written is the next pixel's left
-// neighbour. Only that one addition has to wait, so the other three neighbours of a whole row are
-// summed first (they are final or untouched before the row starts), and the chain itself is one
-// 16-bit add and one shift per pixel, all channels at once.
-__m128i widen(std::uint32_t pixel) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), _mm_setzero_si128());
-}
-__m128i widen2(const std::uint8_t* p) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                             _mm_setzero_si128());
-}
-std::uint32_t narrow(__m128i lanes) {
-    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
-}
-
-// Sums above + right + below for `count` pixels (even) into 16-bit lanes, four per pixel.
-void sum_three(const std::uint8_t* up, const std::uint8_t* right, const std::uint8_t* down,
-               int count, std::uint16_t* out) {
-    for (int x = 0; x < count; x += 2) {
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen2(up + x * 4), widen2(right + x * 4)),
-                                          widen2(down + x * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), sum);
-    }
-}
-
-// One pass of the texture blur in place.
-void blur_texture_in_place(std::uint8_t* t) {
-    alignas(16) std::uint16_t partial[256 * 4];
-    for (int y = 0; y < 256; ++y) {
-        std::uint8_t* row = t + y * 1024;
-        const std::uint8_t* up = t + ((y - 1) & 255) * 1024;
-        const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
-        // Columns 0..253 in pairs, 254 alone; 255's right neighbour is column 0, rewritten first.
-        sum_three(up, row + 4, down, 254, partial);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(partial + 254 * 4),
-                         _mm_add_epi16(_mm_add_epi16(widen(load_pixel(up + 254 * 4)),
-                                                     widen(load_pixel(row + 255 * 4))),
-                                       widen(load_pixel(down + 254 * 4))));
-        __m128i left = widen(load_pixel(row + 255 * 4));
-        for (int x = 0; x < 255; ++x) {
-            const __m128i three =
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
-            left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
-            store_pixel(row + x * 4, narrow(left));
-        }
-        const __m128i three =
-            _mm_add_epi16(_mm_add_epi16(widen(load_pixel(up + 255 * 4)), widen(load_pixel(row))),
-                          widen(load_pixel(down + 255 * 4)));
-        store_pixel(row + 255 * 4, narrow(_mm_srli_epi16(_mm_add_epi16(three, left), 2)));
-    }
-}
-
-// The texture blur between two different textures: no value read is one written, so four pixels
-// go at once.
-void blur_texture_separate(const std::uint8_t* s, std::uint8_t* d) {
-    for (int y = 0; y < 256; ++y) {
-        const std::uint8_t* row = s + y * 1024;
-        const std::uint8_t* up = s + ((y - 1) & 255) * 1024;
-        const std::uint8_t* down = s + ((y + 1) & 255) * 1024;
-        std::uint8_t* out = d + y * 1024;
-        store_pixel(out, average4(load_pixel(up), load_pixel(row + 255 * 4), load_pixel(row + 4),
-                                  load_pixel(down)));
-        int x = 1;
-        for (; x + 4 <= 255; x += 4)
-            store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
-                                            load16(row + x * 4 + 4), load16(down + x * 4)));
-        for (; x < 255; ++x)
-            store_pixel(out + x * 4,
-                        average4(load_pixel(up + x * 4), load_pixel(row + x * 4 - 4),
-                                 load_pixel(row + x * 4 + 4), load_pixel(down + x * 4)));
-        store_pixel(out + 255 * 4, average4(load_pixel(up + 255 * 4), load_pixel(row + 254 * 4),
-                                            load_pixel(row), load_pixel(down + 255 * 4)));
-    }
-}
+using namespace gfx::blur_lanes;
 
 // Rows 0 and 199 of both screen blurs: two neighbours each, the row's ends reaching down or up.
 // Row 0 goes before the inner rows and row 199 after them, so in place each reads what the
@@ -247,41 +129,6 @@ __m128i masked4(const std::uint8_t* s, const std::uint8_t* k) {
 
 }  // namespace
 
-void blur_texture(const gfx::Texture& source, gfx::Texture& destination, std::uint8_t passes) {
-    if (&source == &destination) {
-        for (int n = pass_count(passes); n > 0; --n)
-            blur_texture_in_place(destination.bytes.data());
-    } else {
-        // Every pass between two different textures computes the same result again.
-        blur_texture_separate(source.bytes.data(), destination.bytes.data());
-    }
-}
-
-void blur_texture_keyed(gfx::Texture& texture, std::uint8_t passes, std::uint32_t key_colour) {
-    // The channels are independent sweeps, except that each sweep's key test sees the bytes that
-    // the earlier sweeps (fourth byte, red, green) have already rewritten. Doing the four bytes of
-    // one pixel in that same order before moving on reads exactly what the separate sweeps read.
-    std::uint8_t* t = texture.bytes.data();
-    const std::uint32_t key = key_colour & kColour;
-    for (int n = pass_count(passes); n > 0; --n) {
-        for (int i = 0; i < 65536; ++i) {
-            std::uint8_t* p = t + i * 4;
-            const int row = i & 0xFF00;
-            const std::uint8_t* up = t + ((i - 256) & 0xFFFF) * 4;
-            const std::uint8_t* left = t + (row | ((i - 1) & 0xFF)) * 4;
-            const std::uint8_t* right = t + (row | ((i + 1) & 0xFF)) * 4;
-            const std::uint8_t* down = t + ((i + 256) & 0xFFFF) * 4;
-            if ((load_pixel(p) & kColour) == key)
-                continue;  // fourth byte and red see the same test
-            for (int c = 3; c >= 0; --c) {
-                if (c < 2 && (load_pixel(p) & kColour) == key)
-                    break;  // red (then green) became the key
-                p[c] = std::uint8_t((up[c] + left[c] + right[c] + down[c]) >> 2);
-            }
-        }
-    }
-}
-
 void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
     const std::uint8_t* s = source.bytes.data();
     std::uint8_t* d = destination.bytes.data();
@@ -358,41 +205,6 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
 // Reference loops: one byte at a time, in the literal order of work.
 
 namespace reference {
-
-void blur_texture(const gfx::Texture& source, gfx::Texture& destination, std::uint8_t passes) {
-    const std::uint8_t* s = source.bytes.data();
-    std::uint8_t* d = destination.bytes.data();
-    for (int n = pass_count(passes); n > 0; --n) {
-        for (int c = 3; c >= 0; --c) {
-            for (int i = 0; i < 65536; ++i) {
-                const int row = i & 0xFF00;
-                const int up = (i - 256) & 0xFFFF, down = (i + 256) & 0xFFFF;
-                const int left = row | ((i - 1) & 0xFF), right = row | ((i + 1) & 0xFF);
-                d[i * 4 + c] = std::uint8_t(
-                    (s[up * 4 + c] + s[left * 4 + c] + s[right * 4 + c] + s[down * 4 + c]) >> 2);
-            }
-        }
-    }
-}
-
-void blur_texture_keyed(gfx::Texture& texture, std::uint8_t passes, std::uint32_t key_colour) {
-    std::uint8_t* t = texture.bytes.data();
-    const std::uint8_t kb = key_colour & 0xFF, kg = (key_colour >> 8) & 0xFF,
-                       kr = (key_colour >> 16) & 0xFF;
-    for (int n = pass_count(passes); n > 0; --n) {
-        for (int c = 3; c >= 0; --c) {
-            for (int i = 0; i < 65536; ++i) {
-                std::uint8_t* p = t + i * 4;
-                if (p[0] == kb && p[1] == kg && p[2] == kr) continue;
-                const int row = i & 0xFF00;
-                const int up = (i - 256) & 0xFFFF, down = (i + 256) & 0xFFFF;
-                const int left = row | ((i - 1) & 0xFF), right = row | ((i + 1) & 0xFF);
-                p[c] = std::uint8_t(
-                    (t[up * 4 + c] + t[left * 4 + c] + t[right * 4 + c] + t[down * 4 + c]) >> 2);
-            }
-        }
-    }
-}
 
 void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
     const std::uint8_t* s = source.bytes.data();

@@ -1,5 +1,4 @@
-// Four-neighbour blurs of textures and screen buffers: wrapped, colour-keyed, plain and key-image
-// steered.
+// Four-neighbour blurs of screen buffers: plain and key-image steered.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +10,6 @@ namespace fx {
 // Every blur replaces a byte by the truncated average of its neighbours above, left, right and
 // below, read from the source at the moment the pixel is visited: when source and destination are
 // the same buffer, the neighbours above and to the left have already been replaced in this sweep.
-// Pass counts are byte counts, so 0 stands for 256.
-
-// Wraps around the texture's edges; all four bytes of a pixel, the fourth byte first, then red,
-// green and blue (each channel is its own sweep).
-void blur_texture(const gfx::Texture& source, gfx::Texture& destination, std::uint8_t passes);
-
-// In place; pixels whose current blue, green and red equal key_colour (0x00RRGGBB) are left alone
-// but still feed their neighbours.
-void blur_texture_keyed(gfx::Texture& texture, std::uint8_t passes, std::uint32_t key_colour);
 
 // Blue, green and red only; the destination's fourth byte is never written. Left and right run in
 // linear pixel order, so column 0 averages with the last pixel of the row above.
@@ -34,8 +24,6 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
 // Plain byte-at-a-time loops that follow the order of work literally; the functions above are
 // tested equal to these byte for byte.
 namespace reference {
-void blur_texture(const gfx::Texture& source, gfx::Texture& destination, std::uint8_t passes);
-void blur_texture_keyed(gfx::Texture& texture, std::uint8_t passes, std::uint32_t key_colour);
 void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination);
 void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
                         const gfx::ScreenBuffer& key);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace fx {
 
@@ -16,8 +16,8 @@ struct Steps {
 };
 
 Steps rotozoom_steps(std::uint8_t angle, std::uint8_t zoom) {
-    const int sn = sine_table_8[angle];
-    const int cs = sine_table_8[angle + 64];
+    const int sn = gfx::sine_table_8[angle];
+    const int cs = gfx::sine_table_8[angle + 64];
     Steps s;
     // A quarter of each table value by arithmetic shift; the sine is negated before its shift,
     // so (-sn) >> 2 and -(sn >> 2) differ for sines that are not multiples of 4.

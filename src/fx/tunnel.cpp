@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace fx {
 
@@ -31,7 +31,7 @@ TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direct
     // fraction bits once |oz| passes 2048, 16384, ..., and a step of the camera by 1 would then
     // no longer move every v by exactly 4.
     const double hx = ox + double(t) * nx, hy = oy + double(t) * ny, hz = oz + double(t) * nz;
-    const long u = std::lrint(std::atan2(hy, hx) * 512 / double(kPiSingle));
+    const long u = std::lrint(std::atan2(hy, hx) * 512 / double(gfx::kPiSingle));
     const long v = std::lrint(hz * 4);
     // The quotient in double: a single-precision 8000 / t would round once more before the
     // integer, and 249.499995 (t = 32.0641) would become 249.5 and then 250.

@@ -3,18 +3,19 @@
 
 #include <cmath>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace fx {
 
 VortexPoint vortex_point(int grid_x, int grid_y, std::uint8_t phase, std::uint16_t tick) {
     const std::uint16_t t = std::uint16_t(tick + phase);
     // Halving is an arithmetic shift (-127 becomes -64); the y path runs at half speed.
-    const int px = 8 * grid_x + (sine_table_8[t & 255] >> 1);
-    const int py = 8 * grid_y + (sine_table_8[((t >> 1) & 255) + 64] >> 1);
+    const int px = 8 * grid_x + (gfx::sine_table_8[t & 255] >> 1);
+    const int py = 8 * grid_y + (gfx::sine_table_8[((t >> 1) & 255) + 64] >> 1);
     if (px == 0 && py == 0) return {0, 0};
     // atan2(x, y), not (y, x): the angle is measured from +y.
-    const long angle = std::lrint(std::atan2(double(px), double(py)) * 128 / double(kPiSingle));
+    const long angle =
+        std::lrint(std::atan2(double(px), double(py)) * 128 / double(gfx::kPiSingle));
     const long depth = std::lrint(512 / std::sqrt(double(px) * px + double(py) * py));
     return {std::uint8_t(angle), std::uint8_t(depth)};
 }

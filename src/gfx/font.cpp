@@ -9,7 +9,7 @@
 
 namespace gfx {
 
-Font make_font(BmpImage image, std::string_view alphabet) {
+Font make_font(formats::BmpImage image, std::string_view alphabet) {
     Font font;
     font.image = std::move(image);
     const std::size_t count = std::min<std::size_t>(alphabet.size(), 255);
@@ -24,12 +24,6 @@ Font make_font(BmpImage image, std::string_view alphabet) {
     for (std::size_t k = 0; k < count; ++k)
         font.glyph_table[std::uint8_t(alphabet[k])] = std::uint32_t(k) * font.glyph_bytes;
     return font;
-}
-
-Font load_font(const char* file_name, std::string_view alphabet, BmpColours& colours) {
-    colours.set_bit_colour = 0;
-    colours.clear_bit_colour = 0x00FFFFFF;
-    return make_font(load_bmp(file_name, colours), alphabet);
 }
 
 void write_text(const Font& font, const TextParams& params, std::string_view text,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gfx/bmp.h"
+#include "formats/bmp.h"
 
 namespace gfx {
 
@@ -16,7 +16,8 @@ inline constexpr std::uint32_t kNoGlyph = 0xFFFFFFFF;
 inline constexpr std::uint32_t kTextKeyColour = 0;
 
 struct Font {
-    BmpImage image;  // glyph k occupies rows k x glyph_height .. (k + 1) x glyph_height - 1
+    formats::BmpImage
+        image;  // glyph k occupies rows k x glyph_height .. (k + 1) x glyph_height - 1
     int glyph_width = 0;
     int glyph_height = 0;
     std::uint32_t glyph_bytes = 0;
@@ -26,11 +27,7 @@ struct Font {
 
 // Indexes a decoded font picture: glyph width = image width, glyph height = image height divided
 // by the alphabet's length (truncated). Characters after the 255th of the alphabet are ignored.
-Font make_font(BmpImage image, std::string_view alphabet);
-
-// Sets the 1-bit colours to set bits black and clear bits white (so 0-bits are drawn and 1-bits
-// are transparent; the colours stay set), loads the picture with load_bmp and indexes it.
-Font load_font(const char* file_name, std::string_view alphabet, BmpColours& colours);
+Font make_font(formats::BmpImage image, std::string_view alphabet);
 
 // Each glyph pixel becomes scale_x x scale_y destination pixels (0 stands for 256).
 struct TextParams {

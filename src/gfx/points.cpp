@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 
 namespace gfx {
 namespace {
@@ -18,7 +18,7 @@ std::int16_t round_to_16(double v) {
 
 RotatedPair rotate_pair(std::uint16_t angle, std::int16_t a, std::int16_t b) {
     const int i = angle & 511;
-    const double s = fx::sine_table_16[i], c = fx::sine_table_16[i + 128];
+    const double s = gfx::sine_table_16[i], c = gfx::sine_table_16[i + 128];
     return {round_to_16((a * c - b * s) / -32768.0), round_to_16((a * s + b * c) / -32768.0)};
 }
 

@@ -27,7 +27,7 @@ struct RotationAngles {
 
 // a' = (a cos - b sin) / -32768, b' = (a sin + b cos) / -32768 with the 16-bit table's sine and
 // cosine, rounded once to nearest, ties to even. The divisor is negative: every call also turns
-// the pair by half a turn, so three rotations by 0 give a point back. Needs fx::init_trig_tables.
+// the pair by half a turn, so three rotations by 0 give a point back. Needs gfx::init_trig_tables.
 RotatedPair rotate_pair(std::uint16_t angle, std::int16_t a, std::int16_t b);
 
 // (y, z) by angle 1, then (x, z) by angle 2, then (x, y) by angle 3. destination may be source.

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "fx/blur.h"
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
+#include "gfx/texture_blur.h"
 #include "gfx/tiles.h"
 
 namespace gfx {
@@ -64,7 +64,7 @@ Texture& generate_noise_texture(Texture& texture, std::uint8_t passes, const Col
         const std::uint32_t colour = random_colour(random, ranges);
         std::memcpy(texture.bytes.data() + i * 4, &colour, 4);
     }
-    fx::blur_texture(texture, texture, passes);
+    gfx::blur_texture(texture, texture, passes);
     return texture;
 }
 
@@ -82,7 +82,7 @@ Texture& generate_rectangles_texture(Texture& texture, std::uint8_t passes,
         fill_wrapped_rect(texture, std::uint8_t(position), std::uint8_t(position >> 8), width,
                           height, colour);
     }
-    fx::blur_texture(texture, texture, passes);
+    gfx::blur_texture(texture, texture, passes);
     return texture;
 }
 
@@ -96,7 +96,7 @@ Texture& add_sine_stripes(Texture& texture, const StripeParams& stripes) {
             // (256 - c) x 2^k only matters modulo 256, so shifts of 8 and more add nothing.
             const unsigned term = s.shift < 8 ? unsigned(256 - c) << s.shift : 0;
             const unsigned index = (term + s.phase) & 255;
-            const unsigned v = unsigned(fx::sine_table_8[index] + 128);
+            const unsigned v = unsigned(gfx::sine_table_8[index] + 128);
             amount[c][ch] = std::uint8_t(v * s.amplitude / 256);
         }
     for (int y = 0; y < 256; ++y)
@@ -132,7 +132,7 @@ void generate_startup_textures(const std::array<Texture*, 9>& gen_texture, Rando
             case Call::kWhiteSquare:
                 // Pixels 121..136 in both directions, then a softer blur than the others.
                 fill_wrapped_rect(texture, 120, 120, 16, 16, 0x00FFFFFF);
-                fx::blur_texture(texture, texture, call.passes);
+                gfx::blur_texture(texture, texture, call.passes);
                 break;
         }
     }

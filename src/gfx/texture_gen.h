@@ -43,7 +43,7 @@ Texture& generate_rectangles_texture(Texture& texture, std::uint8_t passes,
 
 // Adds vertical sine stripes: in column c, a channel with phase P, shift k and amplitude A gains
 // floor(v x A / 256), v = sine_table_8[((256 - c) x 2^k + P) mod 256] + 128, saturating at 255.
-// Needs fx::init_trig_tables.
+// Needs gfx::init_trig_tables.
 Texture& add_sine_stripes(Texture& texture, const StripeParams& stripes);
 
 // The nine generated textures of the show, made in their fixed order (17 generator calls with

@@ -85,7 +85,7 @@ bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why)
     end();
     if (loaded_) xmp_release_module(ctx(context_));
     loaded_ = false;
-    auto scan = core::scan_xm(module, why);
+    auto scan = formats::scan_xm(module, why);
     if (!scan) return false;
     // libxmp copies what it needs during the load, so the playable copy may go afterwards.
     if (xmp_load_module_from_memory(ctx(context_), scan->playable.data(),

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/xm_sync.h"
+#include "formats/xm_sync.h"
 #include "host/clock.h"
+#include "platform/timing.h"
 
 namespace host {
 
-inline constexpr int kMixRate = 44100;  // 16-bit stereo
+using platform::kMixRate;
 
 // libxmp's version, e.g. "4.5.0".
 std::string player_version();
@@ -35,7 +36,7 @@ class TickSequencer {
     // Scans the module for its sync rows and loads the copy without 'W' effects. False (with a
     // reason) for a malformed module or one libxmp refuses.
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
-    const core::XmSyncMap& sync_map() const { return sync_map_; }
+    const formats::XmSyncMap& sync_map() const { return sync_map_; }
     // Starts from the beginning of the song.
     bool start();
 
@@ -50,7 +51,7 @@ class TickSequencer {
 
   private:
     void* context_ = nullptr;  // xmp_context
-    core::XmSyncMap sync_map_;
+    formats::XmSyncMap sync_map_;
     bool loaded_ = false, playing_ = false;
     std::vector<std::int16_t> silence_;
 };
@@ -91,7 +92,7 @@ class MusicPlayer {
     bool write_wav(const std::string& path);
 
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
-    const core::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
+    const formats::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
     bool start(std::atomic<std::uint32_t>& sync_count);
     void stop();
 

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/timing.h"
+
 namespace host {
 
-// Time is counted in periods of the PC timer's input clock.
-inline constexpr std::uint32_t kPitHz = 1193182;
-// One 70 Hz tick of the show, and one frame of the virtual 70 Hz display.
-inline constexpr std::uint32_t kTickPeriod = 17045;
+using platform::kPitHz;
+using platform::kTickPeriod;
 
 // Something that acts at points of virtual time: the timer callbacks, the music sequencer.
 // Only the virtual clock drives actors; in real time they run on their own threads.

@@ -82,7 +82,7 @@ class VesaCard {
 
     // True while the 70 Hz display is in its vertical retrace at PIT time t.
     static bool in_retrace(std::uint64_t t);
-    // The retrace: the last kRetraceCounts of every display frame of host::kTickPeriod.
+    // The retrace: the last kRetraceCounts of every display frame of platform::kTickPeriod.
     static constexpr std::uint32_t kRetraceCounts = 1024;
 
   private:

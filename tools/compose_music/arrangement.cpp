@@ -8,9 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "fx/trig_tables.h"
+#include "gfx/sine_tables.h"
 #include "host/audio.h"
 #include "host/clock.h"
+#include "platform/timing.h"
 #include "synth.h"
 
 namespace compose {
@@ -303,7 +304,7 @@ class Grid {
     explicit Grid(int bars)
         : rows_(bars * kRowsPerBar), cells_(static_cast<std::size_t>(rows_) * kChannels) {}
     int rows() const { return rows_; }
-    core::XmCell& at(int row, int ch) {
+    xm_writer::XmCell& at(int row, int ch) {
         return cells_[static_cast<std::size_t>(row) * kChannels + ch];
     }
     void note(int row, int ch, int midi, int ins, int vol, std::uint8_t fx = 0,
@@ -321,10 +322,10 @@ class Grid {
     void off(int row, int ch) {
         if (row < 0 || row >= rows_) return;
         auto& c = at(row, ch);
-        if (c.note == 0) c.note = core::kXmKeyOff;
+        if (c.note == 0) c.note = xm_writer::kXmKeyOff;
     }
-    core::XmPattern bar(int b) const {
-        core::XmPattern p(kRowsPerBar, kChannels);
+    xm_writer::XmPattern bar(int b) const {
+        xm_writer::XmPattern p(kRowsPerBar, kChannels);
         for (int r = 0; r < kRowsPerBar; ++r)
             for (int ch = 0; ch < kChannels; ++ch)
                 p.at(r, ch) =
@@ -334,7 +335,7 @@ class Grid {
 
   private:
     int rows_;
-    std::vector<core::XmCell> cells_;
+    std::vector<xm_writer::XmCell> cells_;
 };
 
 void drums(Grid& g, int r0, Drums style, bool last_bar, bool dub_echo) {
@@ -434,8 +435,8 @@ void bass_line(Grid& g, int r0, Bass style, const Chord& c, const Chord& next) {
     }
 }
 
-core::XmEnvelope envelope(std::vector<core::XmEnvelopePoint> points, int sustain = -1) {
-    core::XmEnvelope e;
+xm_writer::XmEnvelope envelope(std::vector<xm_writer::XmEnvelopePoint> points, int sustain = -1) {
+    xm_writer::XmEnvelope e;
     e.points = std::move(points);
     e.enabled = true;
     if (sustain >= 0) {
@@ -445,10 +446,11 @@ core::XmEnvelope envelope(std::vector<core::XmEnvelopePoint> points, int sustain
     return e;
 }
 
-core::XmInstrument one_shot(const char* name, std::vector<std::int16_t> frames, int vol, int pan) {
-    core::XmInstrument ins;
+xm_writer::XmInstrument one_shot(const char* name, std::vector<std::int16_t> frames, int vol,
+                                 int pan) {
+    xm_writer::XmInstrument ins;
     ins.name = name;
-    core::XmSample s;
+    xm_writer::XmSample s;
     s.name = name;
     s.data = std::move(frames);
     s.volume = static_cast<std::uint8_t>(vol);
@@ -458,14 +460,14 @@ core::XmInstrument one_shot(const char* name, std::vector<std::int16_t> frames, 
     return ins;
 }
 
-core::XmInstrument tonal(const char* name, const Tone& t, int vol, int pan, core::XmEnvelope env,
-                         int fadeout) {
-    core::XmInstrument ins;
+xm_writer::XmInstrument tonal(const char* name, const Tone& t, int vol, int pan,
+                              xm_writer::XmEnvelope env, int fadeout) {
+    xm_writer::XmInstrument ins;
     ins.name = name;
-    core::XmSample s;
+    xm_writer::XmSample s;
     s.name = name;
     s.data = t.frames;
-    s.loop = core::XmLoop::forward;
+    s.loop = xm_writer::XmLoop::forward;
     s.loop_start = t.loop_start;
     s.loop_length = t.loop_length;
     s.volume = static_cast<std::uint8_t>(vol);
@@ -477,8 +479,8 @@ core::XmInstrument tonal(const char* name, const Tone& t, int vol, int pan, core
     return ins;
 }
 
-std::vector<core::XmInstrument> instruments() {
-    std::vector<core::XmInstrument> v;
+std::vector<xm_writer::XmInstrument> instruments() {
+    std::vector<xm_writer::XmInstrument> v;
     v.push_back(one_shot("kick", kick(), 64, 128));
     v.push_back(one_shot("snare", snare(), 50, 120));
     v.push_back(one_shot("rim", rim(), 42, 110));
@@ -610,7 +612,7 @@ Song compose_song() {
         if (s.sync) song.syncs.push_back({s.sync, bar - bars, 0, 0.0});
     }
 
-    core::XmModule& m = song.module;
+    xm_writer::XmModule& m = song.module;
     m.name = "tortilla";
     m.tracker_name = "compose_music";
     m.channels = kChannels;
@@ -620,14 +622,14 @@ Song compose_song() {
     m.instruments = instruments();
     // One pattern per bar; bars that come out identical share a pattern.
     for (int b = 0; b < total_bars; ++b) {
-        core::XmPattern p = g.bar(b);
+        xm_writer::XmPattern p = g.bar(b);
         std::size_t index = 0;
         while (index < m.patterns.size() && !(m.patterns[index] == p)) ++index;
         if (index == m.patterns.size()) m.patterns.push_back(std::move(p));
         m.orders.push_back(static_cast<std::uint8_t>(index));
     }
     m.restart_position = static_cast<std::uint16_t>(loop_bar);
-    const double bar_seconds = kRowsPerBar * core::xm_row_seconds(kSpeed, kBpm);
+    const double bar_seconds = kRowsPerBar * xm_writer::xm_row_seconds(kSpeed, kBpm);
     for (auto& sp : song.syncs) sp.seconds = sp.order * bar_seconds;
     song.song_seconds = total_bars * bar_seconds;
     song.loop_seconds = loop_bar * bar_seconds;
@@ -637,13 +639,14 @@ Song compose_song() {
 int show_tick(double seconds) {
     // The row's first sample, the first timer count at or after it, the first 70 Hz tick
     // (every 17045 counts of 1193182 Hz) at or after that: the tick that sees the sync.
-    const auto frame = static_cast<std::uint64_t>(std::llround(seconds * host::kMixRate));
-    const std::uint64_t count = (frame * host::kPitHz + host::kMixRate - 1) / host::kMixRate;
-    return static_cast<int>((count + host::kTickPeriod - 1) / host::kTickPeriod);
+    const auto frame = static_cast<std::uint64_t>(std::llround(seconds * platform::kMixRate));
+    const std::uint64_t count =
+        (frame * platform::kPitHz + platform::kMixRate - 1) / platform::kMixRate;
+    return static_cast<int>((count + platform::kTickPeriod - 1) / platform::kTickPeriod);
 }
 
 double tick_seconds(int ticks) {
-    return ticks * double(host::kTickPeriod) / host::kPitHz;
+    return ticks * double(platform::kTickPeriod) / platform::kPitHz;
 }
 
 std::vector<ScenePlan> plan_scenes(const std::vector<double>& sync_seconds) {
@@ -652,9 +655,9 @@ std::vector<ScenePlan> plan_scenes(const std::vector<double>& sync_seconds) {
     for (int i = 1; i <= 14; ++i) tau[i] = show_tick(sync_seconds[i - 1]);
     // The sun grows from the second sync until its zoom, (S8[t] >> 2) + 384 - 2 (t - start), is 32
     // or less; the show is assumed to draw a frame every tick.
-    fx::init_trig_tables();
+    gfx::init_trig_tables();
     int grown = tau[2];
-    while ((fx::sine_table_8[grown & 255] >> 2) + 384 - 2 * (grown - tau[2]) > 32) ++grown;
+    while ((gfx::sine_table_8[grown & 255] >> 2) + 384 - 2 * (grown - tau[2]) > 32) ++grown;
     std::vector<ScenePlan> p;
     auto add = [&](int scene, int start, int end, int sync) {
         p.push_back({scene, start, end, sync});

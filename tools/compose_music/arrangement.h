@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/xm_writer.h"
+#include "xm_writer/xm_writer.h"
 
 namespace compose {
 
@@ -20,7 +20,7 @@ struct SyncPoint {
 };
 
 struct Song {
-    core::XmModule module;
+    xm_writer::XmModule module;
     std::vector<SyncPoint> syncs;
     double song_seconds = 0.0;  // playing time of the order list once through
     double loop_seconds = 0.0;  // time at which the restart position begins

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "arrangement.h"
-#include "core/xm_writer.h"
+#include "xm_writer/xm_writer.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "compose_music: %s\n", error.c_str());
         return 1;
     }
-    if (!core::write_xm_file(song.module, argv[1], error)) {
+    if (!xm_writer::write_xm_file(song.module, argv[1], error)) {
         std::fprintf(stderr, "compose_music: %s\n", error.c_str());
         return 1;
     }

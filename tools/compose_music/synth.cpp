@@ -120,7 +120,7 @@ std::vector<std::int16_t> hat(double seconds, std::uint32_t seed, double cutoff,
 
 }  // namespace
 
-void tune_sample(core::XmSample& sample, double pitch) {
+void tune_sample(xm_writer::XmSample& sample, double pitch) {
     // A note n plays at 8363 * 2^((n - 49 + relative + finetune / 128) / 12) Hz; the sample
     // should play at its own rate when n has the pitch it was recorded at (A-4 = note 58, 440 Hz).
     const double x = 12.0 * std::log2(kSampleRate * 440.0 / (8363.0 * pitch)) - 9.0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/xm_writer.h"
+#include "xm_writer/xm_writer.h"
 
 namespace compose {
 
@@ -38,6 +38,6 @@ Tone horn();
 
 // Relative note and finetune that make a sample recorded at `pitch` Hz sound at the pitch of
 // the note it is played with.
-void tune_sample(core::XmSample& sample, double pitch);
+void tune_sample(xm_writer::XmSample& sample, double pitch);
 
 }  // namespace compose

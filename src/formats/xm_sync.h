@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace formats {
 
 // The XM effect numbers of the sync command: effect 32 ('W'), or E with sub-command F (EFx).
 inline constexpr std::uint8_t kXmEffectSync = 32;
@@ -38,4 +38,4 @@ struct XmScan {
 // well-formed module. Never reads outside `bytes`.
 std::optional<XmScan> scan_xm(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
 
-}  // namespace core
+}  // namespace formats

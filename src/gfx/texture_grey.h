@@ -3,9 +3,9 @@
 
 #include "gfx/types.h"
 
-namespace core {
+namespace gfx {
 
 // Each byte is floor((blue + green + red) / 3); the fourth byte is ignored.
-void texture_to_grey(const gfx::Texture& source, gfx::ByteMap& destination);
+void texture_to_grey(const Texture& source, ByteMap& destination);
 
-}  // namespace core
+}  // namespace gfx

@@ -1,10 +1,10 @@
 // Reading an XM module's pattern data for the rows that carry the sync command, and a playable
 // copy.
-#include "core/xm_sync.h"
+#include "formats/xm_sync.h"
 
 #include <cstring>
 
-namespace core {
+namespace formats {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::optional<XmScan> scan_xm(std::span<const std::uint8_t> bytes, std::string* 
     return scan;
 }
 
-}  // namespace core
+}  // namespace formats

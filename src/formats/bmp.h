@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace gfx {
+namespace formats {
 
 // The two pixel values a 1-bit image is drawn with instead of its own palette, which is how
 // monochrome masks and the font become coloured pictures. Callers set both before each load.
@@ -58,9 +58,4 @@ inline constexpr std::int32_t kMaxBmpSide = 16384;
 BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colours,
                      BmpImage& image);
 
-// Loads the named data file and decodes it. Every failure ends the program: a missing file with
-// the platform's "File Not Found" line, anything the decoder refuses with
-// "    \xFE BMP file load error !!!" (exit code 1).
-BmpImage load_bmp(const char* file_name, const BmpColours& colours);
-
-}  // namespace gfx
+}  // namespace formats

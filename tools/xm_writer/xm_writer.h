@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace xm_writer {
 
 // One pattern cell. note: 0 none, 1..96 (1 = C-0), 97 key off. instrument: 0 none, 1..128.
 // volume: the volume column byte as stored (0 none, 0x10..0x50 set volume 0..64, 0x60.. commands).
@@ -110,4 +110,4 @@ inline double xm_row_seconds(int speed, int bpm) {
     return speed * 2.5 / bpm;
 }
 
-}  // namespace core
+}  // namespace xm_writer

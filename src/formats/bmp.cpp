@@ -1,13 +1,13 @@
 // The BMP decoder proper: bounds-checked header parsing and one row decoder per depth.
+#include "formats/bmp.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "gfx/bmp.h"
-
-namespace gfx {
+namespace formats {
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
@@ -185,4 +185,4 @@ BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colou
     return BmpStatus::kOk;
 }
 
-}  // namespace gfx
+}  // namespace formats

@@ -1,10 +1,10 @@
 // Writes the XM 1.04 layout: 336-byte header, packed patterns, instruments with their samples.
-#include "core/xm_writer.h"
+#include "xm_writer/xm_writer.h"
 
 #include <fstream>
 #include <stdexcept>
 
-namespace core {
+namespace xm_writer {
 namespace {
 
 class Bytes {
@@ -253,4 +253,4 @@ bool write_xm_file(const XmModule& module, const std::string& path, std::string&
     return true;
 }
 
-}  // namespace core
+}  // namespace xm_writer

@@ -1,34 +1,20 @@
-// The sine tables (127 sin and 32767 sin, rounded to nearest even) and the polar and lens maps.
-#include "fx/trig_tables.h"
+// The polar and lens maps, and the polar point they are made of.
+#include "fx/polar_maps.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <stdexcept>
 
+#include "gfx/sine_tables.h"
+
 namespace fx {
-
-SineTable8 sine_table_8{};
-SineTable16 sine_table_16{};
-
-void init_trig_tables() {
-    // The floating-point unit's default state: nearest-even rounding, lrint honours it.
-    std::fesetround(FE_TONEAREST);
-    for (std::size_t i = 0; i < sine_table_8.size(); ++i)
-        sine_table_8[i] =
-            std::int8_t(std::lrint(std::sin(double(i) * std::numbers::pi / 128) * 127));
-    for (std::size_t i = 0; i < sine_table_16.size(); ++i)
-        sine_table_16[i] =
-            std::int16_t(std::lrint(std::sin(double(i) * std::numbers::pi / 256) * 32767));
-}
 
 PolarPoint polar_point(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
     const double fx = x;
     const double fy = y == 0 ? 1.0 : double(y);
     // lrint, not round: the depth constant 500 hits exact halves (62.5 at r = 8) that must go
     // to the even neighbour.
-    const long angle = std::lrint(std::atan2(fy, fx) * 128 / double(kPiSingle));
+    const long angle = std::lrint(std::atan2(fy, fx) * 128 / double(gfx::kPiSingle));
     const double r = std::sqrt(fx * fx + fy * fy);
     const long depth = depth_constant != 0 ? std::lrint(double(depth_constant) / r) : std::lrint(r);
     // Wider results than 16 bits (round(r) reaches 46341) keep their low 16 bits.
