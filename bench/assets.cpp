@@ -3,22 +3,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/demo.h"
+#include "core/buffers.h"
+#include "fake_platform.h"
 #include "gfx/sine_tables.h"
-#include "host/data_folder.h"
 
 namespace {
 
 void BM_Startup_TrigTablesAndPrepareAssets(benchmark::State& state) {
-    host::set_data_dir(SUNRISE_DATA_DIR);
+    static testing_support::FakePlatform machine(SUNRISE_DATA_DIR);
     static core::Buffers buffers;
     static core::Assets assets;
     // Allocated once: a later preparation reuses (and clears) the same slots.
-    if (buffers.scratch_texture_a == nullptr) core::allocate_buffers(buffers);
+    if (buffers.scratch_texture_a == nullptr) core::allocate_buffers(machine.console, buffers);
     for (auto _ : state) {
         gfx::init_trig_tables();
         gfx::RandomState random;
-        core::prepare_assets(buffers, assets, random);
+        core::prepare_assets(machine.platform, buffers, assets, random);
         benchmark::DoNotOptimize(assets.point_count);
     }
     state.SetLabel("sine tables + prepare_assets (files from the page cache)");

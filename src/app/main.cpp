@@ -1,115 +1,69 @@
-// The program: reads the command line, sets up the host, runs the demo.
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The program: reads the command line, sets up the host, runs the start-up, the show and the
+// shut-down, and returns the exit code.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "core/demo.h"
-#include "core/frame.h"
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/data_folder.h"
-#include "host/keyboard.h"
-#include "host/options.h"
-#include "host/pc.h"
-#include "host/window.h"
-#include "video/test_card.h"
+#include "host/dump.h"
+#include "host/host.h"
 
 namespace {
 
-// During the show Ctrl-C and SIGTERM end it like Esc (frame-rate line, exit 0). Before the
-// show there is nothing to shut down: the terminal is put back and the program ends at once.
-// A second signal while the show is shutting down ends it at once too.
-void on_quit_signal(int sig) {
-    if (host::quit_acts_as_esc() && !host::quit_requested()) {
-        host::request_quit();
-        return;
+// The show until the scene timeline takes its place: empty frames until Esc.
+void run_show(core::Demo& demo) {
+    while (!demo.pacing.end_frame(core::FrameOrder::kRetraceFirst)) {
     }
-    host::terminal_restore();
-    static const char newline = '\n';
-    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, &newline, 1);
-    _exit(128 + sig);
 }
 
-// A crash, Ctrl-\ (quit) or a closed output pipe still gives the terminal back before the
-// default action runs.
-void on_crash_signal(int sig) {
-    host::terminal_restore();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void on_continue(int);
-
-// Ctrl-Z: the shell gets its terminal back as it was; key mode returns when the program does.
-void on_stop(int) {
-    const int saved_errno = errno;
-    host::terminal_restore();
-    signal(SIGCONT, on_continue);
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    errno = saved_errno;
-}
-
-void on_continue(int) {
-    const int saved_errno = errno;
-    if (host::terminal_was_in_key_mode()) host::terminal_enter_key_mode();
-    signal(SIGTSTP, on_stop);
-    errno = saved_errno;
-}
-
-void install_signal_handlers() {
-    signal(SIGTSTP, on_stop);
-    struct sigaction quit {};
-    quit.sa_handler = on_quit_signal;
-    sigemptyset(&quit.sa_mask);
-    sigaction(SIGINT, &quit, nullptr);
-    sigaction(SIGTERM, &quit, nullptr);
-    sigaction(SIGHUP, &quit, nullptr);
-    for (int sig : {SIGQUIT, SIGPIPE}) signal(sig, on_crash_signal);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The sanitizers report crashes themselves; their handlers stay.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, on_crash_signal);
-#endif
+int run(const app::Options& options, platform::Platform& platform) {
+    const core::DemoSettings settings = app::demo_settings(options);
+    if (options.test_card) {
+        core::run_test_card(platform, settings);
+        return 0;
+    }
+    core::Demo demo(platform, settings);
+    demo.prepare();
+    if (!options.dump_assets_dir.empty()) {
+        // The prepared buffers go to files and the program ends before the music.
+        const std::string& dir = options.dump_assets_dir;
+        const std::string error =
+            host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
+        if (!error.empty())
+            platform::fatal_exit(platform.console, "    \xFE Dump failed: " + error + "\r\n");
+        platform.console.print_text("    \xFE Assets written to " + dir + "\r\n");
+        return 0;
+    }
+    demo.start();
+    run_show(demo);
+    demo.shut_down();
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const host::ParseResult parsed = host::parse_options(args);
+    const app::ParseResult parsed = app::parse_options(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s\n", parsed.error.c_str());
         return 2;
     }
     if (parsed.show_help) {
-        std::fputs(host::usage_text().c_str(), stdout);
+        std::fputs(app::usage_text().c_str(), stdout);
         return 0;
     }
-    const host::Options& options = parsed.options;
-    host::set_options(options);
-    host::use_virtual_clock(options.headless);
-    host::set_raw_console(options.raw_console);
-    host::set_data_dir(options.data_dir);
-    core::set_tick_limit(options.ticks);
-
-    std::atexit([] {
-        host::terminal_restore();
-        host::console_flush();
-    });
-    install_signal_handlers();
-    host::keyboard_init();
-
-    // The virtual card's picture goes to a window unless the run is headless.
-    if (!options.headless) {
-        static host::Window window(
-            host::WindowOptions{options.fullscreen, options.scale, options.no_aspect, "."});
-        host::pc().attach_display(&window);
+    int code = 0;
+    std::string message;
+    try {
+        host::Host host(app::host_settings(parsed.options));
+        code = run(parsed.options, host.platform());
+    } catch (const platform::Exit& exit) {
+        code = exit.code;
+        message = exit.message;
     }
-    if (options.test_card) video::run_test_card();
-    core::demo_main();
+    // After the host has given the terminal back and flushed the console.
+    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    return code;
 }

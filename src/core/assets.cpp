@@ -2,13 +2,10 @@
 #include "core/assets.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <vector>
 
+#include "core/files.h"
 #include "core/pictures.h"
-#include "core/platform.h"
 #include "formats/bmp.h"
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
@@ -19,7 +16,6 @@
 #include "gfx/texture_gen.h"
 #include "gfx/texture_grey.h"
 #include "gfx/tiles.h"
-#include "host/png_file.h"
 
 namespace core {
 
@@ -34,9 +30,9 @@ constexpr std::uint32_t kDeepGreen = 0x00055005;
 // A fresh zero-filled slot. A second preparation (tests, benchmarks) reuses the slot it has,
 // cleared, so the result is the same and the platform's block count does not grow.
 template <typename T>
-T* fresh_slot(T*& slot) {
+T* fresh_slot(platform::Console& console, T*& slot) {
     if (slot == nullptr)
-        slot = reinterpret_cast<T*>(allocate_buffer(sizeof(T)));
+        slot = reinterpret_cast<T*>(allocate_buffer(console, sizeof(T)));
     else
         slot->bytes.fill(0);
     return slot;
@@ -45,9 +41,10 @@ T* fresh_slot(T*& slot) {
 // A replaced picture of the wrong size would be read past its end by the composing steps and
 // by the scenes that use it as a whole texture or screen, so it is refused with its size.
 // The minimum height is for plamy.bmp, of which only the top 64 rows are read.
-formats::BmpImage load_picture(const char* name, const formats::BmpColours& colours, int width,
-                               int height, bool taller_allowed = false) {
-    formats::BmpImage image = core::load_bmp(name, colours);
+formats::BmpImage load_picture(platform::Platform& p, const char* name,
+                               const formats::BmpColours& colours, int width, int height,
+                               bool taller_allowed = false) {
+    formats::BmpImage image = load_bmp(p, name, colours);
     const bool fits = image.width == width &&
                       (image.height == height || (taller_allowed && image.height > height));
     if (!fits) {
@@ -55,15 +52,16 @@ formats::BmpImage load_picture(const char* name, const formats::BmpColours& colo
             "    \xFE Picture " + std::string(name) + " must be " + std::to_string(width) + " x " +
             std::to_string(height) + (taller_allowed ? " or taller" : "") + " pixels, not " +
             std::to_string(image.width) + " x " + std::to_string(image.height) + "\r\n";
-        fatal_exit(line);
+        platform::fatal_exit(p.console, line);
     }
     return image;
 }
 
 template <typename T>
-void keep_decoded(T*& slot, const char* name, const formats::BmpColours& colours) {
-    formats::BmpImage image = load_picture(name, colours, T::kWidth, T::kHeight);
-    std::memcpy(fresh_slot(slot)->bytes.data(), image.pixels.data(), T::kBytes);
+void keep_decoded(platform::Platform& p, T*& slot, const char* name,
+                  const formats::BmpColours& colours) {
+    formats::BmpImage image = load_picture(p, name, colours, T::kWidth, T::kHeight);
+    std::memcpy(fresh_slot(p.console, slot)->bytes.data(), image.pixels.data(), T::kBytes);
 }
 
 void fill_pixels(gfx::Texture& texture, std::uint32_t colour) {
@@ -75,64 +73,64 @@ void fill_pixels(gfx::Texture& texture, std::uint32_t colour) {
 
 // A picture copied into a texture of its own with its top-left at (column, row). A height of
 // 256 is passed as the byte count 0, which the copy takes as 256.
-void compose_copy(gfx::Texture*& slot, const char* name, const formats::BmpColours& colours,
-                  int width, int height, int column, int row) {
-    formats::BmpImage image = load_picture(name, colours, width, height);
-    gfx::copy_rect(image.pixels.data(), fresh_slot(slot)->at(column, row), std::uint8_t(width),
-                   std::uint8_t(height), std::uint16_t(width), 256);
+void compose_copy(platform::Platform& p, gfx::Texture*& slot, const char* name,
+                  const formats::BmpColours& colours, int width, int height, int column, int row) {
+    formats::BmpImage image = load_picture(p, name, colours, width, height);
+    gfx::copy_rect(image.pixels.data(), fresh_slot(p.console, slot)->at(column, row),
+                   std::uint8_t(width), std::uint8_t(height), std::uint16_t(width), 256);
 }
 
 }  // namespace
 
-void prepare_assets(Buffers& b, Assets& a, gfx::RandomState& random) {
+void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomState& random) {
     formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
-    a.font = core::load_font("fnt_a.bmp", gfx::kFontAlphabet, colours);
+    a.font = load_font(p, "fnt_a.bmp", gfx::kFontAlphabet, colours);
 
     // 2. and 3. The leaf, mirrored into the middle band of a leaf-green texture.
     colours = {kBrightGreen, kLeafGreen};
-    fresh_slot(a.tex_gandzia);
+    fresh_slot(p.console, a.tex_gandzia);
     fill_pixels(*a.tex_gandzia, kLeafGreen);
     {
-        formats::BmpImage leaf = load_picture("gandzia.bmp", colours, 128, 128);
+        formats::BmpImage leaf = load_picture(p, "gandzia.bmp", colours, 128, 128);
         gfx::mirror_tile(leaf.pixels.data(), a.tex_gandzia->at(0, 64), 128, 128, 128, 256, 128);
     }
     colours = {kBrightGreen, kDeepGreen};
 
     // 4. The other pictures, in this order.
-    compose_copy(a.tex_gandzia2, "gandzia2.bmp", colours, 64, 64, 32, 32);
+    compose_copy(p, a.tex_gandzia2, "gandzia2.bmp", colours, 64, 64, 32, 32);
     gfx::blur_texture(*a.tex_gandzia2, *a.tex_gandzia2, 1);
 
-    fresh_slot(a.tex_plamy);
+    fresh_slot(p.console, a.tex_plamy);
     {
-        formats::BmpImage spots = load_picture("plamy.bmp", colours, 256, 64, true);
+        formats::BmpImage spots = load_picture(p, "plamy.bmp", colours, 256, 64, true);
         gfx::mirror_tile(spots.pixels.data(), a.tex_plamy->bytes.data(), 64, 64, 256, 256, 256);
     }
 
-    compose_copy(a.tex_palma, "palma.bmp", colours, 128, 128, 64, 64);
+    compose_copy(p, a.tex_palma, "palma.bmp", colours, 128, 128, 64, 64);
     gfx::blur_texture_keyed(*a.tex_palma, 1, 0);
-    compose_copy(a.tex_sun, "slonko2.bmp", colours, 128, 128, 64, 64);
+    compose_copy(p, a.tex_sun, "slonko2.bmp", colours, 128, 128, 64, 64);
     gfx::blur_texture_keyed(*a.tex_sun, 1, 0);
 
-    compose_copy(a.tex_logo_sharp, "ve'nor.bmp", colours, 128, 64, 64, 96);
-    fresh_slot(a.tex_logo);
+    compose_copy(p, a.tex_logo_sharp, "ve'nor.bmp", colours, 128, 64, 64, 96);
+    fresh_slot(p.console, a.tex_logo);
     gfx::blur_texture(*a.tex_logo_sharp, *a.tex_logo, 1);
 
-    compose_copy(a.tex_p3, "p3.bmp", colours, 64, 256, 96, 0);
+    compose_copy(p, a.tex_p3, "p3.bmp", colours, 64, 256, 96, 0);
     gfx::add_colour_run_keyed(a.tex_p3->bytes.data(), gfx::Texture::kPixels, 0x004F3030, 0);
     gfx::blur_texture(*a.tex_p3, *a.tex_p3, 1);
 
-    keep_decoded(a.img_p1, "p1.bmp", colours);
+    keep_decoded(p, a.img_p1, "p1.bmp", colours);
 
-    compose_copy(a.tex_forestmo, "forestmo.bmp", colours, 128, 128, 64, 64);
-    compose_copy(a.tex_forestti, "forestti.bmp", colours, 128, 128, 64, 64);
-    compose_copy(a.tex_forestru, "forestru.bmp", colours, 128, 128, 64, 64);
+    compose_copy(p, a.tex_forestmo, "forestmo.bmp", colours, 128, 128, 64, 64);
+    compose_copy(p, a.tex_forestti, "forestti.bmp", colours, 128, 128, 64, 64);
+    compose_copy(p, a.tex_forestru, "forestru.bmp", colours, 128, 128, 64, 64);
 
-    keep_decoded(a.img_mog, "mog.bmp", colours);
-    keep_decoded(a.img_rud, "rud.bmp", colours);
-    keep_decoded(a.img_tib, "tib.bmp", colours);
-    keep_decoded(a.img_wmogr, "wmogr.bmp", colours);
-    keep_decoded(a.img_ufoflow, "UFOflow.bmp", colours);
+    keep_decoded(p, a.img_mog, "mog.bmp", colours);
+    keep_decoded(p, a.img_rud, "rud.bmp", colours);
+    keep_decoded(p, a.img_tib, "tib.bmp", colours);
+    keep_decoded(p, a.img_wmogr, "wmogr.bmp", colours);
+    keep_decoded(p, a.img_ufoflow, "UFOflow.bmp", colours);
 
     // 5. The generated textures: seventeen calls on the one random sequence.
     gfx::generate_startup_textures(b.gen_texture, random);
@@ -176,72 +174,46 @@ void prepare_assets(Buffers& b, Assets& a, gfx::RandomState& random) {
 
 namespace core {
 
-namespace {
-
-struct DumpWriter {
-    std::filesystem::path directory;
-    std::string error;
-
-    void bin(const std::string& name, const void* data, std::size_t size) {
-        if (!error.empty()) return;
-        const auto path = directory / (name + ".bin");
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), std::streamsize(size));
-        if (!out.flush()) error = "cannot write " + path.string();
-    }
-
-    void png(const std::string& name, const std::uint8_t* pixels, int width, int height,
-             std::size_t pitch, host::PngSource source) {
-        if (!error.empty()) return;
-        const auto path = directory / (name + ".png");
-        if (!host::write_png(path.string(), pixels, width, height, pitch, source))
-            error = "cannot write " + path.string();
-    }
-
-    template <typename Grid>
-    void picture(const std::string& name, const Grid& grid) {
-        bin(name, grid.bytes.data(), Grid::kBytes);
-        png(name, grid.bytes.data(), Grid::kWidth, Grid::kHeight, Grid::kPitch,
-            Grid::kPitch == std::size_t(Grid::kWidth) ? host::PngSource::kGrey
-                                                      : host::PngSource::kBgrx);
-    }
-
-    // A two-byte coordinate map: its preview shows the first byte as red, the second as green.
-    template <typename Map>
-    void coord_map(const std::string& name, const Map& map) {
-        bin(name, map.bytes.data(), Map::kBytes);
-        std::vector<std::uint8_t> preview(std::size_t(Map::kWidth) * Map::kHeight * 4, 0);
-        for (std::size_t i = 0; i < std::size_t(Map::kWidth) * Map::kHeight; ++i) {
-            preview[4 * i + 2] = map.bytes[2 * i];
-            preview[4 * i + 1] = map.bytes[2 * i + 1];
-        }
-        png(name, preview.data(), Map::kWidth, Map::kHeight, std::size_t(Map::kWidth) * 4,
-            host::PngSource::kBgrx);
-    }
-};
-
-}  // namespace
-
-std::string dump_assets(const std::string& directory, const Buffers& b, const Assets& a) {
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec) return "cannot create " + directory + ": " + ec.message();
-    DumpWriter w{directory, {}};
-    w.bin("sine_table_8", gfx::sine_table_8.data(), sizeof gfx::sine_table_8);
-    w.bin("sine_table_16", gfx::sine_table_16.data(), sizeof gfx::sine_table_16);
+std::vector<DumpItem> dump_items(const Buffers& b, const Assets& a) {
+    using Preview = DumpItem::Preview;
+    std::vector<DumpItem> items;
+    const auto bin = [&](std::string name, const void* data, std::size_t size) {
+        items.push_back({std::move(name), {static_cast<const std::uint8_t*>(data), size}});
+    };
+    const auto picture = [&](std::string name, const auto& grid) {
+        using Grid = std::decay_t<decltype(grid)>;
+        items.push_back(
+            {std::move(name),
+             {grid.bytes.data(), Grid::kBytes},
+             Grid::kPitch == std::size_t(Grid::kWidth) ? Preview::kGrey : Preview::kBgrx,
+             Grid::kWidth,
+             Grid::kHeight,
+             Grid::kPitch});
+    };
+    const auto coord_map = [&](std::string name, const auto& map) {
+        using Map = std::decay_t<decltype(map)>;
+        items.push_back({std::move(name),
+                         {map.bytes.data(), Map::kBytes},
+                         Preview::kCoordMap,
+                         Map::kWidth,
+                         Map::kHeight,
+                         std::size_t(Map::kWidth) * 2});
+    };
+    bin("sine_table_8", gfx::sine_table_8.data(), sizeof gfx::sine_table_8);
+    bin("sine_table_16", gfx::sine_table_16.data(), sizeof gfx::sine_table_16);
     for (std::size_t i = 0; i < b.gen_texture.size(); ++i)
-        w.picture("gen_texture_" + std::to_string(i), *b.gen_texture[i]);
-    w.picture("scratch_texture_a", *b.scratch_texture_a);
-    w.picture("height_map", *b.height_map);
-    w.bin("plane_table", b.plane_table->entries.data(),
-          std::size_t(b.plane_table->rows) * gfx::kPlaneWidth * 4);
-    w.coord_map("small_polar_map", *b.small_polar_map);
-    w.coord_map("lens_map", *b.lens_map);
-    w.bin("distance_map", b.distance_map, kDistanceMapBytes);
-    w.png("distance_map", b.distance_map, 320, 200, 320, host::PngSource::kGrey);
-    w.picture("title_texture", *b.title_texture);
-    w.bin("point_list", b.point_list->points.data(), std::size_t(a.point_count) * 6);
-    w.picture("work_screen_2", *b.work_screen[2]);
+        picture("gen_texture_" + std::to_string(i), *b.gen_texture[i]);
+    picture("scratch_texture_a", *b.scratch_texture_a);
+    picture("height_map", *b.height_map);
+    bin("plane_table", b.plane_table->entries.data(),
+        std::size_t(b.plane_table->rows) * gfx::kPlaneWidth * 4);
+    coord_map("small_polar_map", *b.small_polar_map);
+    coord_map("lens_map", *b.lens_map);
+    items.push_back(
+        {"distance_map", {b.distance_map, kDistanceMapBytes}, Preview::kGrey, 320, 200, 320});
+    picture("title_texture", *b.title_texture);
+    bin("point_list", b.point_list->points.data(), std::size_t(a.point_count) * 6);
+    picture("work_screen_2", *b.work_screen[2]);
     const std::pair<const char*, const gfx::Texture*> textures[] = {
         {"tex_gandzia", a.tex_gandzia},
         {"tex_gandzia2", a.tex_gandzia2},
@@ -258,10 +230,10 @@ std::string dump_assets(const std::string& directory, const Buffers& b, const As
         {"img_rud", a.img_rud},
         {"img_tib", a.img_tib},
     };
-    for (const auto& [name, texture] : textures) w.picture(name, *texture);
-    w.picture("img_wmogr", *a.img_wmogr);
-    w.picture("img_ufoflow", *a.img_ufoflow);
-    return w.error;
+    for (const auto& [name, texture] : textures) picture(name, *texture);
+    picture("img_wmogr", *a.img_wmogr);
+    picture("img_ufoflow", *a.img_ufoflow);
+    return items;
 }
 
 }  // namespace core

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "core/demo.h"
+#include "core/buffers.h"
 #include "gfx/font.h"
 #include "gfx/random.h"
 #include "gfx/types.h"
+#include "platform/platform.h"
 
 namespace core {
 
@@ -38,11 +41,28 @@ struct Assets {
 };
 
 // Fills the (allocated, zero-filled) buffers and the picture slots, in a fixed order: the
-// generated textures depend on the order in which they draw from `random`.
-void prepare_assets(Buffers& buffers, Assets& assets, gfx::RandomState& random);
+// generated textures depend on the order in which they draw from `random`. A missing or bad
+// data file ends the start-up with its console line.
+void prepare_assets(platform::Platform& platform, Buffers& buffers, Assets& assets,
+                    gfx::RandomState& random);
 
-// Writes every prepared buffer to directory/<name>.bin (its bytes in memory) and a PNG preview
-// of each picture-like one. Returns an empty string, or a line saying what could not be written.
-std::string dump_assets(const std::string& directory, const Buffers& buffers, const Assets& assets);
+// One prepared buffer as a dump writes it: NAME.bin holds its bytes as they are in memory, and
+// NAME.png a preview of picture-like ones.
+struct DumpItem {
+    enum class Preview {
+        kNone,
+        kBgrx,      // pixels of four bytes: blue, green, red, ignored
+        kGrey,      // one byte a pixel
+        kCoordMap,  // two bytes an entry: the first shown as red, the second as green
+    };
+    std::string name;
+    std::span<const std::uint8_t> bytes;
+    Preview preview = Preview::kNone;
+    int width = 0, height = 0;
+    std::size_t pitch = 0;  // bytes from row to row
+};
+
+// Every prepared buffer, in the order a dump writes them.
+std::vector<DumpItem> dump_items(const Buffers& buffers, const Assets& assets);
 
 }  // namespace core

@@ -1,105 +1,110 @@
 // Start-up and shut-down in their fixed order, and the buffers every scene draws into.
 #include "core/demo.h"
 
-#include <cstring>
-
-#include "core/assets.h"
-#include "core/frame.h"
+#include "core/files.h"
 #include "core/music.h"
-#include "core/platform.h"
 #include "core/sync_count.h"
-#include "fx/polar_maps.h"
 #include "gfx/sine_tables.h"
-#include "host/keyboard.h"
-#include "host/options.h"
-#include "video/video.h"
+#include "video/test_card.h"
 
 namespace core {
 
 namespace {
 
-// Module data: the scenes and the asset preparation receive it by reference.
-Buffers buffers;
-Assets assets;
-// The program's one random sequence; only the texture generators draw from it.
-gfx::RandomState random_state;
-
-// --dump-assets: the prepared buffers go to files and the program ends before the music.
-[[noreturn]] void dump_and_exit(const std::string& directory) {
-    const std::string error = dump_assets(directory, buffers, assets);
-    if (!error.empty()) fatal_exit("    \xFE Dump failed: " + error + "\r\n");
-    print_text("    \xFE Assets written to " + directory + "\r\n");
-    exit_program(0);
-}
-
 template <typename T>
-T* allocate_as() {
-    return reinterpret_cast<T*>(allocate_buffer(sizeof(T)));
+T* allocate_as(platform::Console& console) {
+    return reinterpret_cast<T*>(allocate_buffer(console, sizeof(T)));
 }
 
-// The show until the scene timeline takes its place: empty frames until Esc.
-[[noreturn]] void run_show(Buffers&) {
-    for (;;) end_frame(FrameOrder::retrace_first);
+// The engine's set-up, or the program ends: a mode choice the menu cannot take (an answer given
+// in advance that is not on the list) is a usage error, exit code 2; anything else a start-up
+// failure with its console line.
+void start_video(platform::Console& console, video::Engine& engine) {
+    const video::Result r = video::video_init(engine);
+    if (r.ok) return;
+    if (r.exit_code == 2) {
+        console.print_newline();
+        console.flush();
+        throw platform::Exit{2, "sunrise: " + r.error};
+    }
+    platform::fatal_exit(console, "      \xFE " + r.error + "\r\n");
 }
 
 }  // namespace
 
-std::uint8_t* allocate_buffer(std::size_t size) {
-    Block block = alloc_block(size);
-    if (block.data == nullptr) fatal_exit("    \xFE Allocate memory ERROR!!!\r\n");
-    // A block may be a reused one: every 4-byte word is cleared.
-    std::memset(block.data, 0, size / 4 * 4);
-    return block.data;
+void allocate_buffers(platform::Console& c, Buffers& b) {
+    b.scratch_texture_a = allocate_as<gfx::Texture>(c);
+    b.scratch_texture_b = allocate_as<gfx::Texture>(c);
+    for (auto& texture : b.gen_texture) texture = allocate_as<gfx::Texture>(c);
+    b.point_list = allocate_as<fx::PointCloud>(c);
+    b.height_map = allocate_as<gfx::ByteMap>(c);
+    b.plane_table = allocate_as<gfx::PlaneTable>(c);
+    b.small_polar_map = allocate_as<fx::SmallPolarMap>(c);
+    b.lens_map = allocate_as<fx::LensMap>(c);
+    b.title_texture = allocate_as<gfx::Texture>(c);
+    b.distortion_grid = allocate_buffer(c, kDistortionGridBytes);
+    for (auto& screen : b.work_screen) screen = allocate_as<gfx::ScreenBuffer>(c);
+    b.distance_map = allocate_buffer(c, kDistanceMapBytes);
 }
 
-void allocate_buffers(Buffers& b) {
-    b.scratch_texture_a = allocate_as<gfx::Texture>();
-    b.scratch_texture_b = allocate_as<gfx::Texture>();
-    for (auto& texture : b.gen_texture) texture = allocate_as<gfx::Texture>();
-    b.point_list = allocate_as<fx::PointCloud>();
-    b.height_map = allocate_as<gfx::ByteMap>();
-    b.plane_table = allocate_as<gfx::PlaneTable>();
-    b.small_polar_map = allocate_as<fx::SmallPolarMap>();
-    b.lens_map = allocate_as<fx::LensMap>();
-    b.title_texture = allocate_as<gfx::Texture>();
-    b.distortion_grid = allocate_buffer(kDistortionGridBytes);
-    for (auto& screen : b.work_screen) screen = allocate_as<gfx::ScreenBuffer>();
-    b.distance_map = allocate_buffer(kDistanceMapBytes);
-}
+Demo::Demo(platform::Platform& platform, const DemoSettings& settings)
+    : platform(platform),
+      settings(settings),
+      video_console(platform.console, platform.keyboard),
+      video(platform.machine, video_console, settings.video, settings.answers),
+      pacing(platform, video, settings.tick_limit) {}
 
-void demo_main() {
+void Demo::prepare() {
     // 1. Keys typed before the start are not taken for a frame's key.
-    flush_keyboard();
+    pacing.flush_keyboard();
     // 2.
     gfx::init_trig_tables();
     // 3.
-    allocate_buffers(buffers);
+    allocate_buffers(platform.console, buffers);
     // 4.
-    prepare_assets(buffers, assets, random_state);
-    if (const auto& dir = host::options().dump_assets_dir; !dir.empty()) dump_and_exit(dir);
-    // 5. Banner, sound device line, module load.
-    music_init();
-    // 6.
-    install_tick_timer();
-    sync_count = 0;
-    // 7.
-    video::video_init();
-    video::video_set_mode();
-    // 8.
-    music_start();
-    // 9. From here on Ctrl-C, SIGTERM and closing the window end the show like Esc.
-    host::set_quit_acts_as_esc(true);
-    reset_tick_count();
-    run_show(buffers);
+    prepare_assets(platform, buffers, assets, random_state);
 }
 
-void shut_down() {
-    compute_frame_rate();
-    music_stop();
-    remove_tick_timer();
-    video::video_restore();
-    print_frame_rate();
-    exit_program(0);
+void Demo::start() {
+    // 5. Banner, sound device line, module load.
+    music_init(platform, settings.module_file);
+    // 6.
+    install_tick_timer(platform);
+    sync_count = 0;
+    // 7.
+    start_video(platform.console, video);
+    video::video_set_mode(video);
+    // 8.
+    music_start(platform);
+    // 9. From here on Ctrl-C, SIGTERM and closing the window end the show like Esc.
+    platform.keyboard.set_show_running(true);
+    reset_tick_count();
+}
+
+void Demo::shut_down() {
+    pacing.compute_frame_rate();
+    music_stop(platform);
+    remove_tick_timer(platform);
+    video::video_restore(video);
+    print_frame_rate(platform.console, pacing.frame_count);
+}
+
+void run_test_card(platform::Platform& platform, const DemoSettings& settings) {
+    video::PlatformConsole console(platform.console, platform.keyboard);
+    video::Engine engine(platform.machine, console, settings.video, settings.answers);
+    FramePacing pacing(platform, engine);
+    pacing.flush_keyboard();
+    start_video(platform.console, engine);
+    video::video_set_mode(engine);
+    platform.keyboard.set_show_running(true);
+    video::draw_test_card(*video::frame(engine));
+    for (std::uint32_t frames = 0;; ++frames) {
+        if (settings.tick_limit && frames >= *settings.tick_limit) break;
+        video::wait_retrace(engine.pc);
+        video::video_present(engine);
+        if (pacing.peek_key().scan == platform::kScanEsc) break;
+    }
+    video::video_restore(engine);
 }
 
 }  // namespace core

@@ -1,47 +1,61 @@
-// The demo's own entry: start-up in its fixed order, the show, and the shut-down after Esc.
+// The demo's start-up in its fixed order and its shut-down; the show runs between the two.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
-#include "fx/point_cloud.h"
-#include "fx/polar_maps.h"
-#include "gfx/plane.h"
-#include "gfx/types.h"
+#include "core/assets.h"
+#include "core/buffers.h"
+#include "core/frame.h"
+#include "gfx/random.h"
+#include "platform/platform.h"
+#include "video/video.h"
 
 namespace core {
 
-// Sizes of the blocks that have no type of their own.
-inline constexpr std::size_t kDistortionGridBytes = 2132;  // 41 x 26 (u, v) pairs
-inline constexpr std::size_t kDistanceMapBytes = 64000;    // one byte per screen pixel
-
-// Every work buffer of the show, allocated once at start-up (in the order of the fields),
-// zero-filled, alive until the process ends. The blocks no scene reads (a second point list,
-// a second plane table, two full-screen polar maps, work screens 8 and 9) are not allocated.
-struct Buffers {
-    gfx::Texture* scratch_texture_a = nullptr;
-    gfx::Texture* scratch_texture_b = nullptr;
-    std::array<gfx::Texture*, 9> gen_texture{};
-    fx::PointCloud* point_list = nullptr;
-    gfx::ByteMap* height_map = nullptr;
-    gfx::PlaneTable* plane_table = nullptr;
-    fx::SmallPolarMap* small_polar_map = nullptr;
-    fx::LensMap* lens_map = nullptr;
-    gfx::Texture* title_texture = nullptr;
-    std::uint8_t* distortion_grid = nullptr;
-    std::array<gfx::ScreenBuffer*, 8> work_screen{};  // [4..7] start as the echo ring
-    std::uint8_t* distance_map = nullptr;
+// What the demo is told by its command line.
+struct DemoSettings {
+    video::VideoSettings video;
+    video::MenuAnswers answers;
+    // Empty: "tortilla.xm" from the data folder; else a module of the user's, by its path.
+    std::string module_file;
+    // The first key poll at or after this tick ends the show as Esc would.
+    std::optional<std::uint32_t> tick_limit;
 };
 
-// A zero-filled block of size bytes; on failure "    \xFE Allocate memory ERROR!!!" and exit 1.
-std::uint8_t* allocate_buffer(std::size_t size);
-// Allocates every buffer of Buffers in its order.
-void allocate_buffers(Buffers& buffers);
+// Everything the show draws with and the machine it runs on. Failures of the start-up end the
+// program with their console line (platform::Exit).
+class Demo {
+  public:
+    Demo(platform::Platform& platform, const DemoSettings& settings);
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
 
-// Runs the start-up, then the show; never returns (Esc leads to shut_down).
-[[noreturn]] void demo_main();
-// Frame rate, music off, timer off, text mode, the rate line, exit code 0.
-[[noreturn]] void shut_down();
+    // Start-up steps 1 to 4: keyboard flush, sine tables, buffers, assets.
+    void prepare();
+    // Steps 5 to 9: the music, the tick timer, the video set-up and mode, the music's start;
+    // tick_count back to 0 just before the first scene.
+    void start();
+    // Frame rate, music off, timer off, text mode, the rate line.
+    void shut_down();
+
+    // The frame the scenes draw into (after start()).
+    gfx::ScreenBuffer& frame() { return *video::frame(video); }
+
+    platform::Platform& platform;
+    DemoSettings settings;
+    Buffers buffers;
+    Assets assets;
+    // The program's one random sequence; only the texture generators draw from it.
+    gfx::RandomState random_state;
+    video::PlatformConsole video_console;
+    video::Engine video;
+    FramePacing pacing;
+};
+
+// The video start-up and mode switch, then the test picture at every retrace until Esc (or
+// until the tick limit counts that many frames), then text mode.
+void run_test_card(platform::Platform& platform, const DemoSettings& settings);
 
 }  // namespace core

@@ -3,26 +3,14 @@
 
 #include <cmath>
 
-#include "core/demo.h"
-#include "core/platform.h"
 #include "core/sync_count.h"
-#include "host/timer.h"
-#include "video/retrace.h"
 
 namespace core {
 
 std::atomic<std::uint16_t> tick_count{0};
 std::atomic<std::uint32_t> tick_count_wide{0};
-std::uint32_t frame_count = 0;
 std::atomic<std::uint32_t> sync_seen{0};
 std::atomic<std::uint16_t> sync_tick{0};
-std::int16_t tweak_y = 0;
-
-namespace {
-
-std::optional<std::uint32_t> tick_limit;
-
-}  // namespace
 
 void tick_callback() {
     // fetch_add, so a reset stored by the frame loop between read and write is never undone.
@@ -40,63 +28,53 @@ void reset_tick_count() {
     tick_count_wide = 0;
 }
 
-void install_tick_timer() {
+void install_tick_timer(platform::Platform& p) {
     reset_tick_count();
-    // The PC's timer never refuses; a host that cannot start its timer thread says so.
-    if (!host::add_timer_callback(tick_callback, kTickTimerPeriod))
-        fatal_exit("    \xFE Timer ERROR!!!\r\n");
+    // The PC's timer never refuses; a host that cannot start its timer says so.
+    if (!p.timer.add_callback(tick_callback, kTickTimerPeriod))
+        platform::fatal_exit(p.console, "    \xFE Timer ERROR!!!\r\n");
 }
 
-void remove_tick_timer() {
-    host::remove_timer_callback(tick_callback);
+void remove_tick_timer(platform::Platform& p) {
+    p.timer.remove_callback(tick_callback);
 }
 
-void set_tick_limit(std::optional<std::uint32_t> ticks) {
-    tick_limit = ticks;
+void FramePacing::flush_keyboard() {
+    platform_.keyboard.flush_keys();
 }
 
-void flush_keyboard() {
-    host::flush_keys();
-}
-
-Key peek_key() {
-    const Key key = host::peek_key().value_or(Key{});
+Key FramePacing::peek_key() {
+    const Key key = platform_.keyboard.peek_key().value_or(Key{});
     flush_keyboard();
     return key;
 }
 
-Key wait_key() {
-    const Key key = host::wait_key();
-    flush_keyboard();
-    return key;
-}
-
-std::uint8_t poll_keys() {
-    if (tick_limit && tick_count_wide.load() >= *tick_limit) return host::kScanEsc;
+std::uint8_t FramePacing::poll_keys() {
+    if (tick_limit_ && tick_count_wide.load() >= *tick_limit_) return platform::kScanEsc;
     const Key key = peek_key();
-    if (key.scan == host::kScanUp) tweak_y = std::int16_t(tweak_y - 1);
-    if (key.scan == host::kScanDown) tweak_y = std::int16_t(tweak_y + 1);
+    if (key.scan == platform::kScanUp) tweak_y = std::int16_t(tweak_y - 1);
+    if (key.scan == platform::kScanDown) tweak_y = std::int16_t(tweak_y + 1);
     return key.scan;
 }
 
-void present_frame(FrameOrder order) {
+void FramePacing::present_frame(FrameOrder order) {
     ++frame_count;
-    if (order == FrameOrder::retrace_first) {
-        video::wait_retrace();
-        video::video_present();
+    if (order == FrameOrder::kRetraceFirst) {
+        video::wait_retrace(video_.pc);
+        video::video_present(video_);
     } else {
-        video::video_present();
-        video::wait_retrace();
+        video::video_present(video_);
+        video::wait_retrace(video_.pc);
     }
 }
 
-void check_keys() {
-    if (poll_keys() == host::kScanEsc) shut_down();
+bool FramePacing::end_frame(FrameOrder order) {
+    present_frame(order);
+    return poll_keys() == platform::kScanEsc;
 }
 
-void end_frame(FrameOrder order) {
-    present_frame(order);
-    check_keys();
+void FramePacing::compute_frame_rate() {
+    frame_count = frame_rate(frame_count, tick_count.load(), tick_count_wide.load());
 }
 
 std::uint32_t frame_rate(std::uint32_t frames, std::uint16_t ticks, std::uint32_t wide_ticks) {
@@ -109,15 +87,11 @@ std::uint32_t frame_rate(std::uint32_t frames, std::uint16_t ticks, std::uint32_
     return std::uint32_t(std::nearbyint(rate));
 }
 
-void compute_frame_rate() {
-    frame_count = frame_rate(frame_count, tick_count.load(), tick_count_wide.load());
-}
-
-void print_frame_rate() {
-    print_newline();
-    print_text("    \xFE FPS: ");
-    print_decimal(std::uint16_t(frame_count));
-    print_newline();
+void print_frame_rate(platform::Console& console, std::uint32_t rate) {
+    console.print_newline();
+    console.print_text("    \xFE FPS: ");
+    console.print_decimal(std::uint16_t(rate));
+    console.print_newline();
 }
 
 }  // namespace core

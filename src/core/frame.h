@@ -5,61 +5,75 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/keyboard.h"
+#include "platform/platform.h"
+#include "video/video.h"
 
 namespace core {
 
 // Period of the tick callback in counts of the 1,193,182 Hz timer clock (70.002 Hz).
 inline constexpr std::uint32_t kTickTimerPeriod = 17045;
 
+// The counters the timer callback shares with the frame loop (single words, no locks).
 // Ticks of 1/70 second since the show started; 16 bits, wraps.
 extern std::atomic<std::uint16_t> tick_count;
-// The same ticks counted in 32 bits, for the frame rate of long runs and for --ticks.
+// The same ticks counted in 32 bits, for the frame rate of long runs and for the tick limit.
 extern std::atomic<std::uint32_t> tick_count_wide;
-// Frames presented; compute_frame_rate replaces it by the average rate.
-extern std::uint32_t frame_count;
 // The highest sync_count the tick callback has seen (never reset).
 extern std::atomic<std::uint32_t> sync_seen;
 // tick_count when sync_seen last grew; some scenes store it too.
 extern std::atomic<std::uint16_t> sync_tick;
-// Up -1, Down +1 (wraps): the distance of the last scene's text cloud.
-extern std::int16_t tweak_y;
 
-// Sets tick_count to 0 and registers tick_callback with the timer service.
-void install_tick_timer();
-void remove_tick_timer();
-// Touches only the atomics above.
+// Touches only the atomics above and sync_count.
 void tick_callback();
 // tick_count (and its wide twin) back to 0.
 void reset_tick_count();
+// Sets tick_count to 0 and registers tick_callback; a timer that cannot start ends the start-up
+// with "    \xFE Timer ERROR!!!".
+void install_tick_timer(platform::Platform& platform);
+void remove_tick_timer(platform::Platform& platform);
 
-// The first key poll at or after this many ticks acts as Esc (nullopt: never).
-void set_tick_limit(std::optional<std::uint32_t> ticks);
+enum class FrameOrder { kRetraceFirst, kPresentFirst };
 
-using Key = host::Key;
-// The waiting key without taking it ({0, 0} when none), then the type-ahead is emptied.
-Key peek_key();
-// Blocks for a key, then empties the type-ahead. {0, 0} only when the input has ended.
-Key wait_key();
-void flush_keyboard();
-// Non-blocking: 0 for no key, else its scan code; Up and Down move tweak_y.
-std::uint8_t poll_keys();
+using platform::Key;
 
-enum class FrameOrder { retrace_first, present_first };
-// frame_count + 1, then the retrace wait and the presentation in the given order.
-void present_frame(FrameOrder order = FrameOrder::retrace_first);
-// poll_keys; Esc goes to shut_down.
-void check_keys();
-// The whole frame end: present_frame, then check_keys.
-void end_frame(FrameOrder order = FrameOrder::retrace_first);
+// The frame end sequence and the keys, for the menus and the show.
+class FramePacing {
+  public:
+    // The first key poll at or after tick `tick_limit` acts as Esc (nullopt: never).
+    FramePacing(platform::Platform& platform, video::Engine& video,
+                std::optional<std::uint32_t> tick_limit = std::nullopt)
+        : platform_(platform), video_(video), tick_limit_(tick_limit) {}
+
+    // The waiting key without taking it ({0, 0} when none), then the type-ahead is emptied.
+    Key peek_key();
+    void flush_keyboard();
+    // Non-blocking: 0 for no key, else its scan code; Up and Down move tweak_y.
+    std::uint8_t poll_keys();
+
+    // frame_count + 1, then the retrace wait and the presentation in the given order.
+    void present_frame(FrameOrder order);
+    // The whole frame end: present_frame, then poll_keys; true when that saw Esc.
+    bool end_frame(FrameOrder order);
+
+    // frame_count = the average frame rate of the run so far.
+    void compute_frame_rate();
+
+    // Frames presented; compute_frame_rate replaces it by the average rate.
+    std::uint32_t frame_count = 0;
+    // Up -1, Down +1 (wraps): the distance of the last scene's text cloud.
+    std::int16_t tweak_y = 0;
+
+  private:
+    platform::Platform& platform_;
+    video::Engine& video_;
+    std::optional<std::uint32_t> tick_limit_;
+};
 
 // Average frames per second, rounded to nearest (ties to even); 0 when no tick has passed.
 // Up to 32767 ticks the 16-bit count read as signed is used; beyond, the wide count, so long
 // runs still print their true average.
 std::uint32_t frame_rate(std::uint32_t frames, std::uint16_t ticks, std::uint32_t wide_ticks);
-// frame_count = frame_rate of the run so far.
-void compute_frame_rate();
-// CR LF, "    \xFE FPS: ", the low 16 bits of frame_count, CR LF.
-void print_frame_rate();
+// CR LF, "    \xFE FPS: ", the low 16 bits of the rate, CR LF.
+void print_frame_rate(platform::Console& console, std::uint32_t rate);
 
 }  // namespace core

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/little_endian.h"
+
 namespace host {
 
 namespace {
@@ -25,15 +27,6 @@ xmp_context ctx(void* p) {
 
 // A tracker tick at the default 125 BPM, for the silence played if the player cannot go on.
 constexpr std::size_t kFallbackTickFrames = kMixRate * 5 / (2 * 125);
-
-void put_u16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-    put_u16(p, std::uint16_t(v));
-    put_u16(p + 2, std::uint16_t(v >> 16));
-}
 
 // Device names are UTF-8; the console speaks code page 437, so keep plain printable ASCII.
 std::string printable(const std::string& text) {
@@ -176,17 +169,17 @@ void WavWriter::close(std::uint64_t frames) {
     const std::uint32_t data_bytes = std::uint32_t(frames * 4);
     std::uint8_t h[44];
     std::memcpy(h, "RIFF", 4);
-    put_u32(h + 4, 36 + data_bytes);
+    base::store_le32(h + 4, 36 + data_bytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put_u32(h + 16, 16);
-    put_u16(h + 20, 1);  // PCM
-    put_u16(h + 22, 2);
-    put_u32(h + 24, kMixRate);
-    put_u32(h + 28, kMixRate * 4);
-    put_u16(h + 32, 4);
-    put_u16(h + 34, 16);
+    base::store_le32(h + 16, 16);
+    base::store_le16(h + 20, 1);  // PCM
+    base::store_le16(h + 22, 2);
+    base::store_le32(h + 24, kMixRate);
+    base::store_le32(h + 28, kMixRate * 4);
+    base::store_le16(h + 32, 4);
+    base::store_le16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    put_u32(h + 40, data_bytes);
+    base::store_le32(h + 40, data_bytes);
     std::fflush(file_);
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, file_);
@@ -246,6 +239,13 @@ struct MusicPlayer::Impl : TimedActor {
 
     void count_sync() { sync_count->fetch_add(1, std::memory_order_relaxed); }
 
+    // Where the song is, as last played: order position in the high half, row in the low.
+    std::atomic<std::uint32_t> position{0};
+    void note_position(const TickSequencer::Tick& tick) {
+        position.store(std::uint32_t(tick.position) << 16 | std::uint16_t(tick.row),
+                       std::memory_order_relaxed);
+    }
+
     // --- sound device: the audio callback mixes, the release thread counts when heard
     static void callback(void* self, Uint8* stream, int len) {
         static_cast<Impl*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
@@ -259,6 +259,7 @@ struct MusicPlayer::Impl : TimedActor {
         while (done < frames) {
             if (pending_at >= pending.size()) {
                 const TickSequencer::Tick tick = sequencer->next_tick();
+                note_position(tick);
                 pending.assign(tick.samples.begin(), tick.samples.end());
                 pending_at = 0;
                 if (tick.sync_row) {
@@ -315,6 +316,7 @@ struct MusicPlayer::Impl : TimedActor {
         std::unique_lock lock(mutex);
         while (running) {
             const TickSequencer::Tick tick = sequencer->next_tick();
+            note_position(tick);
             if (tick.sync_row) count_sync();
             frames += tick.samples.size() / 2;
             const auto due =
@@ -327,6 +329,7 @@ struct MusicPlayer::Impl : TimedActor {
     std::uint64_t next_event() override { return next_time; }
     void run_event() override {
         const TickSequencer::Tick tick = sequencer->next_tick();
+        note_position(tick);
         if (tick.sync_row) count_sync();
         wav.write(tick.samples);
         frames_played += tick.samples.size() / 2;
@@ -401,6 +404,11 @@ bool MusicPlayer::write_wav(const std::string& path) {
     return impl_->wav.open(path);
 }
 
+MusicPlayer::Position MusicPlayer::position() const {
+    const std::uint32_t p = impl_->position.load(std::memory_order_relaxed);
+    return {int(p >> 16), int(p & 0xFFFF)};
+}
+
 bool MusicPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
     return sequencer_.load(module, why);
 }
@@ -410,6 +418,7 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
     Impl& m = *impl_;
     if (!sequencer_.start()) return false;
     m.sync_count = &sync_count;
+    m.position = 0;
     switch (output_) {
         case Output::Device:
             m.pending.clear();

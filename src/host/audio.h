@@ -95,6 +95,11 @@ class MusicPlayer {
     const formats::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
     bool start(std::atomic<std::uint32_t>& sync_count);
     void stop();
+    // The order position and row of the tick played last (mixed last, on a sound device).
+    struct Position {
+        int order = 0, row = 0;
+    };
+    Position position() const;
 
   private:
     struct Impl;

@@ -6,17 +6,15 @@
 #include <optional>
 #include <span>
 
+#include "platform/platform.h"
+
 namespace host {
 
-struct Key {
-    std::uint8_t scan = 0;       // BIOS scan code: Esc 0x01, digits 0x02-0x0B, Up 0x48, Down 0x50
-    std::uint8_t character = 0;  // the character code, 0 for keys without one
-};
-
-inline constexpr std::uint8_t kScanEsc = 0x01;
-inline constexpr std::uint8_t kScanUp = 0x48;
-inline constexpr std::uint8_t kScanDown = 0x50;
-inline constexpr std::uint8_t kScanEnter = 0x1C;
+using platform::Key;
+using platform::kScanDown;
+using platform::kScanEnter;
+using platform::kScanEsc;
+using platform::kScanUp;
 
 // Chooses where keys come from, once at start: the terminal on stdin (put into key mode), or
 // the bytes of stdin when it is not a terminal; none when stdin is a terminal in the background.

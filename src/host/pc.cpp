@@ -2,23 +2,21 @@
 // the ports.
 #include "host/pc.h"
 
-#include "host/options.h"
-
 namespace host {
 
 Pc::Pc(const CardProfile& profile, Clock& clock)
     : low_memory_(kLowMemoryBytes, 0), card_(profile, low_memory_.data(), clock) {}
 
-ConventionalBlock Pc::alloc_conventional(std::uint32_t bytes) {
+platform::ConventionalBlock Pc::alloc_conventional(std::uint32_t bytes) {
     const std::uint32_t paragraphs = (bytes + 15) / 16;
     if (bytes == 0 || paragraphs > 0xA000 - next_paragraph_) return {};
-    ConventionalBlock block{std::uint16_t(next_paragraph_), nullptr};
+    platform::ConventionalBlock block{std::uint16_t(next_paragraph_), nullptr};
     block.address = far_pointer(block.segment, 0);
     next_paragraph_ += paragraphs;
     return block;
 }
 
-void Pc::real_mode_interrupt(std::uint8_t number, RealModeRegisters& regs) {
+void Pc::real_mode_interrupt(std::uint8_t number, platform::RealModeRegisters& regs) {
     if (number != 0x10) return;
     const std::uint16_t mode_before = card_.mode();
     const bool mode_call = regs.ah() == 0x00 || regs.ax() == 0x4F02;
@@ -45,7 +43,7 @@ void Pc::unmap_physical(std::uint8_t* address) {
     if (address && mappings_ > 0) --mappings_;
 }
 
-Region Pc::make_region(std::uint32_t base, std::uint32_t length) {
+platform::Region Pc::make_region(std::uint32_t base, std::uint32_t length) {
     std::uint8_t* address = map_physical(base, length);
     if (!address) return {};
     unmap_physical(address);  // a region is a view, not a mapping to release
@@ -61,11 +59,6 @@ std::uint8_t Pc::port_in(std::uint16_t port) {
 
 void Pc::port_out(std::uint16_t port, std::uint8_t value) {
     card_.port_out(port, value);
-}
-
-Pc& pc() {
-    static Pc machine(card_profile(options().card), clock());
-    return machine;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "host/clock.h"
 #include "host/pc.h"
 
@@ -24,17 +25,9 @@ constexpr std::uint16_t kProductOffset = 0x0060;
 constexpr std::uint16_t kRevisionOffset = 0x0080;
 constexpr std::uint16_t kModeListOffset = 0x0100;
 
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, std::uint16_t(v));
-    put16(p + 2, std::uint16_t(v >> 16));
-}
 void put_far(std::uint8_t* p, std::uint16_t segment, std::uint16_t offset) {
-    put16(p, offset);
-    put16(p + 2, segment);
+    base::store_le16(p, offset);
+    base::store_le16(p + 2, segment);
 }
 
 int bytes_per_pixel(int depth) {
@@ -96,10 +89,10 @@ VesaCard::VesaCard(const CardProfile& profile, std::uint8_t* low_memory, Clock& 
     put_string(kRevisionOffset, "1.0");
     std::uint8_t* list = rom + kModeListOffset;
     for (const CardMode& m : profile_.modes) {
-        put16(list, m.number);
+        base::store_le16(list, m.number);
         list += 2;
     }
-    put16(list, 0xFFFF);
+    base::store_le16(list, 0xFFFF);
 }
 
 const CardMode* VesaCard::find_mode(std::uint16_t number) const {
@@ -111,13 +104,14 @@ const CardMode* VesaCard::find_mode(std::uint16_t number) const {
 void VesaCard::controller_info(std::uint8_t* block) {
     std::memset(block, 0, 256);
     std::memcpy(block, "VESA", 4);
-    put16(block + 4, std::uint16_t(profile_.version_major << 8 | profile_.version_minor));
+    base::store_le16(block + 4,
+                     std::uint16_t(profile_.version_major << 8 | profile_.version_minor));
     put_far(block + 6, kRomSegment, kOemOffset);
-    put32(block + 10, 0);  // capabilities: a fixed 6-bit DAC, VGA compatible
+    base::store_le32(block + 10, 0);  // capabilities: a fixed 6-bit DAC, VGA compatible
     put_far(block + 14, kRomSegment, kModeListOffset);
-    put16(block + 18, std::uint16_t(profile_.memory_kb / 64));
+    base::store_le16(block + 18, std::uint16_t(profile_.memory_kb / 64));
     if (profile_.version_major >= 2) {
-        put16(block + 20, 0x0100);
+        base::store_le16(block + 20, 0x0100);
         put_far(block + 22, kRomSegment, kVendorOffset);
         put_far(block + 26, kRomSegment, kProductOffset);
         put_far(block + 30, kRomSegment, kRevisionOffset);
@@ -131,17 +125,18 @@ bool VesaCard::mode_info(std::uint16_t number, std::uint8_t* block) {
     const int bpp = bytes_per_pixel(m->depth);
     const std::uint32_t page = std::uint32_t(m->width) * m->height * bpp;
     // Supported, colour graphics with the BIOS output bit; bit 7 for a linear frame buffer.
-    put16(block + 0, std::uint16_t(0x1B | (profile_.linear_frame_buffer ? 0x80 : 0)));
-    block[2] = 0x07;                       // window A: relocatable, readable, writable
-    block[3] = 0x00;                       // no window B
-    put16(block + 4, profile_.window_kb);  // granularity: one step moves one whole window
-    put16(block + 6, profile_.window_kb);
-    put16(block + 8, 0xA000);
-    put16(block + 10, 0);
-    put32(block + 12, 0);  // no far window function: 4F05 through int 0x10 only
-    put16(block + 16, std::uint16_t(m->width * bpp));
-    put16(block + 18, m->width);
-    put16(block + 20, m->height);
+    base::store_le16(block + 0, std::uint16_t(0x1B | (profile_.linear_frame_buffer ? 0x80 : 0)));
+    block[2] = 0x07;  // window A: relocatable, readable, writable
+    block[3] = 0x00;  // no window B
+    base::store_le16(block + 4,
+                     profile_.window_kb);  // granularity: one step moves one whole window
+    base::store_le16(block + 6, profile_.window_kb);
+    base::store_le16(block + 8, 0xA000);
+    base::store_le16(block + 10, 0);
+    base::store_le32(block + 12, 0);  // no far window function: 4F05 through int 0x10 only
+    base::store_le16(block + 16, std::uint16_t(m->width * bpp));
+    base::store_le16(block + 18, m->width);
+    base::store_le16(block + 20, m->height);
     block[22] = 8;
     block[23] = 8;
     block[24] = 1;
@@ -162,7 +157,7 @@ bool VesaCard::mode_info(std::uint16_t number, std::uint8_t* block) {
     const std::uint8_t masks[8] = {k.r, k.rp, k.g, k.gp, k.b, k.bp, k.x, k.xp};
     std::memcpy(block + 31, masks, 8);
     block[39] = 0;
-    if (profile_.linear_frame_buffer) put32(block + 40, kLinearBase);
+    if (profile_.linear_frame_buffer) base::store_le32(block + 40, kLinearBase);
     return true;
 }
 
@@ -208,7 +203,7 @@ void VesaCard::set_mode(std::uint16_t number, bool linear) {
     load_window();
 }
 
-void VesaCard::video_interrupt(RealModeRegisters& regs) {
+void VesaCard::video_interrupt(platform::RealModeRegisters& regs) {
     if (regs.ah() == 0x00) {  // BIOS: set video mode
         const std::uint8_t mode = regs.al() & 0x7F;
         if (mode == 0x13 || mode == 0x03) set_mode(mode, false);

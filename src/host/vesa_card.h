@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace host {
 
-struct RealModeRegisters;
 class Clock;
 
 // One display mode the card's BIOS offers.
@@ -54,7 +55,7 @@ class VesaCard {
     static constexpr std::uint32_t kRomBase = 0xC0000u;
 
     // int 0x10: AH = 0 (set mode) and the VESA functions AX = 4F00, 4F01, 4F02, 4F05.
-    void video_interrupt(RealModeRegisters& regs);
+    void video_interrupt(platform::RealModeRegisters& regs);
 
     // Port 0x3C8/0x3C9 writes program the DAC; 0x3DA reads give the retrace state.
     void port_out(std::uint16_t port, std::uint8_t value);

@@ -5,22 +5,16 @@
 #include <new>
 #include <string>
 
+#include "base/little_endian.h"
 #include "video/video.h"
 
 namespace video {
 
 namespace {
 
-std::uint16_t word(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-std::uint32_t dword(const std::uint8_t* p) {
-    return word(p) | std::uint32_t(word(p + 2)) << 16;
-}
-
 // A far pointer stored offset first, segment second, as an offset into the real-mode space.
 std::uint32_t far_address(const std::uint8_t* p) {
-    return std::uint32_t(word(p + 2)) * 16 + word(p);
+    return std::uint32_t(base::load_le16(p + 2)) * 16 + base::load_le16(p);
 }
 
 void step_line(Console& c, const char* text) {
@@ -85,14 +79,14 @@ Result detect_vesa(Engine& engine) {
     Console& c = engine.console;
     std::uint8_t* block = engine.controller_block.address;
     if (!block) return error_line("GRM.error! vesa not found.");
-    host::RealModeRegisters regs;
+    platform::RealModeRegisters regs;
     regs.eax = 0x4F00;
     regs.es = engine.controller_block.segment;
     regs.edi = 0;
     engine.pc.real_mode_interrupt(0x10, regs);
     if (regs.ah() != 0) return error_line("GRM.error! vesa not found.");
 
-    const std::uint16_t version = word(block + 4);
+    const std::uint16_t version = base::load_le16(block + 4);
     c.print_text("       - Vesa: ");
     c.print_text(std::string(reinterpret_cast<const char*>(block), 4));
     c.print_text(" ");
@@ -106,12 +100,13 @@ Result detect_vesa(Engine& engine) {
     const std::uint32_t oem = far_address(block + 6);
     std::string name;
     const std::uint8_t* low = engine.pc.conventional_base();
-    for (std::uint32_t a = oem; a < host::Pc::kLowMemoryBytes && low[a] && name.size() < 255; ++a)
+    for (std::uint32_t a = oem;
+         a < platform::Machine::kLowMemoryBytes && low[a] && name.size() < 255; ++a)
         name.push_back(char(low[a]));
     c.print_text("       - Card: ");
     c.print_zstring(name.c_str());
     c.print_text(" ");
-    c.print_decimal(std::uint16_t(word(block + 18) * 64));
+    c.print_decimal(std::uint16_t(base::load_le16(block + 18) * 64));
     c.print_text("Kb");
     c.print_newline();
     return {};
@@ -126,18 +121,18 @@ Result search_modes(Engine& engine) {
     const std::uint8_t* low = engine.pc.conventional_base();
     std::uint8_t* info = engine.mode_block.address;
     std::uint32_t a = far_address(engine.controller_block.address + 14);
-    for (; info && a + 1 < host::Pc::kLowMemoryBytes; a += 2) {
-        const std::uint16_t number = word(low + a);
+    for (; info && a + 1 < platform::Machine::kLowMemoryBytes; a += 2) {
+        const std::uint16_t number = base::load_le16(low + a);
         if (number == kEndOfList) break;
-        host::RealModeRegisters regs;
+        platform::RealModeRegisters regs;
         regs.eax = 0x4F01;
         regs.ecx = number;
         regs.es = engine.mode_block.segment;
         regs.edi = 0;
         engine.pc.real_mode_interrupt(0x10, regs);  // status not checked
-        if (word(info + 18) != w || word(info + 20) != h) continue;
+        if (base::load_le16(info + 18) != w || base::load_le16(info + 20) != h) continue;
         list.append({info[25], number, (info[0] & 0x80) ? AccessKind::kLinear : AccessKind::kBanked,
-                     dword(info + 40)});
+                     base::load_le32(info + 40)});
     }
     if (list.count == 0) return error_line("GRM.error! mode not found.");
     return {};
@@ -221,7 +216,7 @@ void apply_mode(Engine& engine) {
     s.frame_address = m.entry.frame_address;
     // The first megabyte is part of the program's address space; a linear frame buffer is
     // mapped once the work buffer exists.
-    s.video_memory = s.frame_address < host::Pc::kLowMemoryBytes
+    s.video_memory = s.frame_address < platform::Machine::kLowMemoryBytes
                          ? engine.pc.conventional_base() + s.frame_address
                          : nullptr;
     s.access = m.entry.access;
@@ -257,7 +252,7 @@ Result allocate_work_buffer(Engine& engine) {
     VideoState& s = engine.state;
     // The frame is the one ScreenBuffer every renderer draws into; it starts zero-filled.
     if (s.work_bytes != sizeof(gfx::ScreenBuffer)) return error_line("GRM.error! memory error.");
-    s.work_block = core::alloc_block(s.work_bytes);
+    s.work_block = platform::alloc_block(s.work_bytes);
     if (!s.work_block.data) return error_line("GRM.error! memory error.");
     s.work_buffer = new (s.work_block.data) gfx::ScreenBuffer();  // zero-filled
     if (s.access == AccessKind::kLinear)
@@ -288,7 +283,7 @@ Result video_init(Engine& engine) {
 
 void video_set_mode(Engine& engine) {
     VideoState& s = engine.state;
-    host::RealModeRegisters regs;
+    platform::RealModeRegisters regs;
     if (s.mode_number == kVgaMode) {
         regs.eax = 0x0013;
     } else {
@@ -305,11 +300,11 @@ void video_restore(Engine& engine) {
         engine.pc.unmap_physical(s.video_memory);
         s.video_memory = nullptr;
     }
-    core::free_block(s.work_block);
+    platform::free_block(s.work_block);
     s.work_buffer = nullptr;
     // Banked output checks the window's end itself (write_banked): no fault handler was
     // installed, so there is none to put back.
-    host::RealModeRegisters regs;
+    platform::RealModeRegisters regs;
     regs.eax = 0x0003;
     engine.pc.real_mode_interrupt(0x10, regs);
 }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "video/video.h"
 
 namespace video {
 
 void set_bank(Engine& engine, std::uint16_t bank) {
     engine.state.current_bank = bank;
-    host::RealModeRegisters regs;
+    platform::RealModeRegisters regs;
     regs.eax = 0x4F05;
     regs.ebx = 0x0000;  // BH 0: set the position; BL 0: window A
     regs.edx = bank;
@@ -20,12 +21,12 @@ void setup_banked_window(Engine& engine) {
     // The mode block still holds the last mode the search asked about; every mode of the card is
     // taken to share its window size.
     const std::uint8_t* block = engine.mode_block.address;
-    const std::uint32_t window_kb = block ? std::uint32_t(block[6] | block[7] << 8) : 0;
+    const std::uint32_t window_kb = block ? std::uint32_t(base::load_le16(block + 6)) : 0;
     engine.state.window_mask = window_kb * 1024 - 1;
     // A card reporting no window size gets no region: presentation then writes nothing rather
     // than running past any window.
     engine.state.window_region =
-        window_kb ? engine.pc.make_region(kVgaMemory, window_kb * 1024) : host::Region{};
+        window_kb ? engine.pc.make_region(kVgaMemory, window_kb * 1024) : platform::Region{};
 }
 
 void write_banked(Engine& engine, const std::uint8_t* source, std::uint32_t pixel_count) {
@@ -90,12 +91,12 @@ void build_gray_palette(Palette& palette) {
         palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = std::uint8_t(i / 4);
 }
 
-void load_palette(host::Pc& pc, const Palette& palette) {
+void load_palette(platform::Machine& pc, const Palette& palette) {
     pc.port_out(0x3C8, 0);
     for (std::uint8_t value : palette) pc.port_out(0x3C9, value);
 }
 
-void wait_retrace(host::Pc& pc) {
+void wait_retrace(platform::Machine& pc) {
     while (!(pc.port_in(0x3DA) & 0x08)) {
     }
     while (pc.port_in(0x3DA) & 0x08) {

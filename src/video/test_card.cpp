@@ -4,13 +4,6 @@
 
 #include <cstdint>
 
-#include "core/frame.h"
-#include "core/platform.h"
-#include "host/keyboard.h"
-#include "host/options.h"
-#include "host/pc.h"
-#include "video/video.h"
-
 namespace video {
 
 namespace {
@@ -47,23 +40,6 @@ void draw_test_card(gfx::ScreenBuffer& f) {
     // A one-pixel frame marks the picture's edges.
     for (int x = 0; x < 320; ++x) put(f, x, 0, 0xFF8000), put(f, x, 199, 0xFF8000);
     for (int y = 0; y < 200; ++y) put(f, 0, y, 0xFF8000), put(f, 319, y, 0xFF8000);
-}
-
-void run_test_card() {
-    core::flush_keyboard();
-    video_init();
-    video_set_mode();
-    host::set_quit_acts_as_esc(true);
-    draw_test_card(frame());
-    const std::optional<std::uint32_t> limit = host::options().ticks;
-    for (std::uint32_t frames = 0;; ++frames) {
-        if (limit && frames >= *limit) break;
-        wait_retrace(host::pc());
-        video_present();
-        if (core::peek_key().scan == host::kScanEsc) break;
-    }
-    video_restore();
-    core::exit_program(0);
 }
 
 }  // namespace video

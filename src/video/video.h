@@ -8,10 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "core/platform.h"
 #include "gfx/types.h"
-#include "host/keyboard.h"
-#include "host/pc.h"
+#include "platform/memory.h"
+#include "platform/platform.h"
 #include "video/convert.h"
 
 namespace video {
@@ -80,13 +79,13 @@ struct VideoState {
     std::uint8_t work_bytes_per_pixel = 0;
     std::uint32_t work_bytes = 0;
     gfx::ScreenBuffer* work_buffer = nullptr;  // lives in work_block
-    core::Block work_block;
+    platform::Block work_block;
     std::uint8_t* video_memory = nullptr;
     std::uint32_t frame_address = 0;
     PixelConverter converter = nullptr;
     std::uint32_t window_mask = 0;
     std::uint16_t current_bank = 0;
-    host::Region window_region;
+    platform::Region window_region;
     PaletteKind palette_kind = PaletteKind::kRgb332;
     Palette palette{};
 };
@@ -113,18 +112,18 @@ struct MenuAnswers {
 
 // One video engine and everything it owns.
 struct Engine {
-    Engine(host::Pc& pc, Console& console, const VideoSettings& settings = {},
+    Engine(platform::Machine& pc, Console& console, const VideoSettings& settings = {},
            const MenuAnswers& answers = {})
         : pc(pc), console(console), settings(settings), answers(answers) {}
-    ~Engine() { core::free_block(state.work_block); }
+    ~Engine() { platform::free_block(state.work_block); }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-    host::Pc& pc;
+    platform::Machine& pc;
     Console& console;
     VideoSettings settings;
     MenuAnswers answers;
-    host::ConventionalBlock controller_block;
-    host::ConventionalBlock mode_block;
+    platform::ConventionalBlock controller_block;
+    platform::ConventionalBlock mode_block;
     ModeList modes;
     ChosenMode chosen;
     VideoState state;
@@ -165,18 +164,32 @@ void write_banked(Engine& engine, const std::uint8_t* source, std::uint32_t pixe
 // Palettes.
 void build_rgb332_palette(Palette& palette);
 void build_gray_palette(Palette& palette);
-void load_palette(host::Pc& pc, const Palette& palette);
+void load_palette(platform::Machine& pc, const Palette& palette);
 
 // Returns at the end of a vertical retrace.
-void wait_retrace(host::Pc& pc);
+void wait_retrace(platform::Machine& pc);
 
-// The process's engine, on host::pc() and the demo's console. These end the program on failure.
-Engine& engine();
-void video_init();
-void video_set_mode();
-void video_restore();
-void video_present();
-// The frame every scene draws into (valid after video_init).
-gfx::ScreenBuffer& frame();
+// The engine's console on the platform's: its lines, and keys taken one at a time (each read
+// empties the type-ahead, so nothing typed ahead answers the next question).
+class PlatformConsole final : public Console {
+  public:
+    PlatformConsole(platform::Console& console, platform::Keyboard& keyboard)
+        : console_(console), keyboard_(keyboard) {}
+    void print_text(const std::string& text) override { console_.print_text(text); }
+    void print_zstring(const char* text) override { console_.print_zstring(text); }
+    void print_decimal(std::uint16_t value) override { console_.print_decimal(value); }
+    void print_hex(std::uint16_t value) override { console_.print_hex(value); }
+    void print_newline() override { console_.print_newline(); }
+    std::uint8_t wait_key() override;
+
+  private:
+    platform::Console& console_;
+    platform::Keyboard& keyboard_;
+};
+
+// The frame every scene draws into (valid between video_init and video_restore).
+inline gfx::ScreenBuffer* frame(Engine& engine) {
+    return engine.state.work_buffer;
+}
 
 }  // namespace video

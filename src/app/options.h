@@ -1,0 +1,51 @@
+// The command line, parsed into the settings of the host and of the demo.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/demo.h"
+#include "host/host.h"
+
+namespace app {
+
+struct Options {
+    // Running
+    bool headless = false;     // no window, no sound device, virtual time
+    bool raw_console = false;  // write the exact DOS bytes (code page 437, CR LF)
+    std::string data_dir;      // --data DIR; empty: SUNRISE_DATA, data/ beside the program, cwd
+    std::optional<std::uint32_t> ticks;  // --ticks N: the first key poll at or after tick N is Esc
+    bool nosound = false;                // no sound device ("No sound"); the sequencer still runs
+    // Music
+    std::string module_file;  // --module FILE in place of "tortilla.xm"
+    std::string wav_file;     // --wav FILE (with --headless): the soundtrack as played
+    // Video
+    std::string card = "vbe2";  // --card vbe2|vbe12|novesa|many
+    bool auto_mode = false;     // --auto: the automatic mode choice
+    std::optional<int> mode;    // --mode N answers "Select mode: "
+    std::string access;         // --access lfb|bank
+    std::string palette;        // --palette rgb|gray
+    bool test_card = false;     // --test-card: a fixed test picture instead of the show
+    bool fullscreen = false;
+    int scale = 0;           // --scale N: window of N x (320 x 240); 0 picks one
+    bool no_aspect = false;  // --no-aspect: square pixels
+    // Dumps
+    std::string dump_assets_dir;  // --dump-assets DIR
+};
+
+struct ParseResult {
+    Options options;
+    bool show_help = false;
+    std::string error;  // non-empty: a line for the user, exit code 2
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+std::string usage_text();
+
+// What the host and the demo are told.
+host::HostSettings host_settings(const Options& options);
+core::DemoSettings demo_settings(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,136 @@
+// The two back ends of the platform: the same services on real or on virtual time.
+#include "host/host.h"
+
+#include "host/audio.h"
+#include "host/clock.h"
+#include "host/console.h"
+#include "host/data_folder.h"
+#include "host/keyboard.h"
+#include "host/pc.h"
+#include "host/signals.h"
+#include "host/timer.h"
+
+namespace host {
+
+namespace {
+
+class HostConsole final : public platform::Console {
+  public:
+    void write(std::string_view bytes) override { console_write(bytes); }
+    void flush() override { console_flush(); }
+};
+
+class HostFiles final : public platform::Files {
+  public:
+    std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) override {
+        return host::read_data_file(name);
+    }
+    void report_missing_data_folder() override { host::report_missing_data_folder(); }
+    std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) override {
+        return read_module_file(path);
+    }
+};
+
+class HostKeyboard final : public platform::Keyboard {
+  public:
+    std::optional<platform::Key> peek_key() override { return host::peek_key(); }
+    platform::Key wait_key() override { return host::wait_key(); }
+    void flush_keys() override { host::flush_keys(); }
+    bool input_ended() override { return host::input_ended(); }
+    void set_show_running(bool running) override { set_quit_acts_as_esc(running); }
+};
+
+class HostTimer final : public platform::Timer {
+  public:
+    bool add_callback(platform::TimerCallback callback, std::uint32_t period) override {
+        return add_timer_callback(callback, period);
+    }
+    void remove_callback(platform::TimerCallback callback) override {
+        remove_timer_callback(callback);
+    }
+};
+
+// Headless runs never touch the sound device and play on the virtual clock (and may write what
+// they play to a WAV file); real-time runs open the device unless told not to.
+class HostMusic final : public platform::MusicPlayer {
+  public:
+    explicit HostMusic(const HostSettings& settings) : settings_(settings) {}
+    std::string version() override { return "libxmp " + player_version(); }
+    Output open() override {
+        Output output;
+        output.device = player_.open(!settings_.nosound && !settings_.headless,
+                                     settings_.headless ? &clock() : nullptr);
+        if (!settings_.wav_file.empty() && !player_.write_wav(settings_.wav_file))
+            output.failure = "Cannot write " + settings_.wav_file;
+        return output;
+    }
+    bool load(std::span<const std::uint8_t> module, std::string* why) override {
+        return player_.load(module, why);
+    }
+    std::uint32_t sync_commands() override { return player_.sync_map().syncs_in_order_list(); }
+    bool start(std::atomic<std::uint32_t>& sync_count) override {
+        return player_.start(sync_count);
+    }
+    void stop() override { player_.stop(); }
+    platform::SongPosition position() override {
+        const host::MusicPlayer::Position p = player_.position();
+        return {p.order, p.row};
+    }
+
+  private:
+    HostSettings settings_;
+    host::MusicPlayer player_;
+};
+
+}  // namespace
+
+struct Host::Impl {
+    explicit Impl(const HostSettings& settings)
+        : pc(card_profile(settings.card), clock()), music(settings) {}
+    HostConsole console;
+    HostFiles files;
+    HostKeyboard keyboard;
+    HostTimer timer;
+    Pc pc;
+    HostMusic music;
+    std::unique_ptr<Window> window;
+    platform::Platform platform{console, files, keyboard, timer, pc, music};
+};
+
+namespace {
+
+// The clock decides which back end runs; it is chosen before anything reads it.
+const HostSettings& choose_clock(const HostSettings& settings) {
+    use_virtual_clock(settings.headless);
+    return settings;
+}
+
+}  // namespace
+
+Host::Host(const HostSettings& settings) {
+    set_raw_console(settings.raw_console);
+    set_data_dir(settings.data_dir);
+    impl_ = std::make_unique<Impl>(choose_clock(settings));
+    install_signal_handlers();
+    keyboard_init();
+    // The virtual card's picture goes to a window unless the run is headless.
+    if (!settings.headless) {
+        impl_->window = std::make_unique<Window>(settings.window);
+        impl_->pc.attach_display(impl_->window.get());
+    }
+}
+
+Host::~Host() {
+    // The music and the timer stop before the window and the PC go.
+    impl_->music.stop();
+    impl_->pc.attach_display(nullptr);
+    impl_.reset();
+    terminal_restore();
+    console_flush();
+}
+
+platform::Platform& Host::platform() {
+    return impl_->platform;
+}
+
+}  // namespace host

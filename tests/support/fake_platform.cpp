@@ -1,0 +1,86 @@
+// The test platform's parts.
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "host/clock.h"
+#include "host/data_folder.h"
+#include "host/keyboard.h"
+#include "host/vesa_card.h"
+
+namespace testing_support {
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> FolderFiles::read_data_file(std::string_view name) {
+    const auto path = host::find_data_file(folder_, name);
+    if (!path) return std::nullopt;
+    return read_whole(*path);
+}
+
+std::optional<std::vector<std::uint8_t>> FolderFiles::read_user_file(const std::string& path) {
+    return read_whole(path);
+}
+
+void ScriptedKeyboard::type(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        platform::Key key;
+        const std::size_t used = host::decode_key({bytes + at, text.size() - at}, false, key);
+        if (used == 0) break;
+        at += used;
+        if (key.scan != 0 || key.character != 0) keys.push_back(key);
+    }
+}
+
+std::optional<platform::Key> ScriptedKeyboard::peek_key() {
+    if (keys.empty()) return std::nullopt;
+    return keys.front();
+}
+
+platform::Key ScriptedKeyboard::wait_key() {
+    if (keys.empty()) return {};
+    const platform::Key key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
+bool ManualTimer::add_callback(platform::TimerCallback callback, std::uint32_t period) {
+    if (refuse || callback == nullptr || period == 0 ||
+        callbacks.size() >= std::size_t(platform::kMaxTimerCallbacks))
+        return false;
+    callbacks.emplace_back(callback, period);
+    return true;
+}
+
+void ManualTimer::remove_callback(platform::TimerCallback callback) {
+    std::erase_if(callbacks, [&](const auto& c) { return c.first == callback; });
+}
+
+void ManualTimer::fire(int times) {
+    for (int i = 0; i < times; ++i)
+        for (const auto& c : callbacks) c.first();
+}
+
+bool SilentMusic::load(std::span<const std::uint8_t> module, std::string*) {
+    loaded.assign(module.begin(), module.end());
+    return load_works;
+}
+
+FakePlatform::FakePlatform(std::filesystem::path data_folder)
+    : files(std::move(data_folder)), machine(host::card_profile("vbe2"), host::clock()) {}
+
+}  // namespace testing_support
