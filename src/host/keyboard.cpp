@@ -248,6 +248,17 @@ void keyboard_init() {
     }
 }
 
+void keyboard_reset() {
+    {
+        std::lock_guard lock(queue_mutex);
+        queue.clear();
+    }
+    pending.clear();
+    quit = false;
+    quit_is_esc = false;
+    wake_pipe.drain();
+}
+
 void push_key(Key key) {
     {
         std::lock_guard lock(queue_mutex);

@@ -20,6 +20,10 @@ using platform::kScanUp;
 // the bytes of stdin when it is not a terminal; none when stdin is a terminal in the background.
 void keyboard_init();
 
+// Back to an empty queue with no quit request and no key mode of the show (a second host in
+// the same process).
+void keyboard_reset();
+
 // Producers: the terminal reader, the window's events, signal handlers (thread-safe).
 void push_key(Key key);
 // Closing the window, SIGINT and SIGTERM: the next key poll sees Esc. Async-signal-safe.

@@ -69,6 +69,8 @@ TEST(TickCallback, SyncTickFollowsOnlyNewHighs) {
     const Step steps[] = {{0, 0}, {1, 3}, {2, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 8}};
     core::reset_tick_count();
     core::sync_count = 0;
+    core::sync_seen = 0;
+    core::sync_tick = 0;
     core::tick_callback();  // tick 1, nothing new
     for (const Step& s : steps) {
         core::sync_count = s.sync;

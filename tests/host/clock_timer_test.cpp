@@ -73,6 +73,8 @@ void callback_d() {}
 void callback_e() {}
 
 TEST(TimerService, CallsEachCallbackOncePerPeriod) {
+    calls_a.clear();
+    calls_b.clear();
     host::use_virtual_clock(true);
     host::Clock& clock = host::clock();
     const std::uint64_t base = clock.now();

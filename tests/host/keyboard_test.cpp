@@ -52,7 +52,7 @@ TEST(DecodeKey, TerminalBytesBecomeBiosKeys) {
 }
 
 TEST(KeyQueue, PeekWaitFlushAndQuit) {
-    host::flush_keys();
+    host::keyboard_reset();
     EXPECT_FALSE(host::peek_key());
     host::push_key({0x03, '2'});
     host::push_key({0x04, '3'});
@@ -71,6 +71,8 @@ TEST(KeyQueue, PeekWaitFlushAndQuit) {
     EXPECT_TRUE(host::quit_requested());
     EXPECT_EQ(host::peek_key()->scan, host::kScanEsc);
     EXPECT_EQ(host::wait_key().scan, host::kScanEsc);
+    host::keyboard_reset();
+    EXPECT_FALSE(host::quit_requested());
 }
 
 }  // namespace
