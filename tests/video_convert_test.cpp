@@ -114,7 +114,10 @@ TEST(Palettes, Rgb332AndGreyEntries) {
         int index;
         std::uint8_t rgb[3], grey;
     };
-    const Entry entries[] = {{0, {0, 0, 0}, 0}, {37, {8, 0, 40}, 9}, {255, {56, 48, 56}, 63}};
+    // Grey entries 4, 128 and 200 are where i / 4 and a scaled i * 63 / 255 part.
+    const Entry entries[] = {{0, {0, 0, 0}, 0},      {4, {0, 0, 32}, 1},
+                             {37, {8, 0, 40}, 9},    {128, {32, 0, 0}, 32},
+                             {200, {48, 16, 0}, 50}, {255, {56, 48, 56}, 63}};
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.index);
         for (int k = 0; k < 3; ++k) {
