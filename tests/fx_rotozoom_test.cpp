@@ -176,6 +176,27 @@ TEST(RotatedTexture, MiddleSquareLeavesTheBorder) {
     EXPECT_TRUE(same_pixel(dst->at(128, 128), src->at(128, 128)));
 }
 
+TEST(RotatedTexture, RectangleStartsAtColumnXRowY) {
+    std::mt19937 rng(12);
+    auto src = random_texture(rng);
+    auto dst = std::make_unique<Texture>();
+    const std::uint8_t blank[4] = {0, 0, 0, 0};
+    // Angle 0 and pivot (0, 0): rectangle pixel (i, j) shows texel (i, j).
+    RotationParams p{0, 0, 0, 0, 0, 256, 256, 8, 4, 256};
+    fx::draw_rotated_texture(*src, *dst, 16, 80, p);
+    int outside_changed = 0, inside_wrong = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inside = x >= 16 && x < 24 && y >= 80 && y < 84;
+            if (inside)
+                inside_wrong += !same_pixel(dst->at(x, y), src->at(x - 16, y - 80));
+            else
+                outside_changed += !same_pixel(dst->at(x, y), blank);
+        }
+    EXPECT_EQ(inside_wrong, 0);
+    EXPECT_EQ(outside_changed, 0);
+}
+
 TEST(RotatedTexture, RectangleThatDoesNotFitDrawsNothing) {
     std::mt19937 rng(10);
     auto src = random_texture(rng);
