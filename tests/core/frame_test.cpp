@@ -24,6 +24,8 @@ TEST(FrameRate, AverageOverTheRun) {
         {5, 0, 0},         // frames but no tick yet
         {1, 2, 35},
         {3, 4, 52},          // 52.5: ties go to even
+        {1, 4, 18},          // 17.5: the even neighbour is above
+        {2, 3, 47},          // 46.67 rounds up
         {40000, 40000, 70},  // past 32767 ticks the wide count keeps the average right
         {100000, 70000, 100},
     };

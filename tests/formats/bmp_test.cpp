@@ -166,12 +166,14 @@ TEST(BmpDecode, Os2HeaderHasUnsignedSidesAndThreeByteEntries) {
 }
 
 TEST(BmpDecode, IndicesPastTheStoredColourTableAreBlack) {
-    // Two entries stored, index 200 used: nothing past the table (here: pixel data) is read.
+    // Two entries stored, then the pixel data: an entry 2 read past the table would be the
+    // pixel bytes 1, 2, 200; index 200 lies past the end of the file.
     Bytes file = make_bmp(
-        {.width = 2, .bits = 8, .palette = {1, 2, 3, 0, 4, 5, 6, 0}, .pixels = {1, 200, 0, 0}});
+        {.width = 3, .bits = 8, .palette = {1, 2, 3, 0, 4, 5, 6, 0}, .pixels = {1, 2, 200, 0}});
     const formats::BmpImage image = decode_ok(file);
     EXPECT_EQ(pixel(image, 0, 0), (Bytes{4, 5, 6, 0}));
     EXPECT_EQ(pixel(image, 1, 0), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(image, 2, 0), (Bytes{0, 0, 0, 0}));
 }
 
 TEST(BmpDecode, LastRowMayLackItsPadding) {

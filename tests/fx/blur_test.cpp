@@ -285,6 +285,7 @@ TEST(BlurScreenMasked, TopLeftPixelChoice) {
         {"right refused", 5, 4, 9, (down + own) >> 1},
         {"below refused", 5, 9, 255, (right + own) >> 1},
         {"both refused", 5, 0, 0, (right + down) >> 1},
+        {"equal key accepted, below refused", 5, 5, 4, (right + own) >> 1},
     };
     for (const auto& c : cases) {
         auto src = make_grid<ScreenBuffer>(), key = make_grid<ScreenBuffer>();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +51,78 @@ TEST(RotatedTexture, SetupPerAngle) {
         EXPECT_EQ(s.dv_dy, c.dv_dy) << c.what;
         EXPECT_EQ(s.u_start, c.u_start) << c.what;
         EXPECT_EQ(s.v_start, c.v_start) << c.what;
+    }
+}
+
+// scale_x enters only du/dx and the division of u_start; the other steps and v_start use scale_y.
+// Pivots and offsets differ between the axes too. The values are worked out from the set-up
+// formulas, not taken from rotation_setup.
+TEST(RotatedTexture, SetupWithUnequalAxes) {
+    struct Case {
+        const char* what;
+        std::int16_t angle, pivot_x, pivot_y, offset_x, offset_y, scale_x, scale_y;
+        int du_dx, dv_dx, du_dy, dv_dy, u_start, v_start;
+    };
+    const Case cases[] = {
+        {"eighth turn, wider", 32, 128, 128, 0, 0, 512, 256, 362, 181, -181, 181, 21184, 51968},
+        {"eighth turn, taller", 32, 128, 128, 0, 0, 256, 512, 181, 362, -362, 362, 55936, 51968},
+        {"quarter turn, wider", 64, 128, 128, 0, 0, 512, 256, 0, 256, -256, 0, 49152, 0},
+        {"quarter turn, middle square", 64, 64, 64, 64, 64, 128, 384, 0, 384, -384, 0, 16384,
+         16384},
+        // u_start 6744.75 rounds up.
+        {"eighth turn back, small corner", -32, 32, 32, 32, 32, 300, 200, 212, -141, 141, 141, 6745,
+         16384},
+        // Pixel (100, 20) shows texel (70, 25): u_start 90 * 256, v_start -75 * 256.
+        {"quarter turn, pivot and offsets per axis", 64, 100, 20, -30, 5, 256, 256, 0, 256, -256, 0,
+         23040, 46336},
+        // u_start 2800.5: ties go to even.
+        {"eighth turn, tie", 32, 2, 1, 10, 20, 512, 256, 362, 181, -181, 181, 2800, 4833},
+        // u_start -2795.52 and v_start 1258.24.
+        {"eighth turn back, everything per axis", -32, 3, 40, 7, -9, 300, 200, 212, -141, 141, 141,
+         62740, 1258},
+    };
+    for (const auto& c : cases) {
+        RotationParams p{c.pivot_x,  c.pivot_y, c.angle,  c.offset_x,
+                         c.offset_y, c.scale_x, c.scale_y};
+        const fx::RotationSetup s = fx::rotation_setup(p);
+        EXPECT_EQ(s.du_dx, c.du_dx) << c.what;
+        EXPECT_EQ(s.dv_dx, c.dv_dx) << c.what;
+        EXPECT_EQ(s.du_dy, c.du_dy) << c.what;
+        EXPECT_EQ(s.dv_dy, c.dv_dy) << c.what;
+        EXPECT_EQ(s.u_start, c.u_start) << c.what;
+        EXPECT_EQ(s.v_start, c.v_start) << c.what;
+    }
+}
+
+// The fast mapper and the reference share the set-up, so this picture is checked against texels
+// stepped by hand: angle 32, scales 512 and 256, pivot (2, 1), offsets (10, 20) give steps
+// (362, 181) per pixel and (-181, 181) per row from (2800, 4833); 2800.5 rounds to even.
+TEST(RotatedTexture, UnequalAxesMapTheseTexels) {
+    auto src = std::make_unique<Texture>();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::uint8_t* t = src->at(x, y);
+            t[0] = std::uint8_t(x), t[1] = std::uint8_t(y), t[2] = 0, t[3] = 0;
+        }
+    struct Texel {
+        int column, row;
+    };
+    // Five pixels a row: one group of four and one left over.
+    const Texel expected[2][5] = {{{10, 18}, {12, 19}, {13, 20}, {15, 21}, {16, 21}},
+                                  {{10, 19}, {11, 20}, {13, 21}, {14, 21}, {15, 22}}};
+    using Mapper = void (*)(const Texture&, std::span<std::uint8_t>, RotationParams&);
+    const std::pair<const char*, Mapper> mappers[] = {
+        {"fast", fx::draw_rotated_texture}, {"reference", fx::reference::draw_rotated_texture}};
+    for (const auto& [name, map] : mappers) {
+        std::vector<std::uint8_t> out(4 * (7 + 5), 0xEE);  // stride 7
+        RotationParams p{2, 1, 32, 10, 20, 512, 256, 5, 2, 7};
+        map(*src, std::span(out), p);
+        for (int r = 0; r < 2; ++r)
+            for (int x = 0; x < 5; ++x) {
+                const std::uint8_t* d = out.data() + (r * 7 + x) * 4;
+                EXPECT_EQ(d[0], expected[r][x].column) << name << " row " << r << " pixel " << x;
+                EXPECT_EQ(d[1], expected[r][x].row) << name << " row " << r << " pixel " << x;
+            }
     }
 }
 
@@ -100,6 +174,27 @@ TEST(RotatedTexture, MiddleSquareLeavesTheBorder) {
     EXPECT_GT(inside_changed, 128 * 128 * 9 / 10);
     // The pivot, rectangle pixel (64, 64), shows texel (128, 128) at any angle.
     EXPECT_TRUE(same_pixel(dst->at(128, 128), src->at(128, 128)));
+}
+
+TEST(RotatedTexture, RectangleStartsAtColumnXRowY) {
+    std::mt19937 rng(12);
+    auto src = random_texture(rng);
+    auto dst = std::make_unique<Texture>();
+    const std::uint8_t blank[4] = {0, 0, 0, 0};
+    // Angle 0 and pivot (0, 0): rectangle pixel (i, j) shows texel (i, j).
+    RotationParams p{0, 0, 0, 0, 0, 256, 256, 8, 4, 256};
+    fx::draw_rotated_texture(*src, *dst, 16, 80, p);
+    int outside_changed = 0, inside_wrong = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inside = x >= 16 && x < 24 && y >= 80 && y < 84;
+            if (inside)
+                inside_wrong += !same_pixel(dst->at(x, y), src->at(x - 16, y - 80));
+            else
+                outside_changed += !same_pixel(dst->at(x, y), blank);
+        }
+    EXPECT_EQ(inside_wrong, 0);
+    EXPECT_EQ(outside_changed, 0);
 }
 
 TEST(RotatedTexture, RectangleThatDoesNotFitDrawsNothing) {

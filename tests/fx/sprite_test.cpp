@@ -64,6 +64,10 @@ TEST(ScaledSprite, PlacementAndClipping) {
         {"zoom 2 fills the clipped screen", 2, 2, 160, 100, Box{0, 318, 0, 198}, 126, 127},
         {"twice as large", 0x80, 0x80, 160, 100, Box{0, 318, 0, 198}, 48, 78},
         {"independent vertical zoom", 0x100, 0x200, 160, 100, Box{32, 288, 36, 164}, 0, 0},
+        // Clipped edges start at (96 * 0x80) >> 8 = 48 and (70 * 0xC0) >> 8 = 52: each start
+        // coordinate steps by its own axis's zoom.
+        {"unequal zooms, left and top clipped", 0x80, 0xC0, 160, 100, Box{0, 318, 0, 198}, 48, 52},
+        {"taller than wide, top clipped", 0x100, 0x80, 160, 100, Box{32, 288, 0, 198}, 0, 78},
         {"right edge stops at column 318", 0x100, 0x100, 300, 100, Box{172, 318, 0, 198}, 0, 28},
         {"bottom edge stops at row 198", 0x100, 0x100, 160, 150, Box{32, 288, 22, 198}, 0, 0},
         {"centre -100: left clipped", 0x100, 0x100, -100, 100, Box{0, 28, 0, 198}, 228, 28},

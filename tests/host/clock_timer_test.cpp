@@ -72,7 +72,16 @@ void callback_c() {}
 void callback_d() {}
 void callback_e() {}
 
+// Removes the test's callbacks however the test ends, so no timer outlives it.
+struct RemoveCallbacks {
+    ~RemoveCallbacks() {
+        for (auto callback : {callback_a, callback_b, callback_c, callback_d, callback_e})
+            host::remove_timer_callback(callback);
+    }
+};
+
 TEST(TimerService, CallsEachCallbackOncePerPeriod) {
+    const RemoveCallbacks remove;
     calls_a.clear();
     calls_b.clear();
     host::use_virtual_clock(true);

@@ -72,8 +72,13 @@ TEST(PixelConverters, PackEveryFormatExactly) {
 TEST(PixelConverters, FastLoopsEqualReferenceOnRandomFrames) {
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> byte(0, 255);
-    // Counts that leave every remainder of the 24-bit loop's groups of four, and a whole frame.
-    for (std::uint32_t count : {1u, 2u, 3u, 5u, 7u, 64u, 1001u, 64000u}) {
+    // The wide loops take 8 (24 bits, while 11 remain), 16 (15 and 16 bits) or 32 (8 bits)
+    // pixels a step: every count up to 96 leaves each remainder after one or more steps, and a
+    // frame with one pixel short shows a loop that steps while too few pixels remain.
+    std::vector<std::uint32_t> counts;
+    for (std::uint32_t n = 1; n <= 96; ++n) counts.push_back(n);
+    for (std::uint32_t n : {1001u, 63999u, 64000u}) counts.push_back(n);
+    for (std::uint32_t count : counts) {
         std::vector<std::uint8_t> src(count * 4);
         for (auto& b : src) b = std::uint8_t(byte(rng));
         for (const std::uint32_t bpp : {4u, 3u, 2u, 1u}) {
@@ -91,6 +96,33 @@ TEST(PixelConverters, FastLoopsEqualReferenceOnRandomFrames) {
                 ASSERT_EQ(a, b) << "count " << count << " bytes per pixel " << bpp;
             }
         }
+    }
+}
+
+// The exact values once more, through the fast loops: a whole frame (and an odd run) of them in
+// turn, so that every value passes through every lane of a wide step and through the tail.
+TEST(PixelConverters, FastLoopsPackEveryFormatExactly) {
+    const std::size_t kinds = std::size(kPackedValues);
+    for (std::uint32_t count : {64000u, 1001u}) {
+        std::vector<std::uint8_t> src(count * 4);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Packed& p = kPackedValues[i % kinds];
+            src[i * 4] = p.b, src[i * 4 + 1] = p.g, src[i * 4 + 2] = p.r, src[i * 4 + 3] = 0x5A;
+        }
+        std::vector<std::uint8_t> at24(count * 3), at16(count * 2), at15(count * 2), at8(count);
+        video::convert_32_to_24(src.data(), at24.data(), count, 3);
+        video::convert_32_to_16(src.data(), at16.data(), count, 2);
+        video::convert_32_to_15(src.data(), at15.data(), count, 2);
+        video::convert_32_to_8(src.data(), at8.data(), count, 1);
+        int wrong = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Packed& p = kPackedValues[i % kinds];
+            wrong += at24[i * 3] != p.b || at24[i * 3 + 1] != p.g || at24[i * 3 + 2] != p.r;
+            wrong += (at16[i * 2] | at16[i * 2 + 1] << 8) != p.at16;
+            wrong += (at15[i * 2] | at15[i * 2 + 1] << 8) != p.at15;
+            wrong += at8[i] != p.at8;
+        }
+        EXPECT_EQ(wrong, 0) << "count " << count;
     }
 }
 
@@ -115,7 +147,10 @@ TEST(Palettes, Rgb332AndGreyEntries) {
         int index;
         std::uint8_t rgb[3], grey;
     };
-    const Entry entries[] = {{0, {0, 0, 0}, 0}, {37, {8, 0, 40}, 9}, {255, {56, 48, 56}, 63}};
+    // Grey entries 4, 128 and 200 are where i / 4 and a scaled i * 63 / 255 part.
+    const Entry entries[] = {{0, {0, 0, 0}, 0},      {4, {0, 0, 32}, 1},
+                             {37, {8, 0, 40}, 9},    {128, {32, 0, 0}, 32},
+                             {200, {48, 16, 0}, 50}, {255, {56, 48, 56}, 63}};
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.index);
         for (int k = 0; k < 3; ++k) {

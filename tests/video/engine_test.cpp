@@ -2,6 +2,7 @@
 // and the DAC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -279,9 +280,9 @@ TEST(BankedOutput, ThirtyTwoBitsTakeBanksZeroToThreeEveryFrame) {
     const std::vector<std::uint8_t> expected = converted(video::copy_pixels, frame, 4);
     const std::uint8_t* vram = rig.pc.card().video_memory();
     EXPECT_EQ(std::memcmp(vram, expected.data(), expected.size()), 0);
-    // Bank 3 holds the last 59392 bytes and nothing after them.
-    EXPECT_EQ(256000 - 3 * 65536, 59392);
-    EXPECT_EQ(vram[256000], 0);
+    // Bank 3 holds the last 59392 bytes; the rest of its window, cleared by the mode set, is
+    // never written.
+    EXPECT_EQ(std::count(vram + 256000, vram + 4 * 65536, 0), 4 * 65536 - 256000);
 }
 
 TEST(BankedOutput, TwentyFourBitPixelSplitsAcrossBanks) {
