@@ -13,7 +13,7 @@ using EchoRing = std::array<std::uint8_t, 4>;
 inline constexpr int kFirstScene = 1;
 inline constexpr int kLastScene = 20;
 
-// All zero at the start of the show, like every other variable of the show.
+// As the show starts: scene 1 not yet entered, the marks at 0, the echo ring in work-screen order.
 struct Timeline {
     // The scene that draws the next frame, 1 .. 20.
     int scene = kFirstScene;
