@@ -6,7 +6,6 @@
 #include "fx/blend.h"
 #include "fx/blur.h"
 #include "fx/tunnel.h"
-#include "gfx/tiles.h"
 #include "show/blocks.h"
 #include "show/driver.h"
 #include "show_fixture.h"

@@ -4,6 +4,7 @@
 
 #include "fx/blur.h"
 #include "fx/landscape.h"
+#include "gfx/plane.h"
 #include "show/blocks.h"
 #include "show/scenes.h"
 
