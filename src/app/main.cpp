@@ -1,21 +1,19 @@
 // The program: reads the command line, sets up the host, runs the start-up, the show and the
 // shut-down, and returns the exit code.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "core/demo.h"
 #include "host/dump.h"
+#include "host/frame_files.h"
 #include "host/host.h"
+#include "show/demo_show.h"
+#include "show/scenes.h"
 
 namespace {
-
-// The show until the scene timeline takes its place: empty frames until Esc.
-void run_show(core::Demo& demo) {
-    while (!demo.pacing.end_frame(core::FrameOrder::kRetraceFirst)) {
-    }
-}
 
 int run(const app::Options& options, platform::Platform& platform) {
     const core::DemoSettings settings = app::demo_settings(options);
@@ -35,9 +33,19 @@ int run(const app::Options& options, platform::Platform& platform) {
         platform.console.print_text("    \xFE Assets written to " + dir + "\r\n");
         return 0;
     }
+    // What the run keeps of its frames; an output that cannot be written stops it before the
+    // start-up goes on.
+    std::optional<host::FrameDump> frames;
+    std::optional<host::SceneLog> scene_log;
+    show::DemoPacing pacing(demo.pacing);
+    if (!options.frames_dir.empty())
+        pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
+    if (!options.scene_log.empty())
+        pacing.observe(scene_log.emplace(options.scene_log, platform.music));
     demo.start();
-    run_show(demo);
+    show::run_show(demo, pacing);
     demo.shut_down();
+    if (scene_log) scene_log->finish();
     return 0;
 }
 
@@ -52,6 +60,11 @@ int main(int argc, char** argv) {
     }
     if (parsed.show_help) {
         std::fputs(app::usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.list_scenes) {
+        for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
+            std::printf("%2d  %s\n", n, show::scene(n).name);
         return 0;
     }
     int code = 0;

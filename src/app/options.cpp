@@ -60,6 +60,10 @@ std::string usage_text() {
            "  --scale N            window of N times 320 x 240\n"
            "  --no-aspect          square pixels instead of the 4:3 picture\n"
            "  --dump-assets DIR    write every prepared buffer to DIR and exit\n"
+           "  --frames DIR         write every presented frame to DIR/frame_NNNNNN.png\n"
+           "  --frames-every K     with --frames: keep every Kth frame only\n"
+           "  --scene-log FILE     write a CSV line per presented frame: tick, scene, syncs\n"
+           "  --list-scenes        the show's scenes, by number and name\n"
            "  --help               this text\n";
 }
 
@@ -77,6 +81,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--fullscreen", [&] { o.fullscreen = true; }},
         {"--no-aspect", [&] { o.no_aspect = true; }},
         {"--help", [&] { result.show_help = true; }},
+        {"--list-scenes", [&] { result.list_scenes = true; }},
         {"-h", [&] { result.show_help = true; }},
     };
     const std::map<std::string, Valued> valued = {
@@ -136,6 +141,23 @@ ParseResult parse_options(const std::vector<std::string>& args) {
              o.dump_assets_dir = v;
              return !v.empty();
          }},
+        {"--frames",
+         [&](const std::string& v) {
+             o.frames_dir = v;
+             return !v.empty();
+         }},
+        {"--frames-every",
+         [&](const std::string& v) {
+             std::uint32_t n;
+             if (!parse_uint(v, n) || n == 0) return false;
+             o.frames_every = n;
+             return true;
+         }},
+        {"--scene-log",
+         [&](const std::string& v) {
+             o.scene_log = v;
+             return !v.empty();
+         }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -157,6 +179,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         }
     }
     if (!o.wav_file.empty() && !o.headless) result.error = "sunrise: --wav needs --headless";
+    if (o.frames_every != 1 && o.frames_dir.empty())
+        result.error = "sunrise: --frames-every needs --frames";
     return result;
 }
 

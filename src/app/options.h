@@ -32,13 +32,17 @@ struct Options {
     int scale = 0;           // --scale N: window of N x (320 x 240); 0 picks one
     bool no_aspect = false;  // --no-aspect: square pixels
     // Dumps
-    std::string dump_assets_dir;  // --dump-assets DIR
+    std::string dump_assets_dir;     // --dump-assets DIR
+    std::string frames_dir;          // --frames DIR: every presented frame as a PNG file
+    std::uint32_t frames_every = 1;  // --frames-every K: keep every Kth
+    std::string scene_log;           // --scene-log FILE: a CSV line per presented frame
 };
 
 struct ParseResult {
     Options options;
     bool show_help = false;
-    std::string error;  // non-empty: a line for the user, exit code 2
+    bool list_scenes = false;  // --list-scenes: the scenes' numbers and names
+    std::string error;         // non-empty: a line for the user, exit code 2
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);

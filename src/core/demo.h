@@ -9,6 +9,7 @@
 #include "core/buffers.h"
 #include "core/frame.h"
 #include "gfx/random.h"
+#include "gfx/types.h"
 #include "platform/platform.h"
 #include "video/video.h"
 
@@ -49,6 +50,8 @@ class Demo {
     Assets assets;
     // The program's one random sequence; only the texture generators draw from it.
     gfx::RandomState random_state;
+    // The projection centre and eye distance the landscape and the point cloud share.
+    gfx::Projection projection;
     video::PlatformConsole video_console;
     video::Engine video;
     FramePacing pacing;

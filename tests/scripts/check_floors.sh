@@ -21,7 +21,7 @@ for dir in src/*/; do
         status=1
         continue
     fi
-    for file in "$dir"*; do
+    for file in $(find "$dir" -type f -name "*.[ch]*"); do
         grep -n '^#include "[a-z_]*/' "$file" | while IFS= read -r line; do
             target=$(echo "$line" | sed 's|.*#include "\([a-z_]*\)/.*|\1|')
             other=$(rank "$target")

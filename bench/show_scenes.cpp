@@ -1,0 +1,196 @@
+// The show's cost: one frame of each scene in the middle of its run, and the whole show at one
+// frame a tick, with the data files loaded; read against the memcpy yardstick of the same run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/assets.h"
+#include "core/buffers.h"
+#include "fake_platform.h"
+#include "gfx/sine_tables.h"
+#include "show/driver.h"
+#include "show/scenes.h"
+
+namespace {
+
+// The buffers and pictures as the start-up prepares them, once for the whole program.
+struct Prepared {
+    core::Buffers buffers;
+    core::Assets assets;
+    gfx::ScreenBuffer frame;
+    gfx::Projection projection;
+    std::atomic<std::uint32_t> sync_count{0};
+    std::atomic<std::uint16_t> sync_tick{0};
+    std::int16_t tweak_y = 0;
+
+    Prepared() {
+        testing_support::FakePlatform machine(SUNRISE_DATA_DIR);
+        gfx::init_trig_tables();
+        core::allocate_buffers(machine.console, buffers);
+        gfx::RandomState random;
+        core::prepare_assets(machine.platform, buffers, assets, random);
+    }
+    show::Stage stage() {
+        return {buffers, assets, frame, projection, sync_count, sync_tick, tweak_y};
+    }
+};
+
+Prepared& prepared() {
+    static Prepared p;
+    return p;
+}
+
+// A clock that stands still: every frame is drawn, presented and followed up at one tick.
+class StillPacing : public show::Pacing {
+  public:
+    explicit StillPacing(std::uint16_t t) : t_(t) {}
+    std::uint16_t tick() override { return t_; }
+    void present(show::FrameOrder) override {}
+    bool poll_esc() override { return false; }
+
+  private:
+    std::uint16_t t_;
+};
+
+constexpr std::uint16_t kTick = 5000;
+
+// A timeline in the middle of the scene: its transition half done, its sync count not reached,
+// the sliding picture on screen. The scene has been entered, so no once step is timed.
+show::Timeline mid_scene(int scene) {
+    show::Timeline tl;
+    tl.scene = scene;
+    tl.scene_entered = true;
+    const std::uint16_t t = kTick;
+    switch (scene) {
+        case 1:
+            tl.growth = true;
+            tl.mark_a = t - 50;
+            break;
+        case 2:
+            tl.mark_a = t - 180;
+            tl.mark_b = t - 16;
+            break;
+        case 3:
+            tl.mark_c = t - 256;
+            break;
+        case 8:
+        case 9:
+        case 10:
+            tl.mark_a = t - 300;
+            break;
+        case 11:
+        case 13:
+            tl.mark_b = t - 56;
+            tl.mark_c = t - 1;
+            break;
+        case 17:
+        case 18:
+            tl.mark_a = t - 100;
+            break;
+    }
+    return tl;
+}
+
+// The tick the dissolves and the second wipe count from.
+std::uint16_t mid_sync_tick(int scene) {
+    return scene == 18 ? kTick - 64 : kTick - 96;
+}
+
+void BM_ShowScene(benchmark::State& state) {
+    Prepared& p = prepared();
+    show::Stage stage = p.stage();
+    const int scene = int(state.range(0));
+    const show::Timeline start = mid_scene(scene);
+    StillPacing pacing(kTick);
+    p.sync_count = 0;
+    for (auto _ : state) {
+        show::Timeline tl = start;
+        p.sync_tick = mid_sync_tick(scene);
+        const show::FrameResult result = show::run_frame(stage, tl, pacing);
+        if (result != show::FrameResult::kShown) state.SkipWithError("the scene ended");
+        benchmark::DoNotOptimize(p.frame.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(scene) + " " + show::scene(scene).name);
+}
+BENCHMARK(BM_ShowScene)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
+
+// The soundtrack's sync commands, in ticks, from the plan the music tool writes beside it.
+std::vector<std::uint16_t> sync_ticks() {
+    std::ifstream plan(std::string(SUNRISE_DATA_DIR) + "/tortilla_sync.txt");
+    std::vector<std::uint16_t> ticks;
+    std::string line;
+    bool in_table = false;
+    while (std::getline(plan, line)) {
+        if (line.rfind("sync", 0) == 0) {
+            in_table = true;
+            continue;
+        }
+        if (line.rfind("scene", 0) == 0) break;
+        int number = 0, order = 0, row = 0, tick = 0;
+        double seconds = 0;
+        std::istringstream fields(line);
+        if (in_table && fields >> number >> order >> row >> seconds >> tick)
+            ticks.push_back(std::uint16_t(tick));
+    }
+    return ticks;
+}
+
+// The whole show as a headless run plays it: one frame a tick from tick 0, the sync commands at
+// the soundtrack's ticks, until 10 seconds into the last scene.
+class ShowClock : public show::Pacing {
+  public:
+    ShowClock(Prepared& p, std::vector<std::uint16_t> syncs) : p_(p), syncs_(std::move(syncs)) {}
+    std::uint16_t tick() override { return now_; }
+    void present(show::FrameOrder) override {
+        ++now_;
+        ++frames;
+        for (std::uint16_t s : syncs_)
+            if (s == now_) ++p_.sync_count;
+        if (seen_ < p_.sync_count) {
+            seen_ = p_.sync_count;
+            p_.sync_tick = now_;
+        }
+    }
+    bool poll_esc() override { return now_ >= end_; }
+    void end_at(std::uint16_t t) { end_ = t; }
+    std::uint32_t frames = 0;
+
+  private:
+    Prepared& p_;
+    std::vector<std::uint16_t> syncs_;
+    std::uint16_t now_ = 0;
+    std::uint16_t end_ = 0;
+    std::uint32_t seen_ = 0;
+};
+
+void BM_ShowWhole(benchmark::State& state) {
+    Prepared& p = prepared();
+    show::Stage stage = p.stage();
+    const std::vector<std::uint16_t> syncs = sync_ticks();
+    if (syncs.size() != 14) {
+        state.SkipWithError("no sync plan beside the soundtrack");
+        return;
+    }
+    std::uint32_t frames = 0;
+    for (auto _ : state) {
+        p.sync_count = 0;
+        p.sync_tick = 0;
+        show::Timeline tl;
+        ShowClock clock(p, syncs);
+        clock.end_at(std::uint16_t(syncs.back() + 700));
+        show::run_show(stage, tl, clock);
+        frames += clock.frames;
+    }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["per_frame"] = benchmark::Counter(
+        double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShowWhole)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Scene 8: the small tunnel with the sliding picture, until the sixth sync command.
+#include "show/blocks.h"
+#include "show/scenes.h"
+
+namespace show {
+
+namespace {
+
+bool after_present(Stage& stage, Timeline&, std::uint16_t) {
+    // At least 6, not exactly 6: a count that passed 6 between two frames still ends the scene.
+    return stage.sync_count.load() >= 6;
+}
+
+}  // namespace
+
+FrameEnd scene_08_small_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t) {
+    core::Buffers& b = stage.buffers;
+    small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, stage.frame, t);
+    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone);
+    return end_frame(FrameOrder::kRetraceFirst, after_present);
+}
+
+}  // namespace show

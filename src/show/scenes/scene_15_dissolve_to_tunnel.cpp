@@ -1,0 +1,25 @@
+// Scene 15: the second picture dissolves, from the centre outwards, into the straight tunnel, for
+// 192 ticks.
+#include "fx/blend.h"
+#include "fx/tunnel.h"
+#include "show/blocks.h"
+#include "show/scenes.h"
+
+namespace show {
+
+FrameEnd scene_15_dissolve_to_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t) {
+    core::Buffers& b = stage.buffers;
+    gfx::ScreenBuffer& picture = *b.work_screen[0];
+    gfx::ScreenBuffer& tunnel = *b.work_screen[1];
+
+    pulse_picture(*stage.assets.img_ufoflow, picture, t, timeline.mark_b);
+    fx::draw_cylinder_tunnel(tunnel, *b.gen_texture[5], std::int16_t(t), {0, 0, 0});
+
+    const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
+    if (elapsed > 192) return end_scene();
+    dissolve_mask(b.distance_map, tunnel, elapsed, DissolveFrom::kCentre);
+    fx::mask_blend(tunnel, picture, stage.frame, 0, 0);
+    return end_frame();
+}
+
+}  // namespace show

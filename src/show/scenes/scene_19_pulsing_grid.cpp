@@ -1,0 +1,23 @@
+// Scene 19: the distortion grid with a pulsing depth, until the twelfth sync command.
+#include "show/blocks.h"
+#include "show/scenes.h"
+
+namespace show {
+
+namespace {
+
+bool after_present(Stage& stage, Timeline&, std::uint16_t) {
+    return stage.sync_count.load() >= 12;
+}
+
+}  // namespace
+
+FrameEnd scene_19_pulsing_grid(Stage& stage, Timeline&, std::uint16_t t) {
+    core::Buffers& b = stage.buffers;
+    fx::UVGrid& grid = as_uv_grid(b.distortion_grid);
+    distortion_grid(grid, t, pulsing_depth(t));
+    fx::draw_uv_grid(grid, stage.frame, *b.gen_texture[3]);
+    return end_frame(FrameOrder::kRetraceFirst, after_present);
+}
+
+}  // namespace show

@@ -1,0 +1,26 @@
+// What a scene draws with: the buffers, the pictures, the frame and the counters it shares with
+// the frame pacing and the music.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/assets.h"
+#include "core/buffers.h"
+#include "gfx/types.h"
+
+namespace show {
+
+// Everything a scene reads or writes that is not its own. The counters are the ones the tick
+// interrupt and the music change while a frame is drawn.
+struct Stage {
+    core::Buffers& buffers;
+    const core::Assets& assets;
+    gfx::ScreenBuffer& frame;  // the picture presentation shows
+    gfx::Projection& projection;
+    std::atomic<std::uint32_t>& sync_count;  // the music's sync commands; scene 1 resets it
+    std::atomic<std::uint16_t>& sync_tick;   // the tick of the last new sync command; scenes set it
+    const std::int16_t& tweak_y;             // the last scene's text distance, moved by Up and Down
+};
+
+}  // namespace show

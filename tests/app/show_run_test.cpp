@@ -1,0 +1,180 @@
+// The whole show as a headless run plays it with the generated soundtrack: the scenes in order,
+// each ending on its sync command or after its ticks, and chosen frames of every scene pinned by
+// their digests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_read.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LogLine {
+    int frame, tick, scene;
+    unsigned sync_count, sync_tick;
+    int order, row;
+};
+
+// The scene that follows scene 20 never comes: the run ends at this tick, in scene 20.
+constexpr int kTicks = 14300;
+constexpr int kFramesEvery = 50;
+
+// One run for the whole suite: its scene log and every 50th frame.
+class ShowRun : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        log_.clear();
+        dir_ = testing_support::make_temp_dir("sunrise-show");
+        ASSERT_FALSE(dir_.empty());
+        result_ = testing_support::run_program(
+            "PROGRAM --headless --auto --data '" SUNRISE_DATA_DIR "' --ticks " +
+            std::to_string(kTicks) + " --scene-log '" + (dir_ / "scenes.csv").string() +
+            "' --frames '" + (dir_ / "frames").string() + "' --frames-every " +
+            std::to_string(kFramesEvery));
+        std::ifstream in(dir_ / "scenes.csv");
+        std::string line;
+        std::getline(in, header_);
+        while (std::getline(in, line)) {
+            LogLine l{};
+            char c;
+            std::istringstream s(line);
+            s >> l.frame >> c >> l.tick >> c >> l.scene >> c >> l.sync_count >> c >> l.sync_tick >>
+                c >> l.order >> c >> l.row;
+            log_.push_back(l);
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+    // The first and last log lines of a scene.
+    static std::pair<const LogLine*, const LogLine*> span(int scene) {
+        const LogLine *first = nullptr, *last = nullptr;
+        for (const LogLine& l : log_)
+            if (l.scene == scene) {
+                if (!first) first = &l;
+                last = &l;
+            }
+        return {first, last};
+    }
+
+    static inline fs::path dir_;
+    static inline testing_support::RunResult result_;
+    static inline std::string header_;
+    static inline std::vector<LogLine> log_;
+};
+
+TEST_F(ShowRun, EndsAtTheTickLimitInTheLastSceneWithTheRateLine) {
+    EXPECT_EQ(result_.exit_code, 0) << result_.err;
+    EXPECT_NE(result_.out.find("\n    \xE2\x96\xA0 FPS: 70\n"), std::string::npos) << result_.out;
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back().scene, 20);
+}
+
+TEST_F(ShowRun, LogsEveryFrameAndDrawsFrameNAtTickN) {
+    EXPECT_EQ(header_, "frame,tick,scene,sync_count,sync_tick,order,row");
+    // A scene that ends mid-frame hands the same tick to the next scene's first frame, so every
+    // tick up to the limit has its frame.
+    ASSERT_EQ(log_.size(), std::size_t(kTicks));
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+        EXPECT_EQ(log_[i].frame, int(i));
+        EXPECT_EQ(log_[i].tick, int(i));
+    }
+}
+
+TEST_F(ShowRun, ScenesFollowInOrderEachStartingWhereTheLastEnds) {
+    int scene = 1;
+    for (const LogLine& l : log_) {
+        if (l.scene != scene) {
+            EXPECT_EQ(l.scene, scene + 1) << "at frame " << l.frame;
+            scene = l.scene;
+        }
+    }
+    EXPECT_EQ(scene, 20);
+}
+
+TEST_F(ShowRun, MusicBoundScenesEndOnTheirSyncCount) {
+    // After scene 1 has put the count back to 0, scene S ends once it reaches its value.
+    const std::map<int, unsigned> ends_at = {{4, 3},  {6, 5},   {8, 6},   {10, 7}, {12, 8},
+                                             {14, 9}, {16, 10}, {17, 11}, {19, 12}};
+    for (const auto& [scene, count] : ends_at) {
+        const auto [first, last] = span(scene);
+        ASSERT_TRUE(first && last) << scene;
+        const auto next = span(scene + 1).first;
+        ASSERT_TRUE(next) << scene;
+        for (const LogLine* l = first; l < last; ++l)
+            EXPECT_LT(l->sync_count, count) << "scene " << scene << " frame " << l->frame;
+        EXPECT_GE(next->sync_count, count) << "scene " << scene + 1;
+    }
+}
+
+TEST_F(ShowRun, TimedTransitionsLastTheirTicks) {
+    // Frames presented per transition at one frame a tick.
+    const std::map<int, int> lengths = {{2, 32},   {5, 193},  {7, 193},  {9, 193},
+                                        {11, 112}, {13, 112}, {15, 193}, {18, 129}};
+    for (const auto& [scene, frames] : lengths) {
+        const auto [first, last] = span(scene);
+        ASSERT_TRUE(first && last) << scene;
+        EXPECT_EQ(last->frame - first->frame + 1, frames) << "scene " << scene;
+    }
+    // Scene 3's wipe runs from edge 576 to below -64 at 1.25 columns a tick.
+    const auto [first, last] = span(3);
+    EXPECT_EQ(last->frame - first->frame + 1, 513);
+}
+
+TEST_F(ShowRun, TheSunGrowsForAsLongAsItsSizeTakesAfterTheSecondSync) {
+    int second_sync = -1;
+    for (const LogLine& l : log_)
+        if (l.scene == 1 && l.sync_count >= 2) {
+            second_sync = l.tick;
+            break;
+        }
+    ASSERT_GE(second_sync, 0);
+    const int grown = span(2).first->tick - second_sync;
+    // z = S8[t] / 4 + 384 - 2e falls to 32: e between 176 - 16 and 176 + 16.
+    EXPECT_GE(grown, 160);
+    EXPECT_LE(grown, 193);
+}
+
+// The digest of the pixels of each frame in tests/golden/show_frames.sha256, one line a frame:
+// "DIGEST  frame_NNNNNN". SUNRISE_UPDATE_GOLDEN=1 rewrites the file from this run (after a
+// deliberate change to the data files or the scenes; look at the frames first).
+TEST_F(ShowRun, ChosenFramesOfEverySceneKeepTheirDigests) {
+    const fs::path golden = fs::path(SUNRISE_SOURCE_DIR) / "tests/golden/show_frames.sha256";
+    // The first frame and the middle of every scene, each taken as the kept frame at or before it.
+    std::map<std::string, std::string> digests;
+    for (int scene = 1; scene <= 20; ++scene) {
+        const auto [first, last] = span(scene);
+        ASSERT_TRUE(first) << scene;
+        for (int frame : {first->frame, (first->frame + last->frame) / 2}) {
+            const int kept = frame / kFramesEvery * kFramesEvery;
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06d", kept);
+            const auto picture =
+                testing_support::read_png((dir_ / "frames" / name).string() + ".png");
+            ASSERT_TRUE(picture) << name;
+            EXPECT_EQ(picture->width, 320);
+            EXPECT_EQ(picture->height, 200);
+            digests[name] = testing_support::sha256_hex(picture->rgb);
+        }
+    }
+    if (const char* update = std::getenv("SUNRISE_UPDATE_GOLDEN"); update && *update == '1') {
+        std::ofstream out(golden);
+        for (const auto& [name, digest] : digests) out << digest << "  " << name << "\n";
+        GTEST_SKIP() << "rewrote " << golden;
+    }
+    std::ifstream in(golden);
+    ASSERT_TRUE(in) << golden << " is missing: run with SUNRISE_UPDATE_GOLDEN=1";
+    std::map<std::string, std::string> expected;
+    for (std::string digest, name; in >> digest >> name;) expected[name] = digest;
+    EXPECT_EQ(digests, expected);
+}
+
+}  // namespace
