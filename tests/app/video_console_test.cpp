@@ -89,7 +89,8 @@ TEST(VideoConsole, WholeMenusAnsweredThroughStdinAndOptions) {
          0},
         {"no VESA BIOS", "--card novesa", "1", kStart + "      \xFE GRM.error! vesa not found.\r\n",
          1},
-        {"a --mode past the list", "--mode 6", "", kStart + kVbe2List + "\r\n", 2},
+        // No menu has a sixth line: refused before anything is printed.
+        {"a --mode past the list", "--mode 6", "", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
