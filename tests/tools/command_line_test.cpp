@@ -79,7 +79,8 @@ TEST(ToolCommandLine, ToolsWriteNothingForHelpOrABadLine) {
     const std::string compose = "'" SUNRISE_BINARY_DIR "/tools/compose_music/compose_music'";
     const std::string assets = "'" SUNRISE_BINARY_DIR "/tools/make_assets/make_assets'";
     const Case cases[] = {
-        {compose + " --help", 0, "usage: compose_music OUTPUT.xm [PLAN.txt]\n", ""},
+        {compose + " --help", 0, "usage: compose_music OUTPUT.xm [PLAN.txt] [--plan-if-changed]\n",
+         ""},
         {compose + " --bogus", 2, "", "compose_music: unknown option '--bogus' (try --help)\n"},
         {compose, 2, "", "compose_music: OUTPUT.xm missing (try --help)\n"},
         {assets + " --help", 0, "usage: make_assets DATA_DIR [--contact-sheet FILE.png]\n", ""},
