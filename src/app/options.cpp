@@ -29,7 +29,7 @@ bool one_of(const std::string& value, std::initializer_list<std::string_view> na
 using Apply = bool (*)(ParseResult&, const std::string&);
 
 // One option. A flag has no value name and ignores the value its `apply` is given.
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     std::string_view value_name;  // after the name in --help; empty: a flag
     std::string_view help;        // empty: an alias, left out of --help
@@ -42,7 +42,7 @@ constexpr int kMenuLines = video::ModeList::kCapacity;
 static_assert(kMenuLines == 5, "the line refusing --mode says 1 to 5");
 
 // In the order --help lists them.
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"--headless", "", "no window or sound device; virtual time, repeatable runs", "",
      [](ParseResult& r, const std::string&) { return r.options.headless = true; }},
     {"--raw-console", "", "write the console's exact DOS bytes (code page 437, CR LF)", "",
@@ -146,8 +146,8 @@ const Conflict kConflicts[] = {
     {"--headless", "--no-aspect", "--headless opens no window"},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& o : kOptions)
+const OptionEntry* find_option(std::string_view name) {
+    for (const OptionEntry& o : kOptions)
         if (o.name == name) return &o;
     return nullptr;
 }
@@ -204,7 +204,7 @@ core::DemoSettings demo_settings(const Options& o) {
 std::string usage_text() {
     constexpr std::size_t kHelpColumn = 21;  // where the descriptions start, after two blanks
     std::string text = "usage: sunrise [options]\n";
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionEntry& o : kOptions) {
         if (o.help.empty()) continue;
         std::string left = str(o.name);
         if (!o.value_name.empty()) left.append(" ").append(o.value_name);
@@ -219,14 +219,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     std::set<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const OptionSpec* spec = find_option(arg);
-        if (!spec) {
+        const OptionEntry* option = find_option(arg);
+        if (!option) {
             result.error = "sunrise: unknown option '" + arg + "' (try --help)";
             return result;
         }
-        const bool repeated = !given.insert(spec->name).second;
-        if (spec->value_name.empty()) {
-            spec->apply(result, {});  // a flag given twice is still the same flag
+        const bool repeated = !given.insert(option->name).second;
+        if (option->value_name.empty()) {
+            option->apply(result, {});  // a flag given twice is still the same flag
             continue;
         }
         if (repeated) {
@@ -243,9 +243,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 "sunrise: option " + arg + " needs a value, but " + value + " is an option";
             return result;
         }
-        if (!spec->apply(result, value)) {
+        if (!option->apply(result, value)) {
             result.error = "sunrise: bad value for " + arg + ": '" + value + "'";
-            if (!spec->accepted.empty()) result.error += " (" + str(spec->accepted) + ")";
+            if (!option->accepted.empty()) result.error += " (" + str(option->accepted) + ")";
             return result;
         }
     }
