@@ -1,21 +1,32 @@
 # Front door: `make run` plays the show, `make test` runs every test (also under the sanitizers).
+# Quiet unless asked: V=1 shows every command, every target and the compiler's command lines.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
+V ?=
+
+Q := $(if $(V),,@)
+# CMake's configure log and its "Built target" lines say nothing when nothing is to be done;
+# what is built, warnings and errors still show.
+CONFIGURE_QUIET := $(if $(V),,>/dev/null)
+CMAKE_QUIET := -DCMAKE_TARGET_MESSAGES=$(if $(V),ON,OFF)
+BUILD_VERBOSE := $(if $(V),--verbose)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build run test test-release test-sanitize bench clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	$(Q)scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	$(Q)cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_QUIET) $(CMAKE_FLAGS) $(CONFIGURE_QUIET)
+	$(Q)cmake --build $(BUILD) -j $(JOBS) $(BUILD_VERBOSE)
 
+# Its own foreground job: Ctrl-C reaches the program alone, so make ends with its exit status.
 run: build
-	$(BUILD)/sunrise $(ARGS)
+	$(Q)scripts/foreground.sh $(BUILD)/sunrise $(ARGS)
 
 test: test-release test-sanitize
 
@@ -23,12 +34,12 @@ test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j $(JOBS)
+	$(Q)cmake --preset sanitize $(CMAKE_QUIET) $(CONFIGURE_QUIET)
+	$(Q)cmake --build --preset sanitize -j $(JOBS) $(BUILD_VERBOSE)
 	ctest --preset sanitize -j $(JOBS)
 
 bench: build
-	$(BUILD)/bench/sunrise_bench $(ARGS)
+	$(Q)$(BUILD)/bench/sunrise_bench $(ARGS)
 
 clean:
 	rm -rf build build-sanitize

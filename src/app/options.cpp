@@ -1,17 +1,201 @@
-// Command-line parsing: every option, its value checked, a clear line for anything else.
+// Command-line parsing: a table of the options, a table of the rules between them, one line for
+// anything refused.
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
-#include <functional>
-#include <map>
+#include <initializer_list>
+#include <set>
+#include <string_view>
+
+#include "video/video.h"
 
 namespace app {
 
 namespace {
 
-bool parse_uint(const std::string& text, std::uint32_t& value) {
+std::optional<std::uint32_t> parse_uint(const std::string& text) {
+    std::uint32_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool one_of(const std::string& value, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), value) != names.end();
+}
+
+// Takes a value for an option; false refuses it.
+using Apply = bool (*)(ParseResult&, const std::string&);
+
+// One option. A flag has no value name and ignores the value its `apply` is given.
+struct OptionEntry {
+    std::string_view name;
+    std::string_view value_name;  // after the name in --help; empty: a flag
+    std::string_view help;        // empty: an alias, left out of --help
+    std::string_view accepted;    // added to the line refusing a value whose limits are not plain
+    Apply apply;
+};
+
+// The mode numbers a menu can ever show; a card that lists fewer modes is checked by the menu.
+constexpr int kMenuLines = video::ModeList::kCapacity;
+static_assert(kMenuLines == 5, "the line refusing --mode says 1 to 5");
+
+// In the order --help lists them.
+const OptionEntry kOptions[] = {
+    {"--headless", "", "no window or sound device; virtual time, repeatable runs", "",
+     [](ParseResult& r, const std::string&) { return r.options.headless = true; }},
+    {"--raw-console", "", "write the console's exact DOS bytes (code page 437, CR LF)", "",
+     [](ParseResult& r, const std::string&) { return r.options.raw_console = true; }},
+    {"--data", "DIR", "data folder (else $SUNRISE_DATA, data/ beside the program, .)", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.data_dir = v;
+         return !v.empty();
+     }},
+    {"--ticks", "N", "end the show at the first key poll at or after tick N", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.ticks = parse_uint(v);
+         return r.options.ticks.has_value();
+     }},
+    {"--nosound", "", "play no sound (the music still drives the show)", "",
+     [](ParseResult& r, const std::string&) { return r.options.nosound = true; }},
+    {"--module", "FILE", "play FILE in place of tortilla.xm", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.module_file = v;
+         return !v.empty();
+     }},
+    {"--wav", "FILE", "with --headless: write the soundtrack as played", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.wav_file = v;
+         return !v.empty();
+     }},
+    {"--card", "NAME", "virtual video card: vbe2 (default), vbe12, novesa, many", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.card = v;
+         return one_of(v, {"vbe2", "vbe12", "novesa", "many"});
+     }},
+    {"--auto", "", "choose the display mode automatically", "",
+     [](ParseResult& r, const std::string&) { return r.options.auto_mode = true; }},
+    {"--mode", "N", "answer the mode menu with N", "1 to 5",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         if (!n || *n < 1 || *n > kMenuLines) return false;
+         r.options.mode = int(*n);
+         return true;
+     }},
+    {"--access", "lfb|bank", "answer the access question", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.access = v;
+         return one_of(v, {"lfb", "bank"});
+     }},
+    {"--palette", "rgb|gray", "answer the palette question", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.palette = v;
+         return one_of(v, {"rgb", "gray"});
+     }},
+    {"--test-card", "", "show a fixed test picture instead of the show", "",
+     [](ParseResult& r, const std::string&) { return r.options.test_card = true; }},
+    {"--fullscreen", "", "start in fullscreen (Alt+Enter or F11 toggles)", "",
+     [](ParseResult& r, const std::string&) { return r.options.fullscreen = true; }},
+    {"--scale", "N", "window of N times 320 x 240", "",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         if (!n || *n < 1 || *n > 16) return false;
+         r.options.scale = int(*n);
+         return true;
+     }},
+    {"--no-aspect", "", "square pixels instead of the 4:3 picture", "",
+     [](ParseResult& r, const std::string&) { return r.options.no_aspect = true; }},
+    {"--dump-assets", "DIR", "write every prepared buffer to DIR and exit", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.dump_assets_dir = v;
+         return !v.empty();
+     }},
+    {"--frames", "DIR", "write every presented frame to DIR/frame_NNNNNN.png", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.frames_dir = v;
+         return !v.empty();
+     }},
+    {"--frames-every", "K", "with --frames: keep every Kth frame only", "1 or more",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         if (!n || *n == 0) return false;
+         r.options.frames_every = *n;
+         return true;
+     }},
+    {"--scene-log", "FILE", "write a CSV line per presented frame: tick, scene, syncs", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.scene_log = v;
+         return !v.empty();
+     }},
+    {"--list-scenes", "", "the show's scenes, by number and name", "",
+     [](ParseResult& r, const std::string&) { return r.list_scenes = true; }},
+    {"--help", "", "this text", "",
+     [](ParseResult& r, const std::string&) { return r.show_help = true; }},
+    {"-h", "", "", "", [](ParseResult& r, const std::string&) { return r.show_help = true; }},
+};
+
+// Options that mean something only together with another.
+struct Requirement {
+    std::string_view option, needs;
+};
+const Requirement kRequirements[] = {
+    {"--wav", "--headless"},
+    {"--frames-every", "--frames"},
+};
+
+// Options that cannot be used together: the second asks for something the first makes
+// impossible, so one of them would be silently ignored.
+struct Conflict {
+    std::string_view first, second, why;
+};
+const Conflict kConflicts[] = {
+    {"--auto", "--mode", "--auto chooses the mode itself"},
+    {"--test-card", "--dump-assets", "each runs in place of the show"},
+    {"--test-card", "--module", "the test card plays no music"},
+    {"--test-card", "--wav", "the test card plays no music"},
+    {"--dump-assets", "--module", "the dump ends before the music"},
+    {"--dump-assets", "--wav", "the dump ends before the music"},
+    {"--dump-assets", "--ticks", "the dump ends before the show"},
+    {"--dump-assets", "--auto", "the dump ends before the video set-up"},
+    {"--dump-assets", "--mode", "the dump ends before the video set-up"},
+    {"--dump-assets", "--access", "the dump ends before the video set-up"},
+    {"--dump-assets", "--palette", "the dump ends before the video set-up"},
+    {"--headless", "--fullscreen", "--headless opens no window"},
+    {"--headless", "--scale", "--headless opens no window"},
+    {"--headless", "--no-aspect", "--headless opens no window"},
+    {"--test-card", "--frames", "the test card is no show"},
+    {"--test-card", "--scene-log", "the test card is no show"},
+    {"--dump-assets", "--frames", "the dump ends before the show"},
+    {"--dump-assets", "--scene-log", "the dump ends before the show"},
+};
+
+const OptionEntry* find_option(std::string_view name) {
+    for (const OptionEntry& o : kOptions)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+// A word that names an option is never taken as another option's value, so that a value left
+// out does not swallow the next option ("--data --headless").
+bool is_option_word(const std::string& word) {
+    return word.starts_with("--") || find_option(word) != nullptr;
+}
+
+std::string str(std::string_view text) {
+    return std::string(text);
+}
+
+// The first rule the given options break, as the line for the user; empty when none.
+std::string check_rules(const std::set<std::string_view>& given) {
+    for (const Requirement& r : kRequirements)
+        if (given.contains(r.option) && !given.contains(r.needs))
+            return "sunrise: " + str(r.option) + " needs " + str(r.needs);
+    for (const Conflict& c : kConflicts)
+        if (given.contains(c.first) && given.contains(c.second))
+            return "sunrise: " + str(c.first) + " and " + str(c.second) +
+                   " cannot be used together (" + str(c.why) + ")";
+    return {};
 }
 
 }  // namespace
@@ -42,145 +226,54 @@ core::DemoSettings demo_settings(const Options& o) {
 }
 
 std::string usage_text() {
-    return "usage: sunrise [options]\n"
-           "  --headless           no window or sound device; virtual time, repeatable runs\n"
-           "  --raw-console        write the console's exact DOS bytes (code page 437, CR LF)\n"
-           "  --data DIR           data folder (else $SUNRISE_DATA, data/ beside the program, .)\n"
-           "  --ticks N            end the show at the first key poll at or after tick N\n"
-           "  --nosound            play no sound (the music still drives the show)\n"
-           "  --module FILE        play FILE in place of tortilla.xm\n"
-           "  --wav FILE           with --headless: write the soundtrack as played\n"
-           "  --card NAME          virtual video card: vbe2 (default), vbe12, novesa, many\n"
-           "  --auto               choose the display mode automatically\n"
-           "  --mode N             answer the mode menu with N\n"
-           "  --access lfb|bank    answer the access question\n"
-           "  --palette rgb|gray   answer the palette question\n"
-           "  --test-card          show a fixed test picture instead of the show\n"
-           "  --fullscreen         start in fullscreen (Alt+Enter or F11 toggles)\n"
-           "  --scale N            window of N times 320 x 240\n"
-           "  --no-aspect          square pixels instead of the 4:3 picture\n"
-           "  --dump-assets DIR    write every prepared buffer to DIR and exit\n"
-           "  --frames DIR         write every presented frame to DIR/frame_NNNNNN.png\n"
-           "  --frames-every K     with --frames: keep every Kth frame only\n"
-           "  --scene-log FILE     write a CSV line per presented frame: tick, scene, syncs\n"
-           "  --list-scenes        the show's scenes, by number and name\n"
-           "  --help               this text\n";
+    constexpr std::size_t kHelpColumn = 21;  // where the descriptions start, after two blanks
+    std::string text = "usage: sunrise [options]\n";
+    for (const OptionEntry& o : kOptions) {
+        if (o.help.empty()) continue;
+        std::string left = str(o.name);
+        if (!o.value_name.empty()) left.append(" ").append(o.value_name);
+        left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+        text.append("  ").append(left).append(o.help).append("\n");
+    }
+    return text;
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult result;
-    Options& o = result.options;
-    using Flag = std::function<void()>;
-    using Valued = std::function<bool(const std::string&)>;
-    const std::map<std::string, Flag> flags = {
-        {"--headless", [&] { o.headless = true; }},
-        {"--raw-console", [&] { o.raw_console = true; }},
-        {"--nosound", [&] { o.nosound = true; }},
-        {"--auto", [&] { o.auto_mode = true; }},
-        {"--test-card", [&] { o.test_card = true; }},
-        {"--fullscreen", [&] { o.fullscreen = true; }},
-        {"--no-aspect", [&] { o.no_aspect = true; }},
-        {"--help", [&] { result.show_help = true; }},
-        {"--list-scenes", [&] { result.list_scenes = true; }},
-        {"-h", [&] { result.show_help = true; }},
-    };
-    const std::map<std::string, Valued> valued = {
-        {"--data",
-         [&](const std::string& v) {
-             o.data_dir = v;
-             return !v.empty();
-         }},
-        {"--ticks",
-         [&](const std::string& v) {
-             std::uint32_t n;
-             if (!parse_uint(v, n)) return false;
-             o.ticks = n;
-             return true;
-         }},
-        {"--module",
-         [&](const std::string& v) {
-             o.module_file = v;
-             return !v.empty();
-         }},
-        {"--wav",
-         [&](const std::string& v) {
-             o.wav_file = v;
-             return !v.empty();
-         }},
-        {"--card",
-         [&](const std::string& v) {
-             o.card = v;
-             return v == "vbe2" || v == "vbe12" || v == "novesa" || v == "many";
-         }},
-        {"--mode",
-         [&](const std::string& v) {
-             std::uint32_t n;
-             if (!parse_uint(v, n) || n > 9) return false;
-             o.mode = int(n);
-             return true;
-         }},
-        {"--access",
-         [&](const std::string& v) {
-             o.access = v;
-             return v == "lfb" || v == "bank";
-         }},
-        {"--palette",
-         [&](const std::string& v) {
-             o.palette = v;
-             return v == "rgb" || v == "gray";
-         }},
-        {"--scale",
-         [&](const std::string& v) {
-             std::uint32_t n;
-             if (!parse_uint(v, n) || n < 1 || n > 16) return false;
-             o.scale = int(n);
-             return true;
-         }},
-        {"--dump-assets",
-         [&](const std::string& v) {
-             o.dump_assets_dir = v;
-             return !v.empty();
-         }},
-        {"--frames",
-         [&](const std::string& v) {
-             o.frames_dir = v;
-             return !v.empty();
-         }},
-        {"--frames-every",
-         [&](const std::string& v) {
-             std::uint32_t n;
-             if (!parse_uint(v, n) || n == 0) return false;
-             o.frames_every = n;
-             return true;
-         }},
-        {"--scene-log",
-         [&](const std::string& v) {
-             o.scene_log = v;
-             return !v.empty();
-         }},
-    };
+    std::set<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (auto f = flags.find(arg); f != flags.end()) {
-            f->second();
-        } else if (auto v = valued.find(arg); v != valued.end()) {
-            if (i + 1 >= args.size()) {
-                result.error = "sunrise: option " + arg + " needs a value";
-                return result;
-            }
-            const std::string& value = args[++i];
-            if (!v->second(value)) {
-                result.error = "sunrise: bad value for " + arg + ": '" + value + "'";
-                return result;
-            }
-        } else {
+        const OptionEntry* option = find_option(arg);
+        if (!option) {
             result.error = "sunrise: unknown option '" + arg + "' (try --help)";
             return result;
         }
+        const bool repeated = !given.insert(option->name).second;
+        if (option->value_name.empty()) {
+            option->apply(result, {});  // a flag given twice is still the same flag
+            continue;
+        }
+        if (repeated) {
+            result.error = "sunrise: " + arg + " given twice";
+            return result;
+        }
+        if (i + 1 >= args.size()) {
+            result.error = "sunrise: option " + arg + " needs a value";
+            return result;
+        }
+        const std::string& value = args[++i];
+        if (is_option_word(value)) {
+            result.error =
+                "sunrise: option " + arg + " needs a value, but " + value + " is an option";
+            return result;
+        }
+        if (!option->apply(result, value)) {
+            result.error = "sunrise: bad value for " + arg + ": '" + value + "'";
+            if (!option->accepted.empty()) result.error += " (" + str(option->accepted) + ")";
+            return result;
+        }
     }
-    if (!o.wav_file.empty() && !o.headless) result.error = "sunrise: --wav needs --headless";
-    if (o.frames_every != 1 && o.frames_dir.empty())
-        result.error = "sunrise: --frames-every needs --frames";
+    result.error = check_rules(given);
     return result;
 }
 

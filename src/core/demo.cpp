@@ -23,7 +23,7 @@ void start_video(platform::Console& console, video::Engine& engine) {
     const video::Result r = video::video_init(engine);
     if (r.ok) return;
     if (r.exit_code == 2) {
-        console.print_newline();
+        // Every console line is whole here; the line for the user goes to stderr after it.
         console.flush();
         throw platform::Exit{2, "sunrise: " + r.error};
     }

@@ -59,13 +59,25 @@ char ask(Console& c, const std::optional<int>& answer, char last) {
     }
 }
 
-// The answer to a prompt: echoed with its line end, or at end of input the line ended.
-char prompt(Console& c, const char* text, const std::optional<int>& answer, char last) {
+// The answer to a prompt, echoed with its line end: the answer given in advance, else a key, else
+// (input has ended) `fallback`. Without a fallback the line is ended and 0 returned.
+char prompt(Console& c, const char* text, const std::optional<int>& answer, char last,
+            char fallback = 0) {
     c.print_text(text);
-    const char key = ask(c, answer, last);
+    char key = ask(c, answer, last);
+    if (!key) key = fallback;
     if (key) print_char(c, key);
     c.print_newline();
     return key;
+}
+
+// The automatic choice's preferences. They also answer the menu's later questions once input has
+// ended, so that a mode already chosen (typed or given in advance) is kept.
+bool prefers_linear(const VideoSettings& s) {
+    return s.bank_only != 0xFF;
+}
+PaletteKind preferred_palette(const VideoSettings& s) {
+    return s.grayscale == 0xFF ? PaletteKind::kGray : PaletteKind::kRgb332;
 }
 
 Result fall_back_to_auto(Engine& engine) {
@@ -142,6 +154,13 @@ Result user_setup(Engine& engine) {
     Console& c = engine.console;
     const ModeList& list = engine.modes;
     const VideoSettings& s = engine.settings;
+    const MenuAnswers& a = engine.answers;
+    // The command line already refuses numbers no menu can show; a card that lists fewer modes
+    // than five is known only now, and its refusal comes before the menu, like the parser's.
+    if (a.mode && (*a.mode < 1 || *a.mode > list.count))
+        return Result::failure("bad value for --mode: '" + std::to_string(*a.mode) + "' (1 to " +
+                                   std::to_string(list.count) + " on this card)",
+                               2);
     c.print_text("       - Passed mode list:");
     c.print_newline();
     for (int i = 0; i < list.count; ++i) {
@@ -157,11 +176,8 @@ Result user_setup(Engine& engine) {
         if (e.depth == s.depths[0]) c.print_text("  (tHE bEST !!!)");
         c.print_newline();
     }
-    const MenuAnswers& a = engine.answers;
-    if (a.mode && (*a.mode < 1 || *a.mode > list.count))
-        return Result::failure("--mode " + std::to_string(*a.mode) + " is not in the list (1-" +
-                                   std::to_string(list.count) + ")",
-                               2);
+    // Input ending here leaves every question open (answers given in advance for the later ones
+    // are the automatic choice's preferences too): the whole choice is the automatic one.
     const char key = prompt(c, "          Select mode: ", a.mode, char('0' + list.count));
     if (!key) return fall_back_to_auto(engine);
 
@@ -170,15 +186,15 @@ Result user_setup(Engine& engine) {
     if (chosen.entry.access == AccessKind::kLinear) {
         print_lines(
             c, {"       - LFB/Bank switching", "         1. LFB", "         2. Bank Switching"});
-        const char answer = prompt(c, "          Select: ", a.access, '2');
-        if (!answer) return fall_back_to_auto(engine);
+        const char answer =
+            prompt(c, "          Select: ", a.access, '2', prefers_linear(s) ? '1' : '2');
         chosen.entry.access = answer == '1' ? AccessKind::kLinear : AccessKind::kBanked;
     }
     if (chosen.entry.depth == 8) {
         print_lines(c, {"       - Select pallete for 8bpp mode", "         1. RGB (3:2:3)",
                         "         2. Grayscale"});
-        const char answer = prompt(c, "          Select: ", a.palette, '2');
-        if (!answer) return fall_back_to_auto(engine);
+        const char fallback = preferred_palette(s) == PaletteKind::kGray ? '2' : '1';
+        const char answer = prompt(c, "          Select: ", a.palette, '2', fallback);
         chosen.palette = answer == '1' ? PaletteKind::kRgb332 : PaletteKind::kGray;
     }
     return {};
@@ -191,9 +207,9 @@ std::optional<ChosenMode> choose_automatically(const VideoSettings& settings,
             const ModeEntry& e = list[i];
             if (e.depth != depth) continue;
             ChosenMode chosen{e, settings.width, settings.height, PaletteKind::kRgb332};
-            const bool linear = settings.bank_only != 0xFF && e.access == AccessKind::kLinear;
+            const bool linear = prefers_linear(settings) && e.access == AccessKind::kLinear;
             chosen.entry.access = linear ? AccessKind::kLinear : AccessKind::kBanked;
-            chosen.palette = settings.grayscale == 0xFF ? PaletteKind::kGray : PaletteKind::kRgb332;
+            chosen.palette = preferred_palette(settings);
             return chosen;
         }
     }

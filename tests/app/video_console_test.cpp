@@ -72,10 +72,23 @@ TEST(VideoConsole, WholeMenusAnsweredThroughStdinAndOptions) {
          kStart + kVbe2List + "          Select mode: 2\r\n" + kAccess + "2\r\n" +
              "       - Using mode: 010Dh 320x200x15bpp\r\n",
          0},
-        {"input ends at the access question", "", "4",
-         kStart + kVbe2List + "          Select mode: 4\r\n" + kAccess + "\r\n" +
-             "      \xFE Auto setup...\r\n" +
-             "       - Using mode: 410Fh 320x200x32bpp with Linear Frame Buffer\r\n",
+        // Input that ends keeps the answers given; the questions left take the automatic answers.
+        {"input ends at the access question", "", "2",
+         kStart + kVbe2List + "          Select mode: 2\r\n" + kAccess + "1\r\n" +
+             "       - Using mode: 410Dh 320x200x15bpp with Linear Frame Buffer\r\n",
+         0},
+        {"8 bits given, input already ended", "--mode 1", "",
+         kStart + kVbe2List + "          Select mode: 1\r\n" + kPalette + "1\r\n" +
+             "       - Using mode: 0013h 320x200x8bpp\r\n",
+         0},
+        {"a mode with a linear frame buffer given, input already ended", "--mode 3", "",
+         kStart + kVbe2List + "          Select mode: 3\r\n" + kAccess + "1\r\n" +
+             "       - Using mode: 410Eh 320x200x16bpp with Linear Frame Buffer\r\n",
+         0},
+        {"input ends at the mode question: the automatic choice, with the access given",
+         "--access bank", "",
+         kStart + kVbe2List + "          Select mode: \r\n" + "      \xFE Auto setup...\r\n" +
+             "       - Using mode: 010Fh 320x200x32bpp\r\n",
          0},
         {"automatic", "--auto", "",
          kStart + "       - Vesa: VESA 2.0\r\n       - Card: Sunrise Virtual VGA 4096Kb\r\n" +
@@ -89,7 +102,8 @@ TEST(VideoConsole, WholeMenusAnsweredThroughStdinAndOptions) {
          0},
         {"no VESA BIOS", "--card novesa", "1", kStart + "      \xFE GRM.error! vesa not found.\r\n",
          1},
-        {"a --mode past the list", "--mode 6", "", kStart + kVbe2List + "\r\n", 2},
+        // No menu has a sixth line: refused before anything is printed.
+        {"a --mode past the list", "--mode 6", "", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -67,6 +67,35 @@ TEST(Soundtrack, ComposerWritesTheSameModuleEveryRun) {
     std::filesystem::remove_all(dir);
 }
 
+// The build prints the plan only when the module it replaces was a different one: not on a fresh
+// build tree, not when the module came out the same.
+TEST(Soundtrack, BuildPrintsThePlanOnlyWhenTheModuleChanges) {
+    const std::filesystem::path dir = testing_support::make_temp_dir("sunrise-plan");
+    ASSERT_FALSE(dir.empty());
+    const std::string compose = "'" SUNRISE_BINARY_DIR "/tools/compose_music/compose_music' ";
+    const std::string module = (dir / "m.xm").string();  // a temporary folder: no blanks
+    const std::string build = compose + "--plan-if-changed " + module;
+    struct Step {
+        const char* what;
+        std::string line;
+        bool prints_plan;
+    };
+    const Step steps[] = {
+        {"fresh", build, false},
+        {"the same module", build, false},
+        {"a different module before", "echo old > " + module + " && " + build, true},
+        {"asked outside the build", compose + module, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const testing_support::RunResult r = testing_support::run_program(s.line);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out.find("sync  order  row") != std::string::npos, s.prints_plan) << r.out;
+        EXPECT_TRUE(read_file(dir / "m.xm") == read_file(kModule));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Soundtrack, PrintedPlanMatchesTheModule) {
     const auto bytes = read_file(kModule);
     const auto scan = formats::scan_xm(bytes);

@@ -159,12 +159,74 @@ TEST(VideoMenu, EndOfInputFallsBackToTheAutomaticChoice) {
               std::string::npos);
 }
 
-TEST(VideoMenu, AModeAnswerOutsideTheListIsAUsageError) {
-    Rig rig(host::card_profile("vbe2"), "", {}, video::MenuAnswers{7, {}, {}});
+TEST(VideoMenu, AModeAnswerPastThisCardsListIsRefusedBeforeTheMenu) {
+    // Three modes: the VGA entry and two of the card's.
+    host::CardProfile card = host::card_profile("vbe2");
+    card.modes = {{0x10E, 320, 200, 16}, {0x10F, 320, 200, 32}};
+    Rig rig(card, "3", {}, video::MenuAnswers{4, {}, {}});
     const video::Result r = video::video_init(rig.engine);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.error, "--mode 7 is not in the list (1-5)");
+    EXPECT_EQ(r.error, "bad value for --mode: '4' (1 to 3 on this card)");
+    EXPECT_TRUE(rig.console.out.ends_with("      \xFE User setup...\r\n")) << rig.console.out;
+    EXPECT_EQ(rig.console.keys_taken, 0);
+}
+
+TEST(VideoMenu, InputEndingAfterTheModeKeepsItAndAnswersTheRestAutomatically) {
+    // An 8-bit mode with a linear frame buffer is asked both later questions.
+    host::CardProfile card = host::card_profile("vbe2");
+    card.modes = {{0x153, 320, 200, 8}};
+    const std::string access =
+        "       - LFB/Bank switching\r\n         1. LFB\r\n"
+        "         2. Bank Switching\r\n          Select: ";
+    const std::string palette =
+        "       - Select pallete for 8bpp mode\r\n         1. RGB (3:2:3)\r\n"
+        "         2. Grayscale\r\n          Select: ";
+    video::VideoSettings banked_grey;
+    banked_grey.bank_only = 0xFF;
+    banked_grey.grayscale = 0xFF;
+    struct Case {
+        const char* what;
+        std::string keys;
+        video::VideoSettings settings;
+        video::MenuAnswers answers;
+        std::string tail;  // from the answer to the mode prompt on
+    };
+    const Case cases[] = {
+        {"mode typed",
+         "2",
+         {},
+         {},
+         "2\r\n" + access + "1\r\n" + palette + "1\r\n" +
+             "       - Using mode: 4153h 320x200x8bpp with Linear Frame Buffer\r\n"},
+        {"mode and access typed",
+         "22",
+         {},
+         {},
+         "2\r\n" + access + "2\r\n" + palette + "1\r\n" +
+             "       - Using mode: 0153h 320x200x8bpp\r\n"},
+        {"mode given, the preferences decide",
+         "",
+         banked_grey,
+         {2, {}, {}},
+         "2\r\n" + access + "2\r\n" + palette + "2\r\n" +
+             "       - Using mode: 0153h 320x200x8bpp\r\n"},
+        {"mode and palette given",
+         "",
+         {},
+         {2, {}, 2},
+         "2\r\n" + access + "1\r\n" + palette + "2\r\n" +
+             "       - Using mode: 4153h 320x200x8bpp with Linear Frame Buffer\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(card, c.keys, c.settings, c.answers);
+        ASSERT_TRUE(video::video_init(rig.engine).ok);
+        const std::string& out = rig.console.out;
+        const std::size_t at = out.find("Select mode: ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(out.substr(at + 13), c.tail);
+    }
 }
 
 TEST(VideoInit, NoVesaBiosStopsAfterVesaInit) {

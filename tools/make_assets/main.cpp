@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "command_line/command_line.h"
 #include "font.h"
 #include "pictures.h"
 
@@ -126,19 +127,17 @@ bool write_contact_sheet(const std::string& path, const std::vector<BmpPicture>&
 }
 
 int run(int argc, char** argv) {
-    std::string out_dir, sheet;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--contact-sheet") == 0 && i + 1 < argc)
-            sheet = argv[++i];
-        else if (out_dir.empty() && argv[i][0] != '-')
-            out_dir = argv[i];
-        else
-            out_dir.clear(), i = argc;
-    }
-    if (out_dir.empty()) {
-        std::fprintf(stderr, "usage: make_assets DATA_DIR [--contact-sheet FILE.png]\n");
-        return 2;
-    }
+    const command_line::Tool tool{
+        "make_assets",
+        "draws the demo's pictures and font into DATA_DIR, and a contact sheet of them on request",
+        {"DATA_DIR"},
+        1,
+        {{"--contact-sheet", "FILE.png", "also draw every picture onto one sheet"}}};
+    const command_line::Parsed args = command_line::parse(tool, argc, argv);
+    if (const auto code = command_line::finish_early(tool, args)) return *code;
+    const std::string& out_dir = args.operands[0];
+    const auto sheet_option = args.values.find("--contact-sheet");
+    const std::string sheet = sheet_option == args.values.end() ? "" : sheet_option->second;
     std::vector<BmpPicture> made;
     for (const Asset& a : kAssets) {
         BmpPicture p = a.make();
