@@ -59,13 +59,37 @@ std::string wait_for_console(const std::string& text) {
 }
 
 TEST(Program, SigtermEndsTheShowLikeEsc) {
-    // The signal goes once the mode is set (the show starts right after), however slow the build.
-    const RunResult r = run_program("d=$(mktemp -d); PROGRAM --headless --raw-console --auto" +
-                                    kData + " >$d/out & pid=$!;" + wait_for_console("Using mode") +
-                                    " sleep 0.3; kill -TERM $pid; wait $pid; rc=$?;"
-                                    " cat $d/out; rm -r $d; exit $rc");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
+    // Whatever stdin holds: nothing, or bytes without end that are no keys.
+    for (const char* input : {"/dev/null", "/dev/zero"}) {
+        SCOPED_TRACE(input);
+        // The signal goes once the mode is set (the show starts right after), however slow the
+        // build; a show that ignores it is killed ten seconds later.
+        const RunResult r = run_program(
+            "d=$(mktemp -d); PROGRAM --headless --raw-console --auto" + kData + " <" + input +
+            " >$d/out & pid=$!;" + wait_for_console("Using mode") +
+            " sleep 0.3; kill -TERM $pid; i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 ];"
+            " do sleep 0.05; i=$((i+1)); done; kill -KILL $pid 2>/dev/null; wait $pid; rc=$?;"
+            " cat $d/out; rm -r $d; exit $rc");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
+    }
+}
+
+TEST(Program, StdinWithoutKeysKeepsTheTickLimit) {
+    // Endless input that holds no key, or the start of a key that never ends: the show still
+    // ends at its tick (a show that does not is killed after twenty seconds).
+    const std::string show =
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --auto --ticks 70" + kData;
+    const std::string lines[] = {
+        show + " </dev/zero",
+        "{ printf '\\033[1;'; yes 1 | tr -d '\\n'; } | " + show,
+        "yes \"$(printf '\\033[')\" | tr -d '\\n' | " + show,
+    };
+    for (const std::string& line : lines) {
+        const RunResult r = run_program(line);
+        EXPECT_EQ(r.exit_code, 0) << line << "\n" << r.err;
+        EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << line;
+    }
 }
 
 TEST(Program, MissingDataFolder) {
