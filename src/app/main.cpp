@@ -1,11 +1,14 @@
 // The program: reads the command line, sets up the host, runs the start-up, the show and the
 // shut-down, and returns the exit code.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "core/demo.h"
+#include "host/console.h"
 #include "host/dump.h"
 #include "host/host.h"
 
@@ -15,6 +18,11 @@ namespace {
 void run_show(core::Demo& demo) {
     while (!demo.pacing.end_frame(core::FrameOrder::kRetraceFirst)) {
     }
+}
+
+// The console's output (stdout) could not be written; stderr is what is left to say so.
+void report_console_error(int error) {
+    std::fprintf(stderr, "sunrise: cannot write the console (%s)\n", std::strerror(error));
 }
 
 int run(const app::Options& options, platform::Platform& platform) {
@@ -52,6 +60,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.show_help) {
         std::fputs(app::usage_text().c_str(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            report_console_error(errno);
+            return 1;
+        }
         return 0;
     }
     int code = 0;
@@ -65,5 +77,11 @@ int main(int argc, char** argv) {
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    // Lines that never reached the console make a run that seemed to succeed a failed one;
+    // a failure that has its own exit code keeps it.
+    if (const int error = host::console_write_error(); error != 0) {
+        report_console_error(error);
+        if (code == 0) code = 1;
+    }
     return code;
 }

@@ -131,4 +131,27 @@ TEST(Program, CommandLineErrorsAndHelp) {
     EXPECT_EQ(bad.err, "sunrise: unknown option '--frobnicate' (try --help)\n");
 }
 
+TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        std::string line;
+        int exit_code;
+        bool said;  // the failed console is named on stderr
+    };
+    const Case cases[] = {
+        {"PROGRAM --headless --auto --ticks 10" + kData + " >/dev/full", 1, true},
+        {"PROGRAM --headless --raw-console --auto --ticks 10" + kData + " >/dev/full", 1, true},
+        {"PROGRAM --headless --auto --ticks 10" + kData + " >&-", 1, true},
+        {"PROGRAM --help >/dev/full", 1, true},
+        // A failure with its own code keeps it.
+        {"PROGRAM --headless --card novesa" + kData + " >/dev/full", 1, true},
+        {"PROGRAM --frobnicate >/dev/full", 2, false},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(c.line);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.line << "\n" << r.err;
+        const bool said = r.err.find("sunrise: cannot write the console (") != std::string::npos;
+        EXPECT_EQ(said, c.said) << c.line << "\n" << r.err;
+    }
+}
+
 }  // namespace
