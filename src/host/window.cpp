@@ -121,7 +121,7 @@ std::optional<Key> bios_key(const SDL_Keysym& sym) {
 
 bool file_exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Sharp scaling along one axis: the picture enlarged by the whole factor that reaches `shown`,
@@ -152,6 +152,16 @@ inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, unsigned w) {
 }
 
 }  // namespace
+
+std::string free_screenshot_name(const std::string& dir) {
+    for (int i = 1; i <= 9999; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sunrise-%04d", i);
+        const std::string base = dir + "/" + name;
+        if (!file_exists(base + ".png") && !file_exists(base + "-scaled.png")) return base;
+    }
+    return {};
+}
 
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
                          bool square_pixels) {
@@ -328,21 +338,27 @@ struct Window::Impl {
     }
 
     void save_screenshot(const Picture& p, const SDL_Rect& shown) {
-        std::string base;
-        for (int i = 1; i < 10000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "sunrise-%04d", i);
-            base = options.screenshot_dir + "/" + name;
-            if (!file_exists(base + ".png")) break;
+        const std::string base = free_screenshot_name(options.screenshot_dir);
+        if (base.empty()) {
+            std::fprintf(stderr,
+                         "sunrise: screenshot not saved: sunrise-0001 to sunrise-9999 are all "
+                         "taken in %s\n",
+                         options.screenshot_dir.c_str());
+            return;
         }
         std::vector<std::uint8_t> scaled(std::size_t(shown.w) * shown.h * 4);
         const bool read = SDL_RenderReadPixels(renderer, &shown, SDL_PIXELFORMAT_ARGB8888,
                                                scaled.data(), shown.w * 4) == 0;
-        const bool native = write_png(base + ".png", p.bgrx.data(), p.width, p.height,
-                                      std::size_t(p.width) * 4, PngSource::kBgrx);
-        const bool big = read && write_png(base + "-scaled.png", scaled.data(), shown.w, shown.h,
-                                           std::size_t(shown.w) * 4, PngSource::kBgrx);
-        if (native && big)
+        // Neither file replaces one that is there, even one that appeared since the name was
+        // chosen; a pair that cannot be written whole is not written at all.
+        const bool native =
+            write_png(base + ".png", p.bgrx.data(), p.width, p.height, std::size_t(p.width) * 4,
+                      PngSource::kBgrx, PngExisting::kKeep);
+        const bool big = native && read &&
+                         write_png(base + "-scaled.png", scaled.data(), shown.w, shown.h,
+                                   std::size_t(shown.w) * 4, PngSource::kBgrx, PngExisting::kKeep);
+        if (native && !big) std::remove((base + ".png").c_str());
+        if (big)
             std::fprintf(stderr, "sunrise: screenshot %s.png and %s-scaled.png\n", base.c_str(),
                          base.c_str());
         else

@@ -24,6 +24,10 @@ struct PictureRect {
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
                          bool square_pixels);
 
+// DIR/sunrise-NNNN for the first NNNN (0001 to 9999) with neither sunrise-NNNN.png nor
+// sunrise-NNNN-scaled.png in DIR; empty when every number is taken.
+std::string free_screenshot_name(const std::string& dir);
+
 // The window opens when the card leaves text mode and closes when it returns to it. Every
 // retrace shows the card's picture and handles the window's events, on the calling thread.
 class Window final : public Display {
