@@ -184,9 +184,52 @@ PictureRect picture_rect(int window_width, int window_height, int picture_width,
     return r;
 }
 
+namespace {
+
+// The drivers SDL falls back to when no display opens: they show nothing.
+bool shows_nothing(const char* driver) {
+    for (const char* none : {"offscreen", "dummy", "evdev"})
+        if (driver && std::strcmp(driver, none) == 0) return true;
+    return false;
+}
+
+// Without a runtime folder libwayland cannot reach a compositor, and it says so on stderr
+// before SDL goes on to the next driver: a run without a display would print two lines. The
+// user's own choice of driver stays as it is.
+void leave_out_unreachable_wayland() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((chosen && *chosen) || (runtime && *runtime) || (wayland && wayland[0] == '/')) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+platform::Exit no_window(const std::string& why) {
+    return platform::Exit{1, "sunrise: no window (" + why + "); --headless runs without one"};
+}
+
+// Why SDL found only a driver that shows nothing.
+std::string why_nothing_shows(const char* driver) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return std::string("SDL's ") + driver + " driver shows nothing";
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11) return std::string("the display ") + x11 + " cannot be opened";
+    if (wayland && *wayland) return std::string("the display ") + wayland + " cannot be opened";
+    return "no display: DISPLAY is not set";
+}
+
+}  // namespace
+
 struct Window::Impl {
     WindowOptions options;
-    bool sdl_failed = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* picture = nullptr;  // the card's picture, one texel a pixel
@@ -197,18 +240,26 @@ struct Window::Impl {
     Picture shown;  // the card's picture, decoded anew at each retrace
     bool screenshot_pending = false;
 
-    bool open() {
-        if (window) return true;
-        if (sdl_failed) return false;
+    // The video subsystem, at start: a run that cannot show a window ends before it starts.
+    void start_video() {
+        // The host's own handlers take Ctrl-C and SIGTERM.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Keep the desktop's compositor: it shows each finished frame whole (no tearing) while
         // the show runs at its own 70 Hz.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "sunrise: no window (%s)\n", SDL_GetError());
-            sdl_failed = true;
-            return false;
+        leave_out_unreachable_wayland();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw no_window(SDL_GetError());
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (shows_nothing(driver)) {
+            const std::string why = why_nothing_shows(driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw no_window(why);
         }
+    }
+
+    void open() {
+        if (window) return;
         int n = options.scale;
         if (n <= 0) {
             SDL_DisplayMode desktop;
@@ -228,14 +279,12 @@ struct Window::Impl {
             renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer) {
-            std::fprintf(stderr, "sunrise: no window (%s)\n", SDL_GetError());
+            const std::string why = SDL_GetError();
             close();
-            sdl_failed = true;
-            return false;
+            throw no_window(why);
         }
         SDL_SetWindowMinimumSize(window, 160, 100);
         SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-        return true;
     }
 
     void close() {
@@ -390,6 +439,7 @@ struct Window::Impl {
 
 Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
     impl_->options = options;
+    impl_->start_video();
 }
 
 Window::~Window() {
@@ -402,7 +452,8 @@ void Window::mode_changed(VesaCard& card) {
         impl_->close();
         return;
     }
-    if (impl_->open()) impl_->pump();
+    impl_->open();
+    impl_->pump();
 }
 
 void Window::retrace(VesaCard& card) {

@@ -32,11 +32,14 @@ std::string free_screenshot_name(const std::string& dir);
 // retrace shows the card's picture and handles the window's events, on the calling thread.
 class Window final : public Display {
   public:
+    // Throws platform::Exit when no window can be shown: no display, or only a driver of SDL's
+    // that shows nothing.
     explicit Window(const WindowOptions& options);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Throws platform::Exit when the window for a graphics mode cannot be made.
     void mode_changed(VesaCard& card) override;
     void retrace(VesaCard& card) override;
 

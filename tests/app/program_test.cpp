@@ -1,6 +1,7 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "program_run.h"
@@ -152,6 +153,45 @@ TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
         const bool said = r.err.find("sunrise: cannot write the console (") != std::string::npos;
         EXPECT_EQ(said, c.said) << c.line << "\n" << r.err;
     }
+}
+
+TEST(Program, NoWindowWithoutADisplay) {
+    // Without a display SDL falls back to drivers that show nothing; a run that would then go
+    // on forever with no window ends at once with one line instead (twenty seconds at most).
+    const std::string none =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ";
+    const std::string run = "timeout -s KILL 20 PROGRAM";
+    const std::string tail = "); --headless runs without one\n";
+    struct Case {
+        std::string line;
+        std::string err;
+    };
+    const Case cases[] = {
+        {none + run + " --test-card --mode 4" + kData,
+         "sunrise: no window (no display: DISPLAY is not set" + tail},
+        {none + run + " --auto" + kData,
+         "sunrise: no window (no display: DISPLAY is not set" + tail},
+        {none + "XDG_RUNTIME_DIR=/tmp " + run + " --auto" + kData,
+         "sunrise: no window (no display: DISPLAY is not set" + tail},
+        {none + "DISPLAY=:65000 " + run + " --auto" + kData,
+         "sunrise: no window (the display :65000 cannot be opened" + tail},
+        {none + "SDL_VIDEODRIVER=x11 " + run + " --auto" + kData,
+         "sunrise: no window (x11 not available" + tail},
+        {none + "SDL_VIDEODRIVER=dummy " + run + " --auto" + kData,
+         "sunrise: no window (SDL's dummy driver shows nothing" + tail},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(c.line);
+        EXPECT_EQ(r.exit_code, 1) << c.line;
+        EXPECT_EQ(r.err, c.err) << c.line;
+        EXPECT_EQ(r.out, "") << c.line;  // before the start-up says anything
+    }
+    // A dump opens no window and needs no display.
+    const std::filesystem::path dir = testing_support::make_temp_dir();
+    const RunResult dump =
+        run_program(none + run + kData + " --dump-assets '" + dir.string() + "'");
+    EXPECT_EQ(dump.exit_code, 0) << dump.err;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
