@@ -1,5 +1,5 @@
-// Where the window puts the picture (4:3 or square pixels, whole multiples across, centred), and
-// the names its screenshots take.
+// Where the window puts the picture (4:3 or square pixels, whole multiples across, centred), how
+// large it opens, and the names its screenshots take.
 #include "host/window.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,34 @@ TEST(WindowLayout, PictureRectangles) {
         EXPECT_EQ((std::array<int, 4>{r.x, r.y, r.w, r.h}),
                   (std::array<int, 4>{c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
             << c.w << " x " << c.h << (c.square ? " square" : " 4:3");
+    }
+}
+
+TEST(WindowLayout, WindowSizeFitsTheDesktop) {
+    struct Case {
+        int scale;
+        bool square;
+        int usable_w, usable_h;
+        host::WindowSize expected;
+    };
+    const Case cases[] = {
+        {2, false, 1280, 1024, {640, 480, 2, false}},
+        {16, false, 1280, 1024, {1280, 960, 4, true}},  // 5120 x 3840 would leave the screen
+        {16, true, 1280, 1024, {1280, 800, 4, true}},
+        {5, false, 1600, 1200, {1600, 1200, 5, false}},  // exactly the desktop
+        {2, false, 600, 400, {320, 240, 1, true}},
+        {1, false, 300, 200, {266, 199, 0, true}},     // smaller than the picture: its shape
+        {0, false, 1280, 1024, {960, 720, 3, false}},  // picked: within four fifths
+        {0, false, 0, 0, {640, 480, 2, false}},        // no desktop known
+        {16, false, 0, 0, {5120, 3840, 16, false}},
+    };
+    for (const Case& c : cases) {
+        const host::WindowSize s = host::window_size(c.scale, c.square, c.usable_w, c.usable_h);
+        EXPECT_EQ((std::array<int, 4>{s.width, s.height, s.scale, s.clamped}),
+                  (std::array<int, 4>{c.expected.width, c.expected.height, c.expected.scale,
+                                      c.expected.clamped}))
+            << "--scale " << c.scale << (c.square ? " square" : "") << " on " << c.usable_w << " x "
+            << c.usable_h;
     }
 }
 
