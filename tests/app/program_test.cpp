@@ -158,8 +158,11 @@ TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
 TEST(Program, NoWindowWithoutADisplay) {
     // Without a display SDL falls back to drivers that show nothing; a run that would then go
     // on forever with no window ends at once with one line instead (twenty seconds at most).
+    // Under the sanitizers: libdbus, which SDL opens on the way, keeps an allocation to the end.
     const std::string none =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ";
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "
+        "LSAN_OPTIONS=suppressions=" SUNRISE_SOURCE_DIR
+        "/tests/support/display_leaks.supp:print_suppressions=0 ";
     const std::string run = "timeout -s KILL 20 PROGRAM";
     const std::string tail = "); --headless runs without one\n";
     struct Case {
