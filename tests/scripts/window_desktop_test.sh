@@ -15,7 +15,7 @@ if [ "$wm" != none ] && ! command -v "$wm" >/dev/null; then
 fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-xvfb_pid= wm_pid= sunrise_pid=
+xvfb_pid='' wm_pid='' sunrise_pid=''
 cleanup() {
     [ -n "$sunrise_pid" ] && kill "$sunrise_pid" 2>/dev/null
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
@@ -77,7 +77,7 @@ on_screen() {
 differing() { compare -metric AE "$1" "$2" null: 2>&1; }
 
 # F12, then the name of the screenshot pair it saved (sunrise-NNNN) in $shot.
-shots=0 shot=
+shots=0 shot=''
 screenshot() {
     xdotool key F12
     local before=$shots
@@ -152,7 +152,7 @@ end_session() {
     [ "$code" -eq 0 ] || fail "$name: exit code $code"
     cmp -s mine.txt sunrise-0001-scaled.png || fail "$name: sunrise-0001-scaled.png replaced"
     [ ! -e sunrise-0001.png ] || fail "$name: sunrise-0001.png written beside a taken number"
-    cd "$work"
+    cd "$work" || exit 1
 }
 
 # A scale the desktop cannot hold: the largest whose window fits with its frame, and a line
