@@ -1,12 +1,15 @@
 // The program: reads the command line, sets up the host, runs the start-up, the show and the
 // shut-down, and returns the exit code.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "core/demo.h"
+#include "host/console.h"
 #include "host/dump.h"
 #include "host/frame_files.h"
 #include "host/host.h"
@@ -14,6 +17,18 @@
 #include "show/scenes.h"
 
 namespace {
+
+// The console's output (stdout) could not be written; stderr is what is left to say so.
+void report_console_error(int error) {
+    std::fprintf(stderr, "sunrise: cannot write the console (%s)\n", std::strerror(error));
+}
+
+// The exit code of a run that only printed to stdout: 1 when that could not be written.
+int stdout_written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    report_console_error(errno);
+    return 1;
+}
 
 int run(const app::Options& options, platform::Platform& platform) {
     const core::DemoSettings settings = app::demo_settings(options);
@@ -60,12 +75,12 @@ int main(int argc, char** argv) {
     }
     if (parsed.show_help) {
         std::fputs(app::usage_text().c_str(), stdout);
-        return 0;
+        return stdout_written();
     }
     if (parsed.list_scenes) {
         for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
             std::printf("%2d  %s\n", n, show::scene(n).name);
-        return 0;
+        return stdout_written();
     }
     int code = 0;
     std::string message;
@@ -78,5 +93,11 @@ int main(int argc, char** argv) {
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    // Lines that never reached the console make a run that seemed to succeed a failed one;
+    // a failure that has its own exit code keeps it.
+    if (const int error = host::console_write_error(); error != 0) {
+        report_console_error(error);
+        if (code == 0) code = 1;
+    }
     return code;
 }

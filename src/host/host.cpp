@@ -111,13 +111,14 @@ Host::Host(const HostSettings& settings) {
     set_raw_console(settings.raw_console);
     set_data_dir(settings.data_dir);
     impl_ = std::make_unique<Impl>(choose_clock(settings));
-    install_signal_handlers();
-    keyboard_init();
-    // The virtual card's picture goes to a window unless the run is headless.
+    // The virtual card's picture goes to a window unless the run is headless. A run that cannot
+    // show one ends here, before the terminal is touched.
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
         impl_->pc.attach_display(impl_->window.get());
     }
+    install_signal_handlers();
+    keyboard_init();
 }
 
 Host::~Host() {
