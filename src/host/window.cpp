@@ -325,6 +325,25 @@ void leave_out_unreachable_wayland() {
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// True when the renderer draws through OpenGL on the processor (Mesa's llvmpipe or softpipe, as
+// under Xvfb): then every texture copy and the presentation run on this machine's cores, at
+// several times the cost of SDL's own software renderer drawing straight into the window.
+bool draws_gl_on_the_processor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name =
+        get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
 platform::Exit no_window(const std::string& why) {
     return platform::Exit{1, "sunrise: no window (" + why + "); --headless runs without one"};
 }
@@ -351,7 +370,8 @@ struct Window::Impl {
     int picture_w = 0, picture_h = 0, sharp_w = 0, sharp_h = 0;
     std::vector<AxisStep> across, down;
     std::vector<std::uint32_t> blended_row;
-    Picture shown;  // the card's picture, decoded anew at each retrace
+    bool plain_across = false;  // the shown width is the picture's: rows need no spreading
+    Picture shown;              // the card's picture, decoded anew at each retrace
     bool screenshot_pending = false;
     // Fullscreen as asked for, and whether this window does it by hand (no window manager).
     bool fullscreen = false;
@@ -388,6 +408,12 @@ struct Window::Impl {
         if (window)
             renderer = SDL_CreateRenderer(window, -1,
                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer && draws_gl_on_the_processor(renderer)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            // The window's own surface, shown without OpenGL.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (window && !renderer)
             renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -507,11 +533,13 @@ struct Window::Impl {
     }
 
     // The picture at its shown size into the `sharp` texture, on the processor: one pass that
-    // any renderer then only copies.
+    // any renderer then only copies. Each shown row is a source row, or two neighbouring rows
+    // blended, spread across: rows that repeat the one above are copied whole.
     void scale_sharp(const Picture& p, const PictureRect& r) {
         if (int(across.size()) != r.w || across.empty() || down.size() != std::size_t(r.h)) {
             across = sharp_axis(p.width, r.w);
             down = sharp_axis(p.height, r.h);
+            plain_across = r.w == p.width;
         }
         void* pixels = nullptr;
         int pitch = 0;
@@ -527,21 +555,37 @@ struct Window::Impl {
                 continue;
             }
             const AxisStep v = down[y];
-            const int below = std::min(v.index + 1, p.height - 1);
-            for (int x = 0; x < p.width; ++x) {
-                std::uint32_t a, b;
-                std::memcpy(&a, rows + (std::size_t(v.index) * p.width + x) * 4, 4);
-                std::memcpy(&b, rows + (std::size_t(below) * p.width + x) * 4, 4);
-                blended_row[x] = v.next ? blend(a, b, v.next) : (a | 0xFF000000u);
+            const std::uint8_t* a = rows + std::size_t(v.index) * p.width * 4;
+            const std::uint8_t* b =
+                rows + std::size_t(std::min(v.index + 1, p.height - 1)) * p.width * 4;
+            blend_rows(a, b, v.next, p.width);
+            if (plain_across) {
+                std::memcpy(out, blended_row.data(), std::size_t(r.w) * 4);
+                continue;
             }
             for (int x = 0; x < r.w; ++x) {
                 const AxisStep h = across[x];
-                const std::uint32_t a = blended_row[h.index];
+                const std::uint32_t c = blended_row[h.index];
                 out[x] =
-                    h.next ? blend(a, blended_row[std::min(h.index + 1, p.width - 1)], h.next) : a;
+                    h.next ? blend(c, blended_row[std::min(h.index + 1, p.width - 1)], h.next) : c;
             }
         }
         SDL_UnlockTexture(sharp);
+    }
+
+    // blended_row = the two rows mixed with weight w (0..256) for b, opaque. Byte lanes, so the
+    // compiler keeps the whole row in vector registers.
+    void blend_rows(const std::uint8_t* a, const std::uint8_t* b, unsigned w, int width) {
+        auto* out = reinterpret_cast<std::uint8_t*>(blended_row.data());
+        const std::size_t n = std::size_t(width) * 4;
+        if (w == 0) {
+            std::memcpy(out, a, n);
+        } else {
+            const unsigned keep = 256 - w;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = std::uint8_t((a[i] * keep + b[i] * w + 128) >> 8);
+        }
+        for (std::size_t i = 3; i < n; i += 4) out[i] = 0xFF;
     }
 
     void save_screenshot(const Picture& p, const SDL_Rect& shown) {
