@@ -30,15 +30,10 @@ void music_init(platform::Platform& p, const std::string& module_file) {
     print_sound_device(c, output.device, 0, 0, 0);
     if (!output.failure.empty()) platform::fatal_exit(c, "    \xFE " + output.failure + "\r\n");
 
-    std::vector<std::uint8_t> module;
-    if (module_file.empty()) {
-        module = load_file(p, "tortilla.xm");
-    } else {
-        // A path of the user's own, not a name in the data folder.
-        auto bytes = p.files.read_user_file(module_file);
-        if (!bytes) platform::fatal_exit(c, "    \xFE File Not Found : " + module_file + "\r\n");
-        module = std::move(*bytes);
-    }
+    // A path of the user's own is not a name in the data folder.
+    const std::vector<std::uint8_t> module = module_file.empty()
+                                                 ? load_file(p, "tortilla.xm", kModuleFile)
+                                                 : load_user_file(p, module_file, kModuleFile);
     if (!p.music.load(module, nullptr)) music_fatal(c);
 
     const std::uint32_t syncs = p.music.sync_commands();

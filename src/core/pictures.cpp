@@ -4,21 +4,54 @@
 #include <algorithm>
 #include <string>
 
+#include "base/escape.h"
 #include "core/files.h"
 
 namespace core {
 
+namespace {
+
+// What the decoder found wrong, for the line on the error stream that names the file.
+std::string refusal(formats::BmpStatus status) {
+    using S = formats::BmpStatus;
+    switch (status) {
+        case S::kNotBmp:
+            return "not a BMP file";
+        case S::kUnsupportedHeader:
+            return "an information header of a size this loader does not know";
+        case S::kCompressed:
+            return "compressed pixels (only uncompressed files are read)";
+        case S::kUnsupportedDepth:
+            return "a pixel depth other than 1, 4, 8, 16, 24 or 32 bits";
+        case S::kBadSize:
+            return "a width or height of 0, a negative width or a side above " +
+                   std::to_string(formats::kMaxBmpSide);
+        case S::kTruncated:
+            return "shorter than its headers say";
+        case S::kOk:
+        case S::kOutOfMemory:
+            break;
+    }
+    return "cannot be decoded";
+}
+
+}  // namespace
+
 formats::BmpImage load_bmp(platform::Platform& p, const char* file_name,
                            const formats::BmpColours& colours, const SizeCheck& check_size) {
-    platform::Block file = load_file_temp(p, file_name);  // a missing file ends the program here
+    std::string path;
+    // A missing or unreadable file ends the program here.
+    platform::Block file = load_file_temp(p, file_name, kPictureFile, &path);
     const std::span<const std::uint8_t> bytes(file.data, file.size);
     std::int32_t width = 0, height = 0;
     if (check_size && formats::read_bmp_size(bytes, width, height)) check_size(width, height);
     formats::BmpImage image;
     const formats::BmpStatus status = formats::decode_bmp(bytes, colours, image);
     platform::free_block(file);
+    if (status == formats::BmpStatus::kOutOfMemory) out_of_memory(p.console);
     if (status != formats::BmpStatus::kOk)
-        platform::fatal_exit(p.console, "    \xFE BMP file load error !!!\r\n");
+        platform::fatal_exit(p.console, "    \xFE BMP file load error !!!\r\n",
+                             "sunrise: " + base::escaped(path) + ": " + refusal(status));
     return image;
 }
 

@@ -14,9 +14,10 @@ namespace core {
 // decoded; it ends the start-up when the picture's user cannot take that size.
 using SizeCheck = std::function<void(int width, int height)>;
 
-// Loads the named data file and decodes it. Every failure ends the program: a missing file with
-// the "File Not Found" line, anything the decoder refuses with "    \xFE BMP file load error !!!"
-// (exit code 1).
+// Loads the named data file and decodes it. Every failure ends the program (exit code 1): a
+// missing or unreadable file with load_file's line, anything the decoder refuses with
+// "    \xFE BMP file load error !!!" and a line on the error stream naming the file and what is
+// wrong with it, a failed allocation with "    \xFE Allocate memory ERROR!!!".
 formats::BmpImage load_bmp(platform::Platform& platform, const char* file_name,
                            const formats::BmpColours& colours, const SizeCheck& check_size = {});
 

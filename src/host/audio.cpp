@@ -43,22 +43,6 @@ std::string player_version() {
     return xmp_version;
 }
 
-std::optional<std::vector<std::uint8_t>> read_module_file(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
-}
-
 // ---------------------------------------------------------------------------------------------
 // TickSequencer
 

@@ -21,8 +21,6 @@ using platform::kMixRate;
 
 // libxmp's version, e.g. "4.5.0".
 std::string player_version();
-// A module file named by the user (a path, not a data file name); nullopt when unreadable.
-std::optional<std::vector<std::uint8_t>> read_module_file(const std::string& path);
 
 // One libxmp player: the module in its playing form and the tracker tick it plays next.
 // Not thread-safe; whoever plays it owns it.

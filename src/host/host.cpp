@@ -5,6 +5,7 @@
 #include "host/clock.h"
 #include "host/console.h"
 #include "host/data_folder.h"
+#include "host/files.h"
 #include "host/keyboard.h"
 #include "host/pc.h"
 #include "host/signals.h"
@@ -20,15 +21,26 @@ class HostConsole final : public platform::Console {
     void flush() override { console_flush(); }
 };
 
+// Every file read is remembered, so that no output overwrites one.
 class HostFiles final : public platform::Files {
   public:
-    std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) override {
-        return host::read_data_file(name);
+    platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) override {
+        FileIdentity identity;
+        return remembered(host::read_data_file(name, max_bytes, &identity), identity);
     }
     void report_missing_data_folder() override { host::report_missing_data_folder(); }
-    std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) override {
-        return read_module_file(path);
+    platform::FileRead read_user_file(const std::string& path, std::uint64_t max_bytes) override {
+        FileIdentity identity;
+        return remembered(read_file(path, max_bytes, &identity), identity);
     }
+    const InputFiles& inputs() const { return inputs_; }
+
+  private:
+    platform::FileRead remembered(platform::FileRead read, const FileIdentity& identity) {
+        if (read.status == platform::FileRead::Status::kOk) inputs_.add(identity, read.path);
+        return read;
+    }
+    InputFiles inputs_;
 };
 
 class HostKeyboard final : public platform::Keyboard {

@@ -38,18 +38,32 @@ class Console {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Files: read whole, by name.
+// Files: read whole, by name, never more than the caller's limit.
+
+struct FileRead {
+    enum class Status {
+        kOk,
+        kMissing,     // there is no such file
+        kUnreadable,  // it is there but cannot be read; `reason` says why
+        kTooLarge,    // larger than the limit the caller gave, and not read
+    };
+    Status status = Status::kOk;
+    std::vector<std::uint8_t> bytes;
+    std::string path;        // the file as found (empty when there is none)
+    std::string reason;      // kUnreadable: e.g. "Permission denied", "not a regular file (a fifo)"
+    std::uint64_t size = 0;  // kTooLarge: the size found
+};
 
 class Files {
   public:
     virtual ~Files() = default;
-    // The whole data file; nullopt when it is missing or unreadable, or the name is not one
-    // plain file name.
-    virtual std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) = 0;
+    // The whole data file of that name, of at most max_bytes; kMissing also when the name is
+    // not one plain file name.
+    virtual FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) = 0;
     // Said once, off the console, when the data folder itself does not exist.
     virtual void report_missing_data_folder() = 0;
     // A file the user named by its path (a module of their own).
-    virtual std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) = 0;
+    virtual FileRead read_user_file(const std::string& path, std::uint64_t max_bytes) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -203,7 +217,9 @@ struct Exit {
     std::string message;
 };
 
-// Prints the text (a console line), then ends the program with exit code 1.
-[[noreturn]] void fatal_exit(Console& console, std::string_view text);
+// Prints the text (a console line), then ends the program with exit code 1; a non-empty
+// error_message goes to the error stream after the console is given back.
+[[noreturn]] void fatal_exit(Console& console, std::string_view text,
+                             std::string error_message = {});
 
 }  // namespace platform

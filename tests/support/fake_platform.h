@@ -34,9 +34,9 @@ class FolderFiles final : public platform::Files {
   public:
     explicit FolderFiles(std::filesystem::path folder = {}) : folder_(std::move(folder)) {}
     void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
-    std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) override;
+    platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) override;
     void report_missing_data_folder() override { ++missing_reports; }
-    std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) override;
+    platform::FileRead read_user_file(const std::string& path, std::uint64_t max_bytes) override;
     int missing_reports = 0;
 
   private:
