@@ -1,11 +1,14 @@
 // The program: reads the command line, sets up the host, runs the start-up, the show and the
 // shut-down, and returns the exit code.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "core/demo.h"
+#include "core/files.h"
+#include "host/console.h"
 #include "host/dump.h"
 #include "host/host.h"
 
@@ -62,6 +65,12 @@ int main(int argc, char** argv) {
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;
+    } catch (const std::bad_alloc&) {
+        // Wherever memory runs out, the program ends as the start-up does when a buffer cannot
+        // be had (the console works after the host is gone).
+        host::console_write(core::kAllocateMemoryError);
+        host::console_flush();
+        code = 1;
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

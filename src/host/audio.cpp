@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "base/little_endian.h"
@@ -65,8 +67,12 @@ bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why)
     auto scan = formats::scan_xm(module, why);
     if (!scan) return false;
     // libxmp copies what it needs during the load, so the playable copy may go afterwards.
-    if (xmp_load_module_from_memory(ctx(context_), scan->playable.data(),
-                                    long(scan->playable.size())) != 0) {
+    // It says "load error" also when its memory ran out, which only errno tells apart.
+    errno = 0;
+    const int result = xmp_load_module_from_memory(ctx(context_), scan->playable.data(),
+                                                   long(scan->playable.size()));
+    if (result != 0 && errno == ENOMEM) throw std::bad_alloc();
+    if (result != 0) {
         if (why) *why = "the player refused the module";
         return false;
     }
@@ -78,7 +84,10 @@ bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why)
 bool TickSequencer::start() {
     if (!loaded_) return false;
     end();
-    if (xmp_start_player(ctx(context_), kMixRate, 0) != 0) return false;
+    errno = 0;
+    const int result = xmp_start_player(ctx(context_), kMixRate, 0);
+    if (result != 0 && errno == ENOMEM) throw std::bad_alloc();
+    if (result != 0) return false;
     playing_ = true;
     return true;
 }

@@ -32,10 +32,10 @@ class TickSequencer {
     TickSequencer& operator=(const TickSequencer&) = delete;
 
     // Scans the module for its sync rows and loads the copy without 'W' effects. False (with a
-    // reason) for a malformed module or one libxmp refuses.
+    // reason) for a malformed module or one libxmp refuses; std::bad_alloc when memory ran out.
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
     const formats::XmSyncMap& sync_map() const { return sync_map_; }
-    // Starts from the beginning of the song.
+    // Starts from the beginning of the song; std::bad_alloc when memory ran out.
     bool start();
 
     struct Tick {

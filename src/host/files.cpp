@@ -79,26 +79,30 @@ platform::FileRead read_file(const std::string& path, std::uint64_t max_bytes,
         result.size = std::uint64_t(st.st_size);
         return result;
     }
-    // The size found is only a first guess: the file may grow or shrink while it is read.
+    // The size found is only a first guess: the file may grow or shrink while it is read. It is
+    // read into a buffer of that size, then on through a small one until its end.
     std::vector<std::uint8_t>& bytes = result.bytes;
     bytes.resize(std::size_t(st.st_size));
     std::size_t have = 0;
+    std::uint8_t more[65536];
     for (;;) {
-        if (have == bytes.size()) {
-            if (bytes.size() > max_bytes) break;
-            bytes.resize(bytes.size() + std::min<std::size_t>(65536, max_bytes + 1 - bytes.size()));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        const bool in_place = have < bytes.size();
+        std::uint8_t* into = in_place ? bytes.data() + have : more;
+        const std::size_t room = in_place ? bytes.size() - have : sizeof more;
+        const ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return unreadable(error_text(errno));
         if (n == 0) break;
+        if (!in_place) {
+            if (have + std::size_t(n) > max_bytes) {
+                result.status = Status::kTooLarge;
+                result.size = have + std::size_t(n);
+                bytes.clear();
+                return result;
+            }
+            bytes.insert(bytes.end(), more, more + n);
+        }
         have += std::size_t(n);
-    }
-    if (have > max_bytes) {
-        result.status = Status::kTooLarge;
-        result.size = have;
-        bytes.clear();
-        return result;
     }
     bytes.resize(have);
     return result;
