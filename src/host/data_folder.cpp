@@ -101,7 +101,9 @@ void report_missing_data_folder() {
 platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes,
                                   FileIdentity* identity) {
     const auto path = find_data_file(data_folder(), name);
-    if (!path) return {.status = platform::FileRead::Status::kMissing};
+    platform::FileRead missing;
+    missing.status = platform::FileRead::Status::kMissing;
+    if (!path) return missing;
     return read_file(path->string(), max_bytes, identity);
 }
 

@@ -69,12 +69,17 @@ TEST_F(ReadFile, ReadsOnlyWholeRegularFilesWithinTheLimit) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
         EXPECT_EQ(read.status, c.status) << c.path;
         EXPECT_EQ(read.path, c.path);
-        if (c.status == Status::kOk)
+        if (c.status == Status::kOk) {
             EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), c.reason_or_bytes);
-        else
+        } else {
             EXPECT_TRUE(read.bytes.empty()) << c.path;
-        if (c.status == Status::kUnreadable) EXPECT_EQ(read.reason, c.reason_or_bytes) << c.path;
-        if (c.status == Status::kTooLarge) EXPECT_EQ(read.size, c.size) << c.path;
+        }
+        if (c.status == Status::kUnreadable) {
+            EXPECT_EQ(read.reason, c.reason_or_bytes) << c.path;
+        }
+        if (c.status == Status::kTooLarge) {
+            EXPECT_EQ(read.size, c.size) << c.path;
+        }
     }
 }
 

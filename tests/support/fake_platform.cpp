@@ -13,7 +13,9 @@ namespace testing_support {
 
 platform::FileRead FolderFiles::read_data_file(std::string_view name, std::uint64_t max_bytes) {
     const auto path = host::find_data_file(folder_, name);
-    if (!path) return {.status = platform::FileRead::Status::kMissing};
+    platform::FileRead missing;
+    missing.status = platform::FileRead::Status::kMissing;
+    if (!path) return missing;
     return host::read_file(path->string(), max_bytes);
 }
 
