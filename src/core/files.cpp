@@ -36,13 +36,23 @@ std::vector<std::uint8_t> take(platform::Console& console, platform::FileRead& r
 
 }  // namespace
 
-std::vector<std::uint8_t> load_file(platform::Platform& p, std::string_view name,
-                                    const FileKind& kind, std::string* path) {
-    platform::FileRead read = p.files.read_data_file(name, kind.max_bytes);
+std::vector<std::uint8_t> data_file_bytes(platform::Platform& p, std::string_view name,
+                                          platform::FileRead& read, const FileKind& kind) {
     if (read.status == Status::kMissing) p.files.report_missing_data_folder();
     std::string upper;
     for (char c : name) upper += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    std::vector<std::uint8_t> bytes = take(p.console, read, base::escaped(upper), kind);
+    return take(p.console, read, base::escaped(upper), kind);
+}
+
+std::vector<std::uint8_t> user_file_bytes(platform::Console& console, const std::string& path,
+                                          platform::FileRead& read, const FileKind& kind) {
+    return take(console, read, base::escaped(path), kind);
+}
+
+std::vector<std::uint8_t> load_file(platform::Platform& p, std::string_view name,
+                                    const FileKind& kind, std::string* path) {
+    platform::FileRead read = p.files.read_data_file(name, kind.max_bytes);
+    std::vector<std::uint8_t> bytes = data_file_bytes(p, name, read, kind);
     if (path) *path = read.path;
     return bytes;
 }
@@ -59,7 +69,7 @@ platform::Block load_file_temp(platform::Platform& p, std::string_view name, con
 std::vector<std::uint8_t> load_user_file(platform::Platform& p, const std::string& path,
                                          const FileKind& kind) {
     platform::FileRead read = p.files.read_user_file(path, kind.max_bytes);
-    return take(p.console, read, base::escaped(path), kind);
+    return user_file_bytes(p.console, path, read, kind);
 }
 
 void out_of_memory(platform::Console& console) {

@@ -40,6 +40,14 @@ platform::Block load_file_temp(platform::Platform& platform, std::string_view na
 std::vector<std::uint8_t> load_user_file(platform::Platform& platform, const std::string& path,
                                          const FileKind& kind);
 
+// What a read of the data file `name`, or of the user's file at `path`, gave: its bytes, or the
+// end of the start-up with the lines of load_file and load_user_file. For a caller that reads a
+// file before the moment its failure is to be told.
+std::vector<std::uint8_t> data_file_bytes(platform::Platform& platform, std::string_view name,
+                                          platform::FileRead& read, const FileKind& kind);
+std::vector<std::uint8_t> user_file_bytes(platform::Console& console, const std::string& path,
+                                          platform::FileRead& read, const FileKind& kind);
+
 // The line of every allocation failure.
 inline constexpr std::string_view kAllocateMemoryError = "    \xFE Allocate memory ERROR!!!\r\n";
 // Prints it and ends the program with exit code 1.

@@ -25,15 +25,22 @@ void music_init(platform::Platform& p, const std::string& module_file) {
     platform::Console& c = p.console;
     c.print_text("    \xFE XM player: " + p.music.version() + "\r\n");
 
+    // The module is read before the output is chosen, so that an output file can be told from
+    // it; what is wrong with the module is said after the sound device line. A path of the
+    // user's own is not a name in the data folder.
+    constexpr const char* kModuleName = "tortilla.xm";
+    platform::FileRead read = module_file.empty()
+                                  ? p.files.read_data_file(kModuleName, kModuleFile.max_bytes)
+                                  : p.files.read_user_file(module_file, kModuleFile.max_bytes);
+
     const platform::MusicPlayer::Output output = p.music.open();
     // A host's device has no port, interrupt or DMA channel of its own.
     print_sound_device(c, output.device, 0, 0, 0);
     if (!output.failure.empty()) platform::fatal_exit(c, "    \xFE " + output.failure + "\r\n");
 
-    // A path of the user's own is not a name in the data folder.
-    const std::vector<std::uint8_t> module = module_file.empty()
-                                                 ? load_file(p, "tortilla.xm", kModuleFile)
-                                                 : load_user_file(p, module_file, kModuleFile);
+    const std::vector<std::uint8_t> module =
+        module_file.empty() ? data_file_bytes(p, kModuleName, read, kModuleFile)
+                            : user_file_bytes(c, module_file, read, kModuleFile);
     if (!p.music.load(module, nullptr)) music_fatal(c);
 
     const std::uint32_t syncs = p.music.sync_commands();
@@ -47,8 +54,9 @@ void music_start(platform::Platform& p) {
     if (!p.music.start(sync_count)) music_fatal(p.console);
 }
 
-void music_stop(platform::Platform& p) {
+std::string music_stop(platform::Platform& p) {
     p.music.stop();
+    return p.music.output_failure();
 }
 
 void music_fatal(platform::Console& console) {

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +17,7 @@
 #include <new>
 #include <thread>
 
-#include "base/little_endian.h"
+#include "host/keyboard.h"
 
 namespace host {
 
@@ -126,64 +126,6 @@ void TickSequencer::end() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// WavWriter
-
-WavWriter::~WavWriter() {
-    if (file_) close(frames_);
-}
-
-bool WavWriter::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    path_ = path;
-    frames_ = 0;
-    std::uint8_t header[44] = {};
-    std::fwrite(header, 1, sizeof header, file_);  // completed at close
-    return true;
-}
-
-void WavWriter::write(std::span<const std::int16_t> samples) {
-    if (!file_) return;
-    bytes_.resize(samples.size() * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {  // little-endian whatever the host
-        bytes_[2 * i] = std::uint8_t(samples[i]);
-        bytes_[2 * i + 1] = std::uint8_t(std::uint16_t(samples[i]) >> 8);
-    }
-    std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
-    frames_ += samples.size() / 2;
-}
-
-void WavWriter::close(std::uint64_t frames) {
-    if (!file_) return;
-    if (frames > frames_) frames = frames_;
-    // A WAV file holds at most 4 GiB; longer runs keep their first part.
-    constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 4;
-    if (frames > kMaxFrames) frames = kMaxFrames;
-    const std::uint32_t data_bytes = std::uint32_t(frames * 4);
-    std::uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    base::store_le32(h + 4, 36 + data_bytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    base::store_le32(h + 16, 16);
-    base::store_le16(h + 20, 1);  // PCM
-    base::store_le16(h + 22, 2);
-    base::store_le32(h + 24, kMixRate);
-    base::store_le32(h + 28, kMixRate * 4);
-    base::store_le16(h + 32, 4);
-    base::store_le16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    base::store_le32(h + 40, data_bytes);
-    std::fflush(file_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
-    std::fclose(file_);
-    file_ = nullptr;
-    std::error_code ec;
-    std::filesystem::resize_file(path_, 44 + std::uint64_t(data_bytes), ec);
-    frames_ = frames;
-}
-
-// ---------------------------------------------------------------------------------------------
 // MusicPlayer
 
 struct MusicPlayer::Impl : TimedActor {
@@ -216,6 +158,7 @@ struct MusicPlayer::Impl : TimedActor {
     std::uint64_t frames_played = 0;
     std::uint64_t next_time = 0;
     WavWriter wav;
+    bool wav_failed = false;
 
     ~Impl() override { close_device(); }
 
@@ -324,7 +267,11 @@ struct MusicPlayer::Impl : TimedActor {
         const TickSequencer::Tick tick = sequencer->next_tick();
         note_position(tick);
         if (tick.sync_row) count_sync();
-        wav.write(tick.samples);
+        if (wav.is_open() && !wav.write(tick.samples) && !wav_failed) {
+            // Nothing more can be kept, so the show ends here as if Esc were pressed.
+            wav_failed = true;
+            request_quit();
+        }
         frames_played += tick.samples.size() / 2;
         // The first PIT count at or after the next tick's first sample; fractions carry over
         // because the time is computed from the whole sample count.
@@ -392,9 +339,11 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     return printable(name);
 }
 
-bool MusicPlayer::write_wav(const std::string& path) {
-    if (output_ != Output::VirtualClock) return false;
-    return impl_->wav.open(path);
+std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& inputs) {
+    if (output_ != Output::VirtualClock) return "only a headless run writes the soundtrack";
+    impl_->wav_failed = false;
+    wav_error_.clear();
+    return impl_->wav.open(path, inputs);
 }
 
 MusicPlayer::Position MusicPlayer::position() const {
@@ -459,7 +408,7 @@ void MusicPlayer::stop() {
                 m.on_clock = false;
                 // What was heard: the samples up to the clock's present moment.
                 const std::uint64_t heard = (m.clock->now() - m.start_time) * kMixRate / kPitHz;
-                m.wav.close(heard);
+                if (m.wav.is_open()) wav_error_ = m.wav.finish(heard);
             }
             break;
     }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +12,8 @@
 
 #include "formats/xm_sync.h"
 #include "host/clock.h"
+#include "host/files.h"
+#include "host/wav_file.h"
 #include "platform/timing.h"
 
 namespace host {
@@ -54,24 +55,6 @@ class TickSequencer {
     std::vector<std::int16_t> silence_;
 };
 
-// Writes 16-bit stereo samples at kMixRate to a WAV file; the header's sizes are set at close.
-class WavWriter {
-  public:
-    ~WavWriter();
-    bool open(const std::string& path);
-    void write(std::span<const std::int16_t> samples);
-    // Keeps only the first `frames` sample frames and completes the header.
-    void close(std::uint64_t frames);
-    std::uint64_t frames_written() const { return frames_; }
-    bool is_open() const { return file_ != nullptr; }
-
-  private:
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    std::uint64_t frames_ = 0;
-    std::vector<std::uint8_t> bytes_;
-};
-
 // The music player of the program: chooses an output, loads, starts and stops.
 class MusicPlayer {
   public:
@@ -86,8 +69,12 @@ class MusicPlayer {
     // Returns the device's name, "No sound" without one.
     std::string open(bool want_device, Clock* virtual_clock);
     Output output() const { return output_; }
-    // Headless only: write what is played to this file. False when it cannot be created.
-    bool write_wav(const std::string& path);
+    // Headless only: write what is played to this file (see WavWriter), which must not be one of
+    // `inputs`. Empty, or why the file cannot be written.
+    std::string write_wav(const std::string& path, const InputFiles& inputs);
+    // After stop: empty, or why the file asked for could not be written. A write that fails
+    // during the show ends it, as a quit request does.
+    const std::string& wav_error() const { return wav_error_; }
 
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
     const formats::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
@@ -105,6 +92,7 @@ class MusicPlayer {
     TickSequencer sequencer_;
     Output output_ = Output::Sequencer;
     bool playing_ = false;
+    std::string wav_error_;
 };
 
 }  // namespace host

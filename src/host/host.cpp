@@ -1,6 +1,7 @@
 // The two back ends of the platform: the same services on real or on virtual time.
 #include "host/host.h"
 
+#include "base/escape.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/console.h"
@@ -66,14 +67,17 @@ class HostTimer final : public platform::Timer {
 // they play to a WAV file); real-time runs open the device unless told not to.
 class HostMusic final : public platform::MusicPlayer {
   public:
-    explicit HostMusic(const HostSettings& settings) : settings_(settings) {}
+    HostMusic(const HostSettings& settings, const InputFiles& inputs)
+        : settings_(settings), inputs_(inputs) {}
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
         output.device = player_.open(!settings_.nosound && !settings_.headless,
                                      settings_.headless ? &clock() : nullptr);
-        if (!settings_.wav_file.empty() && !player_.write_wav(settings_.wav_file))
-            output.failure = "Cannot write " + settings_.wav_file;
+        if (!settings_.wav_file.empty()) {
+            const std::string why = player_.write_wav(settings_.wav_file, inputs_);
+            if (!why.empty()) output.failure = cannot_write(why);
+        }
         return output;
     }
     bool load(std::span<const std::uint8_t> module, std::string* why) override {
@@ -84,13 +88,20 @@ class HostMusic final : public platform::MusicPlayer {
         return player_.start(sync_count);
     }
     void stop() override { player_.stop(); }
+    std::string output_failure() override {
+        return player_.wav_error().empty() ? std::string() : cannot_write(player_.wav_error());
+    }
     platform::SongPosition position() override {
         const host::MusicPlayer::Position p = player_.position();
         return {p.order, p.row};
     }
 
   private:
+    std::string cannot_write(const std::string& why) const {
+        return "Cannot write " + base::escaped(settings_.wav_file) + ": " + why;
+    }
     HostSettings settings_;
+    const InputFiles& inputs_;
     host::MusicPlayer player_;
 };
 
@@ -98,7 +109,7 @@ class HostMusic final : public platform::MusicPlayer {
 
 struct Host::Impl {
     explicit Impl(const HostSettings& settings)
-        : pc(card_profile(settings.card), clock()), music(settings) {}
+        : pc(card_profile(settings.card), clock()), music(settings, files.inputs()) {}
     HostConsole console;
     HostFiles files;
     HostKeyboard keyboard;

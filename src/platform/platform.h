@@ -195,6 +195,9 @@ class MusicPlayer {
     // Plays from the beginning; `sync_count` rises by one at every row carrying a sync command.
     virtual bool start(std::atomic<std::uint32_t>& sync_count) = 0;
     virtual void stop() = 0;
+    // After stop: non-empty when the output failed at something, for the console (e.g. a file
+    // the soundtrack could not be written to).
+    virtual std::string output_failure() = 0;
     // The song's position as last heard.
     virtual SongPosition position() = 0;
 };

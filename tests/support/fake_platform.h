@@ -77,11 +77,13 @@ class SilentMusic final : public platform::MusicPlayer {
     std::uint32_t sync_commands() override { return syncs; }
     bool start(std::atomic<std::uint32_t>&) override { return playing = start_works; }
     void stop() override { playing = false; }
+    std::string output_failure() override { return stop_failure; }
     platform::SongPosition position() override { return {}; }
     std::vector<std::uint8_t> loaded;
     std::uint32_t syncs = 14;
     bool load_works = true, start_works = true, playing = false;
     std::string failure;
+    std::string stop_failure;
 };
 
 // All of the above as one platform, on a PC with the default card and the process's clock.
