@@ -43,6 +43,18 @@ void music_init(platform::Platform& p, const std::string& module_file) {
                             : user_file_bytes(c, module_file, read, kModuleFile);
     if (!p.music.load(module, nullptr)) music_fatal(c);
 
+    // A file cut short loads and plays, silent where its instruments or samples are missing.
+    const platform::MusicPlayer::Contents parts = p.music.contents();
+    if (parts.instruments_whole < parts.instruments_declared)
+        c.print_text("    \xFE Warning: the module is cut short: " +
+                     std::to_string(parts.instruments_whole) + " of its " +
+                     std::to_string(parts.instruments_declared) + " instruments are whole\r\n");
+    if (parts.samples_whole < parts.samples_declared)
+        c.print_text(
+            "    \xFE Warning: the module is cut short: " + std::to_string(parts.samples_whole) +
+            " of the " + std::to_string(parts.samples_declared) +
+            " samples of the instruments it holds are whole\r\n");
+
     const std::uint32_t syncs = p.music.sync_commands();
     if (syncs < kSyncCommandsOfShow)
         c.print_text("    \xFE Warning: the module carries " + std::to_string(syncs) +

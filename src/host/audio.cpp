@@ -77,6 +77,7 @@ bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why)
         return false;
     }
     sync_map_ = std::move(scan->map);
+    contents_ = scan->contents;
     loaded_ = true;
     return true;
 }

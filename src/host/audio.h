@@ -36,6 +36,7 @@ class TickSequencer {
     // reason) for a malformed module or one libxmp refuses; std::bad_alloc when memory ran out.
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
     const formats::XmSyncMap& sync_map() const { return sync_map_; }
+    const formats::XmContents& contents() const { return contents_; }
     // Starts from the beginning of the song; std::bad_alloc when memory ran out.
     bool start();
 
@@ -51,6 +52,7 @@ class TickSequencer {
   private:
     void* context_ = nullptr;  // xmp_context
     formats::XmSyncMap sync_map_;
+    formats::XmContents contents_;
     bool loaded_ = false, playing_ = false;
     std::vector<std::int16_t> silence_;
 };
@@ -78,6 +80,7 @@ class MusicPlayer {
 
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
     const formats::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
+    const formats::XmContents& contents() const { return sequencer_.contents(); }
     bool start(std::atomic<std::uint32_t>& sync_count);
     void stop();
     // The order position and row of the tick played last (mixed last, on a sound device).

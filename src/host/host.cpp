@@ -84,6 +84,10 @@ class HostMusic final : public platform::MusicPlayer {
         return player_.load(module, why);
     }
     std::uint32_t sync_commands() override { return player_.sync_map().syncs_in_order_list(); }
+    Contents contents() override {
+        const formats::XmContents& c = player_.contents();
+        return {c.instruments_declared, c.instruments_whole, c.samples_declared, c.samples_whole};
+    }
     bool start(std::atomic<std::uint32_t>& sync_count) override {
         return player_.start(sync_count);
     }

@@ -192,6 +192,15 @@ class MusicPlayer {
     virtual bool load(std::span<const std::uint8_t> module, std::string* why) = 0;
     // Sync commands met in one pass through the loaded module's order list.
     virtual std::uint32_t sync_commands() = 0;
+    // How much of what the loaded module declares its file holds (a file cut short still plays,
+    // silent where parts are missing).
+    struct Contents {
+        std::uint32_t instruments_declared = 0;
+        std::uint32_t instruments_whole = 0;
+        std::uint32_t samples_declared = 0;  // as far as the instruments held say
+        std::uint32_t samples_whole = 0;
+    };
+    virtual Contents contents() = 0;
     // Plays from the beginning; `sync_count` rises by one at every row carrying a sync command.
     virtual bool start(std::atomic<std::uint32_t>& sync_count) = 0;
     virtual void stop() = 0;

@@ -98,6 +98,50 @@ TEST_F(MusicConsole, WarnsOfAModuleWithTooFewSyncCommands) {
     EXPECT_NE(run.out.find(kDevice + warning), std::string::npos) << run.out;
 }
 
+// A module cut short loads and plays (silent where parts are missing), and the console says so.
+TEST_F(MusicConsole, WarnsOfAModuleCutShort) {
+    xm_writer::XmModule m;
+    m.channels = 1;
+    m.orders = {0};
+    m.patterns.emplace_back(16, 1);
+    m.patterns[0].at(0, 0) = {49, 1, 0, 0, 0};
+    m.instruments.resize(2);
+    m.instruments[0].samples.emplace_back().data.assign(1000, 500);  // 2000 bytes
+    m.instruments[1].samples.emplace_back().data.assign(1000, 500);
+    const std::vector<std::uint8_t> whole = xm_writer::write_xm(m);
+    const std::size_t instrument = 263 + 40 + 2000;
+    const std::size_t patterns_end = whole.size() - 2 * instrument;
+    const std::string cut_short = "    \xFE Warning: the module is cut short: ";
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), ""},
+        {"cut after its patterns", patterns_end,
+         cut_short + "0 of its 2 instruments are whole\r\n"},
+        {"cut inside the second sample", whole.size() - 1000,
+         cut_short + "1 of its 2 instruments are whole\r\n" + cut_short +
+             "1 of the 2 samples of the instruments it holds are whole\r\n"},
+    };
+    for (const Case& c : cases) {
+        write_bytes(
+            data_ / "tortilla.xm",
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(c.size)));
+        const RunResult run = run_show(data_arg() + " --ticks 10");
+        EXPECT_EQ(run.exit_code, 0) << c.what << ":\n" << run.out;
+        const std::string after_device =
+            run.out.substr(std::min(run.out.size(), run.out.find(kDevice) + kDevice.size()));
+        EXPECT_EQ(after_device.substr(0, c.warnings.size()), c.warnings)
+            << c.what << ":\n"
+            << testing::PrintToString(run.out);
+        if (c.warnings.empty()) {
+            EXPECT_EQ(run.out.find("cut short"), std::string::npos) << run.out;
+        }
+    }
+}
+
 // Ten seconds of a headless run: the WAV holds that much audio, and a second run writes the same.
 TEST_F(MusicConsole, HeadlessRunWritesWhatItPlays) {
     write_bytes(data_ / "tortilla.xm", module_with_syncs(14));

@@ -75,12 +75,14 @@ class SilentMusic final : public platform::MusicPlayer {
     Output open() override { return {"No sound", failure}; }
     bool load(std::span<const std::uint8_t> module, std::string*) override;
     std::uint32_t sync_commands() override { return syncs; }
+    Contents contents() override { return module_contents; }
     bool start(std::atomic<std::uint32_t>&) override { return playing = start_works; }
     void stop() override { playing = false; }
     std::string output_failure() override { return stop_failure; }
     platform::SongPosition position() override { return {}; }
     std::vector<std::uint8_t> loaded;
     std::uint32_t syncs = 14;
+    Contents module_contents;
     bool load_works = true, start_works = true, playing = false;
     std::string failure;
     std::string stop_failure;
