@@ -1,12 +1,12 @@
 // Asset preparation in its fixed order, and the dump of every prepared buffer.
 #include "core/assets.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/files.h"
 #include "core/pictures.h"
+#include "core/texts.h"
 #include "formats/bmp.h"
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
@@ -59,32 +59,6 @@ formats::BmpImage load_picture(platform::Platform& p, const char* name,
     return load_bmp(p, name, colours, check);
 }
 
-// The two texts of the start-up, each written into a 256 x 256 texture of its own.
-struct TextPlacement {
-    std::string_view text;
-    gfx::TextParams scale;
-    int x = 0, y = 0;
-};
-constexpr TextPlacement kTitleText{"jamajka sun", {1, 4}, 40, 96};
-constexpr TextPlacement kCloudText{"dupa blada", {1, 1}, 0, 0};
-
-// The largest glyphs with which both texts stay whole inside their textures: a larger font
-// would be drawn cut off (and the cloud of the last scene built from part of its text).
-GlyphRoom glyph_room() {
-    GlyphRoom room{gfx::Texture::kWidth, gfx::Texture::kHeight};
-    for (const TextPlacement& t : {kTitleText, kCloudText}) {
-        const int sx = t.scale.scale_x ? t.scale.scale_x : 256;
-        const int sy = t.scale.scale_y ? t.scale.scale_y : 256;
-        room.width = std::min(room.width, (gfx::Texture::kWidth - t.x) / (int(t.text.size()) * sx));
-        room.height = std::min(room.height, (gfx::Texture::kHeight - t.y) / sy);
-    }
-    return room;
-}
-
-void write_placed(const gfx::Font& font, const TextPlacement& t, gfx::Texture& target) {
-    gfx::write_text(font, t.scale, t.text, target, t.x, t.y);
-}
-
 template <typename T>
 void keep_decoded(platform::Platform& p, T*& slot, const char* name,
                   const formats::BmpColours& colours) {
@@ -113,7 +87,7 @@ void compose_copy(platform::Platform& p, gfx::Texture*& slot, const char* name,
 void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomState& random) {
     formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
-    a.font = load_font(p, "fnt_a.bmp", gfx::kFontAlphabet, glyph_room(), colours);
+    a.font = load_font(p, "fnt_a.bmp", gfx::kFontAlphabet, text_glyph_room(), colours);
 
     // 2. and 3. The leaf, mirrored into the middle band of a leaf-green texture.
     colours = {kBrightGreen, kLeafGreen};
@@ -176,10 +150,10 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
 
     // 11. and 12. The two texts.
     b.title_texture->bytes.fill(0);
-    write_placed(a.font, kTitleText, *b.title_texture);
+    write_placed_text(a.font, kTitleText, *b.title_texture);
     gfx::blur_texture(*b.title_texture, *b.title_texture, 1);
     b.scratch_texture_a->bytes.fill(0);
-    write_placed(a.font, kCloudText, *b.scratch_texture_a);
+    write_placed_text(a.font, kCloudText, *b.scratch_texture_a);
 
     // 13. The text cloud of the last scene.
     a.point_count = std::uint16_t(fx::build_point_cloud(b.scratch_texture_a->bytes, 256, 100, 10,
