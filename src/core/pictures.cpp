@@ -40,14 +40,17 @@ std::string refusal(formats::BmpStatus status) {
 formats::BmpImage load_bmp(platform::Platform& p, const char* file_name,
                            const formats::BmpColours& colours, const SizeCheck& check_size) {
     std::string path;
-    // A missing or unreadable file ends the program here.
-    platform::Block file = load_file_temp(p, file_name, kPictureFile, &path);
-    const std::span<const std::uint8_t> bytes(file.data, file.size);
+    // A missing or unreadable file ends the program here. The block goes back however the
+    // load ends (a size the caller refuses ends it too).
+    struct TempFile {
+        platform::Block block;
+        ~TempFile() { platform::free_block(block); }
+    } file{load_file_temp(p, file_name, kPictureFile, &path)};
+    const std::span<const std::uint8_t> bytes(file.block.data, file.block.size);
     std::int32_t width = 0, height = 0;
     if (check_size && formats::read_bmp_size(bytes, width, height)) check_size(width, height);
     formats::BmpImage image;
     const formats::BmpStatus status = formats::decode_bmp(bytes, colours, image);
-    platform::free_block(file);
     if (status == formats::BmpStatus::kOutOfMemory) out_of_memory(p.console);
     if (status != formats::BmpStatus::kOk)
         platform::fatal_exit(p.console, "    \xFE BMP file load error !!!\r\n",

@@ -13,6 +13,7 @@
 #include "bmp_files.h"
 #include "fake_platform.h"
 #include "gfx/types.h"
+#include "platform/memory.h"
 #include "program_run.h"
 
 namespace {
@@ -83,6 +84,8 @@ TEST_F(BmpLoad, FontWhoseGlyphsDoNotFitIsRefusedWithTheSizesItMayHave) {
         {1, 23, true},    {19, 942, true},     {10, 230, true}, {10, 943, false},
         {20, 230, false}, {16384, 230, false}, {10, 22, false}, {3, 1, false},
     };
+    // A refusal gives the file's block back as a load does.
+    const int blocks = platform::live_blocks();
     for (const Case& c : cases) {
         write("fnt_a.bmp", font_strip(c.width, c.height));
         formats::BmpColours colours;
@@ -103,6 +106,7 @@ TEST_F(BmpLoad, FontWhoseGlyphsDoNotFitIsRefusedWithTheSizesItMayHave) {
                 "    \xFE Font fnt_a.bmp must be 1 to 19 pixels wide and 23 to 942 high, not " +
                     size + "\r\n");
         }
+        EXPECT_EQ(platform::live_blocks(), blocks) << size;
     }
 }
 
