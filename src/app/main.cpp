@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "base/escape.h"
 #include "core/demo.h"
 #include "core/files.h"
 #include "host/console.h"
@@ -34,8 +35,9 @@ int run(const app::Options& options, platform::Platform& platform) {
         const std::string error =
             host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
         if (!error.empty())
-            platform::fatal_exit(platform.console, "    \xFE Dump failed: " + error + "\r\n");
-        platform.console.print_text("    \xFE Assets written to " + dir + "\r\n");
+            platform::fatal_exit(platform.console,
+                                 "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
+        platform.console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
         return 0;
     }
     demo.start();

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/escape.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -95,7 +97,7 @@ void report_missing_data_folder() {
     if (fs::is_directory(folder, ec) || reported.exchange(true)) return;
     std::fprintf(stderr,
                  "sunrise: no data folder at '%s' (choose one with --data DIR or SUNRISE_DATA)\n",
-                 folder.string().c_str());
+                 base::escaped(folder.string()).c_str());
 }
 
 platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes,

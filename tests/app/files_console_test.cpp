@@ -102,6 +102,22 @@ TEST_F(FilesConsole, AModuleOfTheUsersOwnThatCannotBeReadIsNamedSafely) {
     }
 }
 
+// Paths the user gives are echoed with their control bytes escaped, on the console and on the
+// error stream alike.
+TEST_F(FilesConsole, PathsOfTheUsersAreEchoedEscaped) {
+    const std::string dump = dir_.string() + "/dump\\x1B[1m";
+    const RunResult dumped = testing_support::run_program(
+        "PROGRAM --raw-console --headless --data '" + data_.string() +
+        "' --dump-assets \"$(printf '" + dir_.string() + "/dump\\033[1m')\"");
+    EXPECT_EQ(dumped.exit_code, 0) << dumped.err;
+    EXPECT_EQ(dumped.out, "    \xFE Assets written to " + dump + "\r\n");
+    const RunResult missing = testing_support::run_program(
+        "PROGRAM --raw-console --headless --auto --data \"$(printf '/no/such\\a/folder')\"");
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("no data folder at '/no/such\\x07/folder'"), std::string::npos)
+        << missing.err;
+}
+
 // The console keeps its line; the error stream names the file and what its decoder refused.
 TEST_F(FilesConsole, APictureThatCannotBeDecodedIsNamed) {
     fs::remove(data_ / "mog.bmp");
