@@ -50,7 +50,7 @@ struct FileRead {
     Status status = Status::kOk;
     std::vector<std::uint8_t> bytes;
     std::string path;        // the file as found (empty when there is none)
-    std::string reason;      // kUnreadable: e.g. "Permission denied", "not a regular file (a fifo)"
+    std::string reason;      // kUnreadable: e.g. "permission denied", "not a regular file (a fifo)"
     std::uint64_t size = 0;  // kTooLarge: the size found
 };
 
