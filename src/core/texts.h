@@ -24,7 +24,6 @@ inline constexpr TextPlacement kCloudText{"dupa blada", {1, 1}, 0, 0};
 // would be drawn cut off (and the cloud of the last scene built from part of its text).
 GlyphRoom text_glyph_room();
 
-void write_placed_text(const gfx::Font& font, const TextPlacement& placement,
-                       gfx::Texture& target);
+void write_placed_text(const gfx::Font& font, const TextPlacement& placement, gfx::Texture& target);
 
 }  // namespace core
