@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "base/escape.h"
 #include "core/demo.h"
+#include "core/files.h"
 #include "host/console.h"
 #include "host/dump.h"
 #include "host/frame_files.h"
@@ -44,8 +47,9 @@ int run(const app::Options& options, platform::Platform& platform) {
         const std::string error =
             host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
         if (!error.empty())
-            platform::fatal_exit(platform.console, "    \xFE Dump failed: " + error + "\r\n");
-        platform.console.print_text("    \xFE Assets written to " + dir + "\r\n");
+            platform::fatal_exit(platform.console,
+                                 "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
+        platform.console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
         return 0;
     }
     // What the run keeps of its frames; an output that cannot be written stops it before the
@@ -90,6 +94,12 @@ int main(int argc, char** argv) {
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;
+    } catch (const std::bad_alloc&) {
+        // Wherever memory runs out, the program ends as the start-up does when a buffer cannot
+        // be had (the console works after the host is gone).
+        host::console_write(core::kAllocateMemoryError);
+        host::console_flush();
+        code = 1;
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

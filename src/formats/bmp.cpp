@@ -133,7 +133,20 @@ void decode_row(const std::uint8_t* in, std::uint8_t* out, std::size_t width, st
     }
 }
 
+bool valid_size(const Header& h) {
+    const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+    return h.width > 0 && h.width <= kMaxBmpSide && rows > 0 && rows <= kMaxBmpSide;
+}
+
 }  // namespace
+
+bool read_bmp_size(std::span<const std::uint8_t> file, std::int32_t& width, std::int32_t& height) {
+    Header h;
+    if (read_header(file, h) != BmpStatus::kOk || !valid_size(h)) return false;
+    width = std::int32_t(h.width);
+    height = std::int32_t(h.height < 0 ? -h.height : h.height);
+    return true;
+}
 
 BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colours,
                      BmpImage& image) {
@@ -153,9 +166,7 @@ BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colou
     }
     const bool top_down = h.height < 0;
     const std::int64_t rows = top_down ? -h.height : h.height;
-    if (h.width <= 0 || h.width > kMaxBmpSide || rows == 0 || rows > kMaxBmpSide) {
-        return BmpStatus::kBadSize;
-    }
+    if (!valid_size(h)) return BmpStatus::kBadSize;
     const std::size_t width = std::size_t(h.width);
     // Stored rows are padded to whole 4-byte words; the last row need not carry its padding.
     const std::size_t stride = (width * h.bits + 31) / 32 * 4;

@@ -294,7 +294,8 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         clock.wait_until(1000);  // the music starts later than the clock
         host::MusicPlayer player;
         EXPECT_EQ(player.open(true, &clock), "No sound");
-        ASSERT_TRUE(player.write_wav(wav));
+        const host::InputFiles no_inputs;
+        ASSERT_EQ(player.write_wav(wav, no_inputs), "");
         ASSERT_TRUE(player.load(bytes));
         std::atomic<std::uint32_t> count{0};
         ASSERT_TRUE(player.start(count));
@@ -311,6 +312,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         const std::uint64_t end = 1000 + 100 * platform::kTickPeriod + 7;
         clock.wait_until(end);
         player.stop();
+        EXPECT_EQ(player.wav_error(), "");
 
         const auto file = read_file(wav);
         const std::uint64_t frames = (end - 1000) * platform::kMixRate / platform::kPitHz;
