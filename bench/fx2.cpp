@@ -65,7 +65,7 @@ void BM_DrawUVGridReference(benchmark::State& state) {
     auto texture = random_buffer<gfx::Texture>(1);
     auto screen = std::make_unique<gfx::ScreenBuffer>();
     for (auto _ : state) {
-        fx::draw_uv_grid_reference(*grid, *screen, *texture);
+        fx::reference::draw_uv_grid(*grid, *screen, *texture);
         benchmark::ClobberMemory();
     }
     per_pixel(state);
@@ -89,7 +89,7 @@ void BM_DrawUVShadeGridReference(benchmark::State& state) {
     auto texture = random_buffer<gfx::Texture>(1);
     auto screen = std::make_unique<gfx::ScreenBuffer>();
     for (auto _ : state) {
-        fx::draw_uv_shade_grid_reference(*grid, *screen, *texture);
+        fx::reference::draw_uv_shade_grid(*grid, *screen, *texture);
         benchmark::ClobberMemory();
     }
     per_pixel(state);
@@ -113,7 +113,7 @@ void BM_CombineScreensReference(benchmark::State& state) {
     auto source = random_buffer<gfx::ScreenBuffer>(2);
     auto destination = random_buffer<gfx::ScreenBuffer>(3);
     for (auto _ : state) {
-        fx::combine_screens_reference(mode, *source, *destination, 20);
+        fx::reference::combine_screens(mode, *source, *destination, 20);
         benchmark::ClobberMemory();
     }
     per_pixel(state);
@@ -127,7 +127,7 @@ void BM_Crossfade(benchmark::State& state) {
     auto d = std::make_unique<gfx::ScreenBuffer>();
     for (auto _ : state) {
         if constexpr (Reference)
-            fx::crossfade_reference(100, *a, *b, *d);
+            fx::reference::crossfade(100, *a, *b, *d);
         else
             fx::crossfade(100, *a, *b, *d);
         benchmark::ClobberMemory();
@@ -144,7 +144,7 @@ void BM_MaskBlend(benchmark::State& state) {
     auto d = std::make_unique<gfx::ScreenBuffer>();
     for (auto _ : state) {
         if constexpr (Reference)
-            fx::mask_blend_reference(*a, *b, *d, 0, 0);
+            fx::reference::mask_blend(*a, *b, *d, 0, 0);
         else
             fx::mask_blend(*a, *b, *d, 0, 0);
         benchmark::ClobberMemory();

@@ -21,22 +21,25 @@ inline int mask_weight(std::uint8_t fourth, std::uint8_t add_bias, std::uint8_t 
 
 }  // namespace
 
-void crossfade_reference(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                         const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+namespace reference {
+
+void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+               gfx::ScreenBuffer& destination) {
     for (std::size_t p = 0; p < gfx::ScreenBuffer::kBytes; p += 4)
         for (std::size_t c = 0; c < 3; ++c)
             destination.bytes[p + c] = mix(first.bytes[p + c], second.bytes[p + c], weight);
 }
 
-void mask_blend_reference(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                          gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                          std::uint8_t subtract_bias) {
+void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
     for (std::size_t p = 0; p < gfx::ScreenBuffer::kBytes; p += 4) {
         const int w = mask_weight(first.bytes[p + 3], add_bias, subtract_bias);
         for (std::size_t c = 0; c < 3; ++c)
             destination.bytes[p + c] = mix(first.bytes[p + c], second.bytes[p + c], w);
     }
 }
+
+}  // namespace reference
 
 #if defined(__SSE2__)
 
@@ -194,32 +197,32 @@ bool blend_has_avx2() {
 }
 void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
                     const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    crossfade_reference(weight, first, second, destination);
+    reference::crossfade(weight, first, second, destination);
 }
 void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
                     const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    crossfade_reference(weight, first, second, destination);
+    reference::crossfade(weight, first, second, destination);
 }
 void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                      gfx::ScreenBuffer& destination, std::uint8_t add_bias,
                      std::uint8_t subtract_bias) {
-    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
+    reference::mask_blend(first, second, destination, add_bias, subtract_bias);
 }
 void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                      gfx::ScreenBuffer& destination, std::uint8_t add_bias,
                      std::uint8_t subtract_bias) {
-    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
+    reference::mask_blend(first, second, destination, add_bias, subtract_bias);
 }
 }  // namespace detail
 
 void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                gfx::ScreenBuffer& destination) {
-    crossfade_reference(weight, first, second, destination);
+    reference::crossfade(weight, first, second, destination);
 }
 
 void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
-    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
+    reference::mask_blend(first, second, destination, add_bias, subtract_bias);
 }
 
 #endif

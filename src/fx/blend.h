@@ -19,11 +19,12 @@ void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
 
 // The plain per-channel loops the two above are checked against.
-void crossfade_reference(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                         const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
-void mask_blend_reference(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                          gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                          std::uint8_t subtract_bias);
+namespace reference {
+void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+               gfx::ScreenBuffer& destination);
+void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
+}  // namespace reference
 
 // The vector loops behind crossfade and mask_blend, four pixels (SSE2) or eight (AVX2, where
 // the processor has it) at a time; exposed so that each can be checked against the reference.

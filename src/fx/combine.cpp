@@ -10,8 +10,10 @@
 
 namespace fx {
 
-void combine_screens_reference(CombineMode mode, const gfx::ScreenBuffer& source,
-                               gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
+namespace reference {
+
+void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
+                     gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
     const std::uint8_t* s = source.bytes.data();
     std::uint8_t* d = destination.bytes.data();
     for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes; ++i) {
@@ -30,6 +32,8 @@ void combine_screens_reference(CombineMode mode, const gfx::ScreenBuffer& source
         }
     }
 }
+
+}  // namespace reference
 
 void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
                      gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
@@ -58,7 +62,7 @@ void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
             return;
     }
 #else
-    combine_screens_reference(mode, source, destination, combine_bias);
+    reference::combine_screens(mode, source, destination, combine_bias);
 #endif
 }
 

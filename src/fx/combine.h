@@ -20,7 +20,9 @@ void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
                      gfx::ScreenBuffer& destination, std::uint8_t combine_bias);
 
 // The plain byte loop combine_screens is checked against.
-void combine_screens_reference(CombineMode mode, const gfx::ScreenBuffer& source,
-                               gfx::ScreenBuffer& destination, std::uint8_t combine_bias);
+namespace reference {
+void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
+                     gfx::ScreenBuffer& destination, std::uint8_t combine_bias);
+}  // namespace reference
 
 }  // namespace fx

@@ -28,8 +28,9 @@ const std::uint8_t* texel(const gfx::Texture& texture, std::uint16_t u, std::uin
 
 }  // namespace
 
-void draw_uv_grid_reference(const UVGrid& grid, gfx::ScreenBuffer& destination,
-                            const gfx::Texture& texture) {
+namespace reference {
+
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
@@ -60,8 +61,8 @@ void draw_uv_grid_reference(const UVGrid& grid, gfx::ScreenBuffer& destination,
     }
 }
 
-void draw_uv_shade_grid_reference(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                                  const gfx::Texture& texture) {
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture) {
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
@@ -103,6 +104,8 @@ void draw_uv_shade_grid_reference(const UVShadeGrid& grid, gfx::ScreenBuffer& de
         }
     }
 }
+
+}  // namespace reference
 
 #if defined(__SSE2__)
 
@@ -249,12 +252,12 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
 #else
 
 void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
-    draw_uv_grid_reference(grid, destination, texture);
+    reference::draw_uv_grid(grid, destination, texture);
 }
 
 void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture) {
-    draw_uv_shade_grid_reference(grid, destination, texture);
+    reference::draw_uv_shade_grid(grid, destination, texture);
 }
 
 #endif

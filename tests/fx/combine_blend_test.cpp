@@ -61,7 +61,7 @@ TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
         auto fast = random_screen(2);
         auto reference = random_screen(2);
         fx::combine_screens(mode, *source, *fast, std::uint8_t(bias));
-        fx::combine_screens_reference(mode, *source, *reference, std::uint8_t(bias));
+        fx::reference::combine_screens(mode, *source, *reference, std::uint8_t(bias));
         EXPECT_EQ(fast->bytes, reference->bytes) << "mode " << int(mode) << " bias " << bias;
     }
     // Bias 0 is the plain add.
@@ -136,12 +136,12 @@ TEST(Blend, InPlaceOnTheFirstScreenKeepsItsFourthBytes) {
     auto a = random_screen(5);
     auto b = random_screen(6);
     auto expected = std::make_unique<gfx::ScreenBuffer>(*a);
-    fx::mask_blend_reference(*a, *b, *expected, 0, 0);
+    fx::reference::mask_blend(*a, *b, *expected, 0, 0);
     fx::mask_blend(*a, *b, *a, 0, 0);
     EXPECT_EQ(a->bytes, expected->bytes);
     auto c = random_screen(7);
     auto faded = std::make_unique<gfx::ScreenBuffer>(*c);
-    fx::crossfade_reference(77, *c, *b, *faded);
+    fx::reference::crossfade(77, *c, *b, *faded);
     fx::crossfade(77, *c, *b, *c);
     EXPECT_EQ(c->bytes, faded->bytes);
 }
@@ -163,13 +163,14 @@ TEST(Blend, VectorLoopsEqualTheReferenceOnRandomScreens) {
         for (int weight : {0, 1, 127, 128, 254, 255}) {
             auto fast = random_screen(10), reference = random_screen(10);
             paths[path].first(std::uint8_t(weight), *a, *b, *fast);
-            fx::crossfade_reference(std::uint8_t(weight), *a, *b, *reference);
+            fx::reference::crossfade(std::uint8_t(weight), *a, *b, *reference);
             ASSERT_EQ(fast->bytes, reference->bytes) << "path " << path << " weight " << weight;
         }
         for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
             auto fast = random_screen(11), reference = random_screen(11);
             paths[path].second(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
-            fx::mask_blend_reference(*a, *b, *reference, std::uint8_t(add), std::uint8_t(subtract));
+            fx::reference::mask_blend(*a, *b, *reference, std::uint8_t(add),
+                                      std::uint8_t(subtract));
             ASSERT_EQ(fast->bytes, reference->bytes)
                 << "path " << path << " biases " << add << ", " << subtract;
         }

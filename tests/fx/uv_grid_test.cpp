@@ -166,12 +166,12 @@ TEST(UVGrid, FastVersionsEqualTheReferenceOnRandomGrids) {
         for (auto& b : grid.bytes) b = std::uint8_t(rng());
         for (auto& b : shade_grid.bytes) b = std::uint8_t(rng());
         fx::draw_uv_grid(grid, *fast, *texture);
-        fx::draw_uv_grid_reference(grid, *reference, *texture);
+        fx::reference::draw_uv_grid(grid, *reference, *texture);
         ASSERT_EQ(fast->bytes, reference->bytes) << "plain, trial " << trial;
         for (std::size_t i = 0; i < fast->bytes.size(); ++i)
             fast->bytes[i] = reference->bytes[i] = std::uint8_t(rng());
         fx::draw_uv_shade_grid(shade_grid, *fast, *texture);
-        fx::draw_uv_shade_grid_reference(shade_grid, *reference, *texture);
+        fx::reference::draw_uv_shade_grid(shade_grid, *reference, *texture);
         ASSERT_EQ(fast->bytes, reference->bytes) << "shaded, trial " << trial;
     }
 }
