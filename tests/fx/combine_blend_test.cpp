@@ -146,33 +146,33 @@ TEST(Blend, InPlaceOnTheFirstScreenKeepsItsFourthBytes) {
     EXPECT_EQ(c->bytes, faded->bytes);
 }
 
-TEST(Blend, VectorLoopsEqualTheReferenceOnRandomScreens) {
-    // Each instruction set's loop on its own (AVX2 only where the processor has it), and the
-    // dispatching entry points.
-    using Crossfade = void (*)(std::uint8_t, const gfx::ScreenBuffer&, const gfx::ScreenBuffer&,
-                               gfx::ScreenBuffer&);
-    using MaskBlend = void (*)(const gfx::ScreenBuffer&, const gfx::ScreenBuffer&,
-                               gfx::ScreenBuffer&, std::uint8_t, std::uint8_t);
-    std::vector<std::pair<Crossfade, MaskBlend>> paths = {
-        {fx::crossfade, fx::mask_blend}, {fx::detail::crossfade_sse2, fx::detail::mask_blend_sse2}};
-    if (fx::detail::blend_has_avx2())
-        paths.push_back({fx::detail::crossfade_avx2, fx::detail::mask_blend_avx2});
+TEST(Blend, EveryVersionEqualsTheReferenceOnRandomScreens) {
+    // Each version this processor runs, and the entry points that pick one.
+    struct Path {
+        const char* name;
+        fx::detail::CrossfadeFn crossfade;
+        fx::detail::MaskBlendFn mask_blend;
+    };
+    std::vector<Path> paths = {{"chosen", fx::crossfade, fx::mask_blend}};
+    for (base::simd::Level level : base::simd::runnable_levels())
+        paths.push_back({base::simd::level_name(level), fx::detail::kCrossfadeVersions.at(level),
+                         fx::detail::kMaskBlendVersions.at(level)});
     auto a = random_screen(8);
     auto b = random_screen(9);
-    for (std::size_t path = 0; path < paths.size(); ++path) {
+    for (const Path& path : paths) {
         for (int weight : {0, 1, 127, 128, 254, 255}) {
             auto fast = random_screen(10), reference = random_screen(10);
-            paths[path].first(std::uint8_t(weight), *a, *b, *fast);
+            path.crossfade(std::uint8_t(weight), *a, *b, *fast);
             fx::reference::crossfade(std::uint8_t(weight), *a, *b, *reference);
-            ASSERT_EQ(fast->bytes, reference->bytes) << "path " << path << " weight " << weight;
+            ASSERT_EQ(fast->bytes, reference->bytes) << path.name << " weight " << weight;
         }
         for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
             auto fast = random_screen(11), reference = random_screen(11);
-            paths[path].second(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
+            path.mask_blend(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
             fx::reference::mask_blend(*a, *b, *reference, std::uint8_t(add),
                                       std::uint8_t(subtract));
             ASSERT_EQ(fast->bytes, reference->bytes)
-                << "path " << path << " biases " << add << ", " << subtract;
+                << path.name << " biases " << add << ", " << subtract;
         }
     }
 }
