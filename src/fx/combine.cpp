@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/simd.h"
 
 namespace fx {
 
@@ -37,7 +35,7 @@ void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
 
 void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
                      gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
-#if defined(__SSE2__)
+#if SUNRISE_SIMD_SSE2
     const auto* s = reinterpret_cast<const __m128i*>(source.bytes.data());
     auto* d = reinterpret_cast<__m128i*>(destination.bytes.data());
     constexpr std::size_t kVectors = gfx::ScreenBuffer::kBytes / 16;

@@ -2,10 +2,10 @@
 // coordinates.
 #include "fx/rotozoom.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstring>
+
+#include "base/simd.h"
 
 namespace fx {
 
@@ -83,6 +83,7 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
     for (int r = 0; r < rows; ++r) {
         std::uint16_t u = row_u, v = row_v;
         int x = 0;
+#if SUNRISE_SIMD_SSE2
         // Four texels gathered, one 16-byte store.
         for (; x + 4 <= width; x += 4) {
             std::uint32_t t[4];
@@ -95,6 +96,7 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
                              _mm_set_epi32(int(t[3]), int(t[2]), int(t[1]), int(t[0])));
             out += 16;
         }
+#endif
         for (; x < width; ++x) {
             std::memcpy(out, tex + ((v & 0xFF00) | (u >> 8)) * 4, 4);
             u = std::uint16_t(u + du);

@@ -2,7 +2,7 @@
 // operation.
 #include "fx/sprite.h"
 
-#include <emmintrin.h>
+#include "base/simd.h"
 
 namespace fx {
 
@@ -115,6 +115,7 @@ OpContext context(const SpriteParams& params) {
             std::uint8_t(255 - params.blend_weight)};
 }
 
+#if SUNRISE_SIMD_SSE2
 // ---- Four pixels at a time: one inner loop per operation. ----
 // Each operation combines four texels with four screen pixels and returns the new blue, green and
 // red (the fourth byte is restored by the caller).
@@ -185,11 +186,13 @@ void draw_rows(const std::uint8_t* tex, std::uint8_t* dst, const Placement& pl,
         }
     }
 }
+#endif
 
 }  // namespace
 
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params) {
+#if SUNRISE_SIMD_SSE2
     Placement pl;
     if (!place(params, pl)) return;
     const OpContext c = context(params);
@@ -214,6 +217,9 @@ void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destinati
         case PixelOp::pixel_blend_keyed:
             return draw_rows<Blend, true>(tex, dst, pl, zx, zy, c);
     }
+#else
+    reference::draw_scaled_sprite(source, destination, params);
+#endif
 }
 
 namespace reference {

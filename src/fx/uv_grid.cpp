@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/simd.h"
 
 namespace fx {
 
@@ -107,7 +105,7 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
 
 }  // namespace reference
 
-#if defined(__SSE2__)
+#if SUNRISE_SIMD_SSE2
 
 namespace {
 
