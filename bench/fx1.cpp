@@ -157,7 +157,7 @@ BENCHMARK(BM_ScaledSprite<true>)->Name("BM_ScaledSprite_Reference")->DenseRange(
 void BM_ScaledSprite_Particle(benchmark::State& state) {
     auto tex = random_grid<gfx::Texture>(9, 2);
     auto screen = random_grid<gfx::ScreenBuffer>(10);
-    fx::SpriteParams p{0x1F70, 0x1F70, 100, 100, 0, 0, fx::PixelOp::pixel_add_keyed};
+    fx::SpriteParams p{0x1F70, 0x1F70, 100, 100, 0, 0, fx::PixelOp::kAddKeyed};
     std::int16_t x = 0;
     for (auto _ : state) {
         p.centre_x = std::int16_t(20 + (x++ & 255));

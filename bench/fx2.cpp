@@ -244,7 +244,7 @@ void BM_DrawPointSprites(benchmark::State& state) {
     auto sprite = random_buffer<gfx::Texture>(9);
     auto frame = std::make_unique<gfx::ScreenBuffer>();
     fx::SpriteParams params;
-    params.pixel_op = fx::PixelOp::pixel_copy_keyed;
+    params.pixel_op = fx::PixelOp::kCopyKeyed;
     std::uint16_t tick = 0;
     for (auto _ : state) {
         fx::draw_point_sprites(*cloud, {0, 0, 1400}, {tick, tick, tick}, {}, *sprite, *frame,

@@ -16,13 +16,13 @@ void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
     std::uint8_t* d = destination.bytes.data();
     for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes; ++i) {
         switch (mode) {
-            case CombineMode::copy:
+            case CombineMode::kCopy:
                 d[i] = s[i];
                 break;
-            case CombineMode::add:
+            case CombineMode::kAdd:
                 d[i] = std::uint8_t(std::min(255, d[i] + s[i]));
                 break;
-            case CombineMode::add_above_bias:
+            case CombineMode::kAddAboveBias:
                 d[i] = std::uint8_t(std::min(255, d[i] + std::max(0, s[i] - combine_bias)));
                 break;
             default:
@@ -41,15 +41,15 @@ void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
     constexpr std::size_t kVectors = gfx::ScreenBuffer::kBytes / 16;
     static_assert(gfx::ScreenBuffer::kBytes % 16 == 0 && alignof(gfx::ScreenBuffer) >= 16);
     switch (mode) {
-        case CombineMode::copy:
+        case CombineMode::kCopy:
             // Source and destination may be the same buffer; memmove keeps that harmless.
             std::memmove(destination.bytes.data(), source.bytes.data(), gfx::ScreenBuffer::kBytes);
             return;
-        case CombineMode::add:
+        case CombineMode::kAdd:
             for (std::size_t i = 0; i < kVectors; ++i)
                 _mm_store_si128(d + i, _mm_adds_epu8(_mm_load_si128(d + i), _mm_load_si128(s + i)));
             return;
-        case CombineMode::add_above_bias: {
+        case CombineMode::kAddAboveBias: {
             const __m128i bias = _mm_set1_epi8(char(combine_bias));
             for (std::size_t i = 0; i < kVectors; ++i)
                 _mm_store_si128(d + i, _mm_adds_epu8(_mm_load_si128(d + i),

@@ -19,7 +19,7 @@ namespace host {
 
 namespace {
 
-enum class Source { none, terminal, stream };
+enum class Source { kNone, kTerminal, kStream };
 
 // A lone Esc and the start of an escape sequence look alike; this long a pause tells them apart.
 constexpr int kEscapeWaitMs = 25;
@@ -61,13 +61,13 @@ std::deque<Key> queue;
 std::atomic<bool> quit{false};
 std::atomic<bool> quit_is_esc{false};
 std::atomic<bool> ended{false};
-Source source = Source::none;
+Source source = Source::kNone;
 
 // Bytes read from stdin but not yet decoded (only the consumer's thread touches these).
 std::vector<std::uint8_t> pending;
 
 bool input_open() {
-    return source != Source::none && !ended.load();
+    return source != Source::kNone && !ended.load();
 }
 
 // Reads what stdin has, waiting at most timeout_ms; false when nothing came.
@@ -114,7 +114,7 @@ bool queue_empty() {
 // at a time, so a flush never throws away keys nobody has typed yet.
 void pump_input() {
     if (!input_open()) return;
-    const bool script = source == Source::stream;
+    const bool script = source == Source::kStream;
     if (script && !queue_empty()) return;
     const std::size_t chunk = script ? 1 : 256;
     for (;;) {
@@ -242,9 +242,9 @@ std::size_t decode_key(std::span<const std::uint8_t> bytes, bool more_may_come, 
 
 void keyboard_init() {
     if (isatty(STDIN_FILENO)) {
-        source = terminal_enter_key_mode() ? Source::terminal : Source::none;
+        source = terminal_enter_key_mode() ? Source::kTerminal : Source::kNone;
     } else {
-        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::stream : Source::none;
+        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::kStream : Source::kNone;
     }
 }
 
@@ -305,7 +305,7 @@ void flush_keys() {
         std::lock_guard lock(queue_mutex);
         queue.clear();
     }
-    if (source == Source::terminal) {
+    if (source == Source::kTerminal) {
         tcflush(STDIN_FILENO, TCIFLUSH);
         pending.clear();
     }

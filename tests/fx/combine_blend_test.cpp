@@ -32,14 +32,14 @@ TEST(CombineScreens, ModesOnSingleBytes) {
         int bias, source, destination, expected;
     };
     const Case cases[] = {
-        {fx::CombineMode::copy, 0, 77, 200, 77},
-        {fx::CombineMode::add, 0, 255, 3, 255},
-        {fx::CombineMode::add, 0, 100, 100, 200},
-        {fx::CombineMode::add, 0, 200, 100, 255},
-        {fx::CombineMode::add_above_bias, 30, 20, 90, 90},    // below the bias adds nothing
-        {fx::CombineMode::add_above_bias, 30, 100, 90, 160},  // adds 70
-        {fx::CombineMode::add_above_bias, 30, 255, 90, 255},
-        {fx::CombineMode::add_above_bias, 0, 200, 100, 255},
+        {fx::CombineMode::kCopy, 0, 77, 200, 77},
+        {fx::CombineMode::kAdd, 0, 255, 3, 255},
+        {fx::CombineMode::kAdd, 0, 100, 100, 200},
+        {fx::CombineMode::kAdd, 0, 200, 100, 255},
+        {fx::CombineMode::kAddAboveBias, 30, 20, 90, 90},    // below the bias adds nothing
+        {fx::CombineMode::kAddAboveBias, 30, 100, 90, 160},  // adds 70
+        {fx::CombineMode::kAddAboveBias, 30, 255, 90, 255},
+        {fx::CombineMode::kAddAboveBias, 0, 200, 100, 255},
         {fx::CombineMode(1), 0, 100, 90, 90},  // a mode without an operation changes nothing
     };
     for (const Case& c : cases) {
@@ -54,10 +54,10 @@ TEST(CombineScreens, ModesOnSingleBytes) {
 
 TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
     auto source = random_screen(1);
-    for (auto [mode, bias] : {std::pair{fx::CombineMode::copy, 0},
-                              {fx::CombineMode::add, 0},
-                              {fx::CombineMode::add_above_bias, 0},
-                              {fx::CombineMode::add_above_bias, 47}}) {
+    for (auto [mode, bias] : {std::pair{fx::CombineMode::kCopy, 0},
+                              {fx::CombineMode::kAdd, 0},
+                              {fx::CombineMode::kAddAboveBias, 0},
+                              {fx::CombineMode::kAddAboveBias, 47}}) {
         auto fast = random_screen(2);
         auto reference = random_screen(2);
         fx::combine_screens(mode, *source, *fast, std::uint8_t(bias));
@@ -67,8 +67,8 @@ TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
     // Bias 0 is the plain add.
     auto added = random_screen(3);
     auto biased = random_screen(3);
-    fx::combine_screens(fx::CombineMode::add, *source, *added, 0);
-    fx::combine_screens(fx::CombineMode::add_above_bias, *source, *biased, 0);
+    fx::combine_screens(fx::CombineMode::kAdd, *source, *added, 0);
+    fx::combine_screens(fx::CombineMode::kAddAboveBias, *source, *biased, 0);
     EXPECT_EQ(added->bytes, biased->bytes);
 }
 

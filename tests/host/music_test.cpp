@@ -37,7 +37,7 @@ XmModule small_module(std::vector<XmPattern> patterns, std::vector<std::uint8_t>
     xm_writer::XmSample s;
     for (int i = 0; i < 64; ++i)
         s.data.push_back(std::int16_t(8000 * std::sin(i * 6.2831853 / 64)));
-    s.loop = xm_writer::XmLoop::forward;
+    s.loop = xm_writer::XmLoop::kForward;
     s.loop_start = 0;
     s.loop_length = 64;
     ins.samples.push_back(s);

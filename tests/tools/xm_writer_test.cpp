@@ -50,13 +50,13 @@ XmModule fixture() {
         tone.data.push_back(static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.05))));
     tone.data[10] = -32768;  // extreme deltas wrap in 16 bits
     tone.data[11] = 32767;
-    tone.loop = xm_writer::XmLoop::forward;
+    tone.loop = xm_writer::XmLoop::kForward;
     tone.loop_start = 200;
     tone.loop_length = 600;
     tone.relative_note = -5;
     xm_writer::XmSample low = tone;
     low.name = "low";
-    low.loop = xm_writer::XmLoop::ping_pong;
+    low.loop = xm_writer::XmLoop::kPingPong;
     pad.samples = {tone, low};
     for (int n = 48; n < 96; ++n) pad.note_sample[n] = 1;
     pad.volume_envelope.points = {{0, 0}, {10, 64}, {40, 32}, {200, 0}};

@@ -100,7 +100,7 @@ void check(const XmModule& m) {
             if (s.volume > 64) fail(swhat + " volume above 64");
             const std::uint64_t len = s.data.size();
             if (len * (s.sixteen_bit ? 2 : 1) > 0xffffffffu) fail(swhat + " is too long");
-            if (s.loop != XmLoop::none &&
+            if (s.loop != XmLoop::kNone &&
                 (s.loop_length == 0 || std::uint64_t{s.loop_start} + s.loop_length > len))
                 fail(swhat + " loop outside the sample");
             if (!s.sixteen_bit)
@@ -179,7 +179,7 @@ void write_instrument(Bytes& b, const XmInstrument& ins) {
 
     for (const auto& s : ins.samples) {
         const std::uint32_t unit = s.sixteen_bit ? 2 : 1;
-        const bool looped = s.loop != XmLoop::none;
+        const bool looped = s.loop != XmLoop::kNone;
         b.u32(static_cast<std::uint32_t>(s.data.size()) * unit);
         b.u32(looped ? s.loop_start * unit : 0);
         b.u32(looped ? s.loop_length * unit : 0);
