@@ -6,23 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "buffers.h"
 #include "fx/blend.h"
 #include "fx/combine.h"
 
 namespace {
 
-std::unique_ptr<gfx::ScreenBuffer> filled(std::uint8_t value) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    screen->bytes.fill(value);
-    return screen;
-}
-
-std::unique_ptr<gfx::ScreenBuffer> random_screen(std::uint32_t seed) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    std::mt19937 rng(seed);
-    for (auto& b : screen->bytes) b = std::uint8_t(rng());
-    return screen;
-}
+using gfx::ScreenBuffer;
+using testing_support::filled;
+using testing_support::random_buffer;
 
 TEST(CombineScreens, ModesOnSingleBytes) {
     // (mode, bias, source byte, destination byte) -> destination byte; every byte alike,
@@ -43,8 +35,8 @@ TEST(CombineScreens, ModesOnSingleBytes) {
         {fx::CombineMode(1), 0, 100, 90, 90},  // a mode without an operation changes nothing
     };
     for (const Case& c : cases) {
-        auto source = filled(std::uint8_t(c.source));
-        auto destination = filled(std::uint8_t(c.destination));
+        auto source = filled<ScreenBuffer>(std::uint8_t(c.source));
+        auto destination = filled<ScreenBuffer>(std::uint8_t(c.destination));
         fx::combine_screens(c.mode, *source, *destination, std::uint8_t(c.bias));
         for (std::size_t i = 0; i < destination->bytes.size(); ++i)
             ASSERT_EQ(destination->bytes[i], c.expected)
@@ -53,20 +45,20 @@ TEST(CombineScreens, ModesOnSingleBytes) {
 }
 
 TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
-    auto source = random_screen(1);
+    auto source = random_buffer<ScreenBuffer>(1);
     for (auto [mode, bias] : {std::pair{fx::CombineMode::kCopy, 0},
                               {fx::CombineMode::kAdd, 0},
                               {fx::CombineMode::kAddAboveBias, 0},
                               {fx::CombineMode::kAddAboveBias, 47}}) {
-        auto fast = random_screen(2);
-        auto reference = random_screen(2);
+        auto fast = random_buffer<ScreenBuffer>(2);
+        auto reference = random_buffer<ScreenBuffer>(2);
         fx::combine_screens(mode, *source, *fast, std::uint8_t(bias));
         fx::reference::combine_screens(mode, *source, *reference, std::uint8_t(bias));
         EXPECT_EQ(fast->bytes, reference->bytes) << "mode " << int(mode) << " bias " << bias;
     }
     // Bias 0 is the plain add.
-    auto added = random_screen(3);
-    auto biased = random_screen(3);
+    auto added = random_buffer<ScreenBuffer>(3);
+    auto biased = random_buffer<ScreenBuffer>(3);
     fx::combine_screens(fx::CombineMode::kAdd, *source, *added, 0);
     fx::combine_screens(fx::CombineMode::kAddAboveBias, *source, *biased, 0);
     EXPECT_EQ(added->bytes, biased->bytes);
@@ -89,7 +81,8 @@ TEST(Blend, CrossfadeTruncatesBothTerms) {
         {100, {255, 255, 0, 0}, {255, 0, 255, 0}, {253, 99, 154, 0x5A}},
     };
     for (const Case& c : cases) {
-        auto a = filled(0), b = filled(0), d = filled(0x5A);
+        auto a = filled<ScreenBuffer>(0), b = filled<ScreenBuffer>(0),
+             d = filled<ScreenBuffer>(0x5A);
         for (std::size_t p = 0; p < a->bytes.size(); p += 4) {
             const Pixel pa = c.a, pb = c.b;
             a->bytes[p] = std::uint8_t(pa.b), a->bytes[p + 1] = std::uint8_t(pa.g),
@@ -120,7 +113,8 @@ TEST(Blend, MaskWeightComesFromTheFirstScreensFourthByte) {
         {200, 100, 45, 209 + 35},                    // 255 - 45 = 210
     };
     for (const Case& c : cases) {
-        auto a = filled(255), b = filled(200), d = filled(0x5A);
+        auto a = filled<ScreenBuffer>(255), b = filled<ScreenBuffer>(200),
+             d = filled<ScreenBuffer>(0x5A);
         for (std::size_t p = 3; p < a->bytes.size(); p += 4) a->bytes[p] = std::uint8_t(c.fourth);
         fx::mask_blend(*a, *b, *d, std::uint8_t(c.add), std::uint8_t(c.subtract));
         for (std::size_t p = 0; p < d->bytes.size(); p += 4) {
@@ -133,13 +127,13 @@ TEST(Blend, MaskWeightComesFromTheFirstScreensFourthByte) {
 }
 
 TEST(Blend, InPlaceOnTheFirstScreenKeepsItsFourthBytes) {
-    auto a = random_screen(5);
-    auto b = random_screen(6);
+    auto a = random_buffer<ScreenBuffer>(5);
+    auto b = random_buffer<ScreenBuffer>(6);
     auto expected = std::make_unique<gfx::ScreenBuffer>(*a);
     fx::reference::mask_blend(*a, *b, *expected, 0, 0);
     fx::mask_blend(*a, *b, *a, 0, 0);
     EXPECT_EQ(a->bytes, expected->bytes);
-    auto c = random_screen(7);
+    auto c = random_buffer<ScreenBuffer>(7);
     auto faded = std::make_unique<gfx::ScreenBuffer>(*c);
     fx::reference::crossfade(77, *c, *b, *faded);
     fx::crossfade(77, *c, *b, *c);
@@ -157,17 +151,19 @@ TEST(Blend, EveryVersionEqualsTheReferenceOnRandomScreens) {
     for (base::simd::Level level : base::simd::runnable_levels())
         paths.push_back({base::simd::level_name(level), fx::detail::kCrossfadeVersions.at(level),
                          fx::detail::kMaskBlendVersions.at(level)});
-    auto a = random_screen(8);
-    auto b = random_screen(9);
+    auto a = random_buffer<ScreenBuffer>(8);
+    auto b = random_buffer<ScreenBuffer>(9);
     for (const Path& path : paths) {
         for (int weight : {0, 1, 127, 128, 254, 255}) {
-            auto fast = random_screen(10), reference = random_screen(10);
+            auto fast = random_buffer<ScreenBuffer>(10),
+                 reference = random_buffer<ScreenBuffer>(10);
             path.crossfade(std::uint8_t(weight), *a, *b, *fast);
             fx::reference::crossfade(std::uint8_t(weight), *a, *b, *reference);
             ASSERT_EQ(fast->bytes, reference->bytes) << path.name << " weight " << weight;
         }
         for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
-            auto fast = random_screen(11), reference = random_screen(11);
+            auto fast = random_buffer<ScreenBuffer>(11),
+                 reference = random_buffer<ScreenBuffer>(11);
             path.mask_blend(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
             fx::reference::mask_blend(*a, *b, *reference, std::uint8_t(add),
                                       std::uint8_t(subtract));
