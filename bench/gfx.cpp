@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "bmp_files.h"
+#include "buffers.h"
 #include "formats/bmp.h"
 #include "gfx/plane.h"
 #include "gfx/sine_tables.h"
@@ -17,16 +19,11 @@ namespace {
 
 void BM_Gfx_StartupTextures17Calls(benchmark::State& state) {
     gfx::init_trig_tables();
-    std::vector<std::unique_ptr<gfx::Texture>> owned;
-    std::array<gfx::Texture*, 9> textures{};
-    for (auto& t : textures) {
-        owned.push_back(std::make_unique<gfx::Texture>());
-        t = owned.back().get();
-    }
+    testing_support::StartupTextures set;
     for (auto _ : state) {
         gfx::RandomState random;
-        gfx::generate_startup_textures(textures, random);
-        benchmark::DoNotOptimize(textures[8]->bytes.data());
+        gfx::generate_startup_textures(set.textures, random);
+        benchmark::DoNotOptimize(set.textures[8]->bytes.data());
     }
 }
 BENCHMARK(BM_Gfx_StartupTextures17Calls)->Unit(benchmark::kMillisecond);
@@ -37,13 +34,11 @@ std::vector<std::uint8_t> bmp_file(int width, int height, int bits) {
     std::vector<std::uint8_t> f(54 + table + stride * height);
     std::mt19937 rng(1);
     for (auto& b : f) b = std::uint8_t(rng());
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + i] = std::uint8_t(v >> (8 * i));
-    };
+    using testing_support::put16, testing_support::put32;
     f[0] = 'B', f[1] = 'M';
-    put32(10, 54 + table), put32(14, 40), put32(18, width), put32(22, height);
-    f[26] = 1, f[27] = 0, f[28] = std::uint8_t(bits), f[29] = 0;
-    put32(30, 0), put32(46, 0);
+    put32(f, 10, 54 + table), put32(f, 14, 40), put32(f, 18, width), put32(f, 22, height);
+    put16(f, 26, 1), put16(f, 28, bits);
+    put32(f, 30, 0), put32(f, 46, 0);
     return f;
 }
 
