@@ -152,10 +152,8 @@ bool WavWriter::open(const std::string& path) {
 void WavWriter::write(std::span<const std::int16_t> samples) {
     if (!file_) return;
     bytes_.resize(samples.size() * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {  // little-endian whatever the host
-        bytes_[2 * i] = std::uint8_t(samples[i]);
-        bytes_[2 * i + 1] = std::uint8_t(std::uint16_t(samples[i]) >> 8);
-    }
+    for (std::size_t i = 0; i < samples.size(); ++i)  // little-endian whatever the host
+        base::store_le16(bytes_.data() + 2 * i, std::uint16_t(samples[i]));
     std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
     frames_ += samples.size() / 2;
 }

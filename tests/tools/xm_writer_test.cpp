@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/little_endian.h"
+
 namespace {
 
 using xm_writer::XmCell;
@@ -90,7 +92,7 @@ struct ContextDeleter {
 TEST(XmWriter, LibxmpLoadsTheLayout) {
     const XmModule m = fixture();
     auto bytes = xm_writer::write_xm(m);
-    ASSERT_EQ(bytes[60] | bytes[61] << 8, 276);  // header size as stored
+    ASSERT_EQ(base::load_le16(bytes.data() + 60), 276);  // header size as stored
     ASSERT_EQ(bytes.size() > 336, true);
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
     ASSERT_EQ(xmp_load_module_from_memory(ctx.get(), bytes.data(), static_cast<long>(bytes.size())),
