@@ -222,6 +222,18 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
 
 namespace reference {
 
+namespace {
+// Byte o of pixel (x, y) in row 0 or 199: two neighbours, the row's ends reaching down or up.
+int edge_byte(const std::uint8_t* s, int o, int x, int y) {
+    constexpr int W = kScreenW;
+    if (y == 0 && x == 0) return (s[o + 4] + s[o + W * 4]) >> 1;
+    if (y == 0 && x == W - 1) return (s[o - 4] + s[o + W * 4]) >> 1;
+    if (y == 199 && x == 0) return (s[o + 4] + s[o - W * 4]) >> 1;
+    if (y == 199 && x == W - 1) return (s[o - 4] + s[o - W * 4]) >> 1;
+    return (s[o - 4] + s[o + 4]) >> 1;
+}
+}  // namespace
+
 void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
     const std::uint8_t* s = source.bytes.data();
     std::uint8_t* d = destination.bytes.data();
@@ -231,16 +243,8 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
         for (int c = 0; c < 3; ++c) {
             const int o = p * 4 + c;
             int v;
-            if (y == 0 && x == 0)
-                v = (s[o + 4] + s[o + W * 4]) >> 1;
-            else if (y == 0 && x == W - 1)
-                v = (s[o - 4] + s[o + W * 4]) >> 1;
-            else if (y == 199 && x == 0)
-                v = (s[o + 4] + s[o - W * 4]) >> 1;
-            else if (y == 199 && x == W - 1)
-                v = (s[o - 4] + s[o - W * 4]) >> 1;
-            else if (y == 0 || y == 199)
-                v = (s[o - 4] + s[o + 4]) >> 1;
+            if (y == 0 || y == 199)
+                v = edge_byte(s, o, x, y);
             else
                 v = (s[o - W * 4] + s[o - 4] + s[o + 4] + s[o + W * 4]) >> 2;
             d[o] = std::uint8_t(v);
@@ -270,14 +274,8 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
                     v = (s[o + W * 4] + s[o]) >> 1;
                 else
                     v = (s[o + 4] + s[o + W * 4]) >> 1;
-            } else if (y == 0 && x == W - 1)
-                v = (s[o - 4] + s[o + W * 4]) >> 1;
-            else if (y == 199 && x == 0)
-                v = (s[o + 4] + s[o - W * 4]) >> 1;
-            else if (y == 199 && x == W - 1)
-                v = (s[o - 4] + s[o - W * 4]) >> 1;
-            else if (y == 0 || y == 199)
-                v = (s[o - 4] + s[o + 4]) >> 1;
+            } else if (y == 0 || y == 199)
+                v = edge_byte(s, o, x, y);
             else {
                 const int offsets[4] = {-W * 4, -4, 4, W * 4};
                 int sum = 0, count = 0, all = 0;
