@@ -60,49 +60,37 @@ BENCHMARK(BM_Gfx_DecodeBmp)
     ->Args({1, 128, 128})
     ->Unit(benchmark::kMicrosecond);
 
+template <bool Reference>
 void BM_Gfx_MirrorTileScreen(benchmark::State& state) {
     std::vector<std::uint8_t> quarter(160 * 100 * 4, 7);
     auto screen = std::make_unique<gfx::ScreenBuffer>();
     for (auto _ : state) {
-        gfx::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
+        if constexpr (Reference)
+            gfx::reference::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320,
+                                        200);
+        else
+            gfx::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
         benchmark::DoNotOptimize(screen->bytes.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Gfx_MirrorTileScreen);
+BENCHMARK(BM_Gfx_MirrorTileScreen<false>)->Name("BM_Gfx_MirrorTileScreen");
+BENCHMARK(BM_Gfx_MirrorTileScreen<true>)->Name("BM_Gfx_MirrorTileScreenReference");
 
-void BM_Gfx_MirrorTileScreenReference(benchmark::State& state) {
-    std::vector<std::uint8_t> quarter(160 * 100 * 4, 7);
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    for (auto _ : state) {
-        gfx::reference::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
-        benchmark::DoNotOptimize(screen->bytes.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Gfx_MirrorTileScreenReference);
-
+template <bool Reference>
 void BM_Gfx_SubtractColourRunScreen(benchmark::State& state) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    screen->bytes.fill(200);
+    auto screen = testing_support::filled<gfx::ScreenBuffer>(200);
     for (auto _ : state) {
-        gfx::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
+        if constexpr (Reference)
+            gfx::reference::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
+        else
+            gfx::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
         benchmark::DoNotOptimize(screen->bytes.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Gfx_SubtractColourRunScreen);
-
-void BM_Gfx_SubtractColourRunScreenReference(benchmark::State& state) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    screen->bytes.fill(200);
-    for (auto _ : state) {
-        gfx::reference::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
-        benchmark::DoNotOptimize(screen->bytes.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Gfx_SubtractColourRunScreenReference);
+BENCHMARK(BM_Gfx_SubtractColourRunScreen<false>)->Name("BM_Gfx_SubtractColourRunScreen");
+BENCHMARK(BM_Gfx_SubtractColourRunScreen<true>)->Name("BM_Gfx_SubtractColourRunScreenReference");
 
 void BM_Gfx_RenderPlane150Rows(benchmark::State& state) {
     auto table = std::make_unique<gfx::PlaneTable>();

@@ -8,6 +8,8 @@
 #include <optional>
 #include <random>
 
+#include "buffers.h"
+
 namespace {
 
 using fx::PixelOp;
@@ -18,19 +20,11 @@ using gfx::Texture;
 // Texel (column, row) holds blue = column, green = row, red = 1; the screen starts with red 0xEE,
 // so a pixel was drawn exactly where its red is 1.
 std::unique_ptr<Texture> coordinate_texture() {
-    auto t = std::make_unique<Texture>();
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            std::uint8_t* p = t->at(x, y);
-            p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 1, p[3] = 0x99;
-        }
-    return t;
+    return testing_support::coordinate_texture(1, 0x99);
 }
 
 std::unique_ptr<ScreenBuffer> blank_screen() {
-    auto s = std::make_unique<ScreenBuffer>();
-    s->bytes.fill(0xEE);
-    return s;
+    return testing_support::filled<ScreenBuffer>(0xEE);
 }
 
 struct Box {

@@ -35,6 +35,18 @@ std::unique_ptr<Buffer> random_buffer(std::uint32_t seed, unsigned modulo = 256)
     return random_buffer<Buffer>(rng, modulo);
 }
 
+// A texture whose texel (x, y) holds blue x, green y and the given red and fourth byte, so that a
+// pixel drawn from it tells which texel it shows.
+inline std::unique_ptr<gfx::Texture> coordinate_texture(std::uint8_t red, std::uint8_t fourth) {
+    auto t = std::make_unique<gfx::Texture>();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::uint8_t* p = t->at(x, y);
+            p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = red, p[3] = fourth;
+        }
+    return t;
+}
+
 // The nine textures gfx::generate_startup_textures fills, each holding `before` until then.
 class StartupTextures {
   public:
