@@ -28,14 +28,7 @@ const std::uint8_t* texel(const gfx::Texture& texture, std::uint16_t u, std::uin
 
 namespace reference {
 
-namespace {
-
-// Both grids block by block; a shaded grid's third entry byte adds its light, which is
-// interpolated like the coordinates but with true signed differences (it does not wrap).
-template <int EntryBytes>
-void draw_blocks(const CornerGrid<EntryBytes>& grid, gfx::ScreenBuffer& destination,
-                 const gfx::Texture& texture) {
-    constexpr bool kShaded = EntryBytes == 3;
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
@@ -48,13 +41,42 @@ void draw_blocks(const CornerGrid<EntryBytes>& grid, gfx::ScreenBuffer& destinat
             const std::uint16_t dvr = std::uint16_t(short_way(br[1], tr[1]) * 32);
             std::uint16_t ul = std::uint16_t(tl[0] << 8), vl = std::uint16_t(tl[1] << 8);
             std::uint16_t ur = std::uint16_t(tr[0] << 8), vr = std::uint16_t(tr[1] << 8);
-            int dsl = 0, dsr = 0, sl = 0, sr = 0;
-            if constexpr (kShaded) {
-                dsl = (int(bl[2]) - tl[2]) * 32;
-                dsr = (int(br[2]) - tr[2]) * 32;
-                sl = tl[2] << 8;
-                sr = tr[2] << 8;
+            for (int row = 0; row < 8; ++row) {
+                const std::uint16_t du = row_step(ur, ul), dv = row_step(vr, vl);
+                std::uint16_t u = ul, v = vl;
+                std::uint8_t* out = destination.at(8 * i, 8 * j + row);
+                for (int k = 0; k < 8; ++k) {
+                    std::memcpy(out + 4 * k, texel(texture, u, v), 4);
+                    u = std::uint16_t(u + du);
+                    v = std::uint16_t(v + dv);
+                }
+                ul = std::uint16_t(ul + dul);
+                vl = std::uint16_t(vl + dvl);
+                ur = std::uint16_t(ur + dur);
+                vr = std::uint16_t(vr + dvr);
             }
+        }
+    }
+}
+
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture) {
+    for (int j = 0; j < 25; ++j) {
+        for (int i = 0; i < 40; ++i) {
+            const std::uint8_t* tl = grid.entry(i, j);
+            const std::uint8_t* tr = grid.entry(i + 1, j);
+            const std::uint8_t* bl = grid.entry(i, j + 1);
+            const std::uint8_t* br = grid.entry(i + 1, j + 1);
+            const std::uint16_t dul = std::uint16_t(short_way(bl[0], tl[0]) * 32);
+            const std::uint16_t dvl = std::uint16_t(short_way(bl[1], tl[1]) * 32);
+            const std::uint16_t dur = std::uint16_t(short_way(br[0], tr[0]) * 32);
+            const std::uint16_t dvr = std::uint16_t(short_way(br[1], tr[1]) * 32);
+            // The shade does not wrap: true signed differences.
+            const int dsl = (int(bl[2]) - tl[2]) * 32;
+            const int dsr = (int(br[2]) - tr[2]) * 32;
+            std::uint16_t ul = std::uint16_t(tl[0] << 8), vl = std::uint16_t(tl[1] << 8);
+            std::uint16_t ur = std::uint16_t(tr[0] << 8), vr = std::uint16_t(tr[1] << 8);
+            int sl = tl[2] << 8, sr = tr[2] << 8;
             for (int row = 0; row < 8; ++row) {
                 const std::uint16_t du = row_step(ur, ul), dv = row_step(vr, vl);
                 const int ds = (sr - sl) >> 3;
@@ -63,13 +85,9 @@ void draw_blocks(const CornerGrid<EntryBytes>& grid, gfx::ScreenBuffer& destinat
                 std::uint8_t* out = destination.at(8 * i, 8 * j + row);
                 for (int k = 0; k < 8; ++k) {
                     const std::uint8_t* t = texel(texture, u, v);
-                    if constexpr (kShaded) {
-                        const int light = s >> 8;
-                        for (int c = 0; c < 3; ++c)
-                            out[4 * k + c] = std::uint8_t(std::min(255, t[c] + light));
-                    } else {
-                        std::memcpy(out + 4 * k, t, 4);
-                    }
+                    const int light = s >> 8;
+                    for (int c = 0; c < 3; ++c)
+                        out[4 * k + c] = std::uint8_t(std::min(255, t[c] + light));
                     u = std::uint16_t(u + du);
                     v = std::uint16_t(v + dv);
                     s += ds;
@@ -83,17 +101,6 @@ void draw_blocks(const CornerGrid<EntryBytes>& grid, gfx::ScreenBuffer& destinat
             }
         }
     }
-}
-
-}  // namespace
-
-void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
-    draw_blocks(grid, destination, texture);
-}
-
-void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                        const gfx::Texture& texture) {
-    draw_blocks(grid, destination, texture);
 }
 
 }  // namespace reference
