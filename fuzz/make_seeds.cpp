@@ -27,7 +27,7 @@ xm_writer::XmInstrument instrument(std::size_t frames, bool sixteen_bit, bool lo
     for (std::size_t i = 0; i < frames; ++i)
         s.data.push_back(std::int16_t((sixteen_bit ? 8000 : 60) * std::sin(double(i) * 0.3)));
     if (looped) {
-        s.loop = xm_writer::XmLoop::forward;
+        s.loop = xm_writer::XmLoop::kForward;
         s.loop_length = std::uint32_t(frames);
     }
     ins.samples.push_back(s);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace formats {
 
 namespace {
@@ -31,13 +33,8 @@ class Reader {
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
     std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
-    std::uint16_t u16(std::size_t at) const {
-        return std::uint16_t(bytes_[at] | (bytes_[at + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t at) const {
-        return std::uint32_t(bytes_[at]) | (std::uint32_t(bytes_[at + 1]) << 8) |
-               (std::uint32_t(bytes_[at + 2]) << 16) | (std::uint32_t(bytes_[at + 3]) << 24);
-    }
+    std::uint16_t u16(std::size_t at) const { return base::load_le16(bytes_.data() + at); }
+    std::uint32_t u32(std::size_t at) const { return base::load_le32(bytes_.data() + at); }
 
   private:
     std::span<const std::uint8_t> bytes_;

@@ -213,7 +213,7 @@ void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     Impl& m = *impl_;
     m.clock = virtual_clock;
-    output_ = virtual_clock ? Output::VirtualClock : Output::Sequencer;
+    output_ = virtual_clock ? Output::kVirtualClock : Output::kSequencer;
     if (!want_device || virtual_clock) return "No sound";
     snd_lib_error_set_handler(quiet_alsa_errors);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return "No sound";
@@ -232,7 +232,7 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     }
     // The device asks for the next buffer while the one before is still playing.
     m.latency = double(have.samples) / double(have.freq);
-    output_ = Output::Device;
+    output_ = Output::kDevice;
     std::string name = "SDL ";
     const char* driver = SDL_GetCurrentAudioDriver();
     name += driver ? driver : "audio";
@@ -246,7 +246,7 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
 }
 
 std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& inputs) {
-    if (output_ != Output::VirtualClock) return "only a headless run writes the soundtrack";
+    if (output_ != Output::kVirtualClock) return "only a headless run writes the soundtrack";
     impl_->wav_failed = false;
     wav_error_.clear();
     return impl_->wav.open(path, inputs);
@@ -268,7 +268,7 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
     m.sync_count = &sync_count;
     m.position = 0;
     switch (output_) {
-        case Output::Device:
+        case Output::kDevice:
             m.pending.clear();
             m.pending_at = 0;
             m.frames_out = 0;
@@ -278,11 +278,11 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
             m.thread = std::thread([&m] { m.release_loop(); });
             SDL_PauseAudioDevice(m.device, 0);
             break;
-        case Output::Sequencer:
+        case Output::kSequencer:
             m.running = true;
             m.thread = std::thread([&m] { m.sequencer_loop(); });
             break;
-        case Output::VirtualClock:
+        case Output::kVirtualClock:
             m.start_time = m.clock->now();
             m.next_time = m.start_time;
             m.frames_played = 0;
@@ -299,16 +299,16 @@ void MusicPlayer::stop() {
     playing_ = false;
     Impl& m = *impl_;
     switch (output_) {
-        case Output::Device:
+        case Output::kDevice:
             SDL_PauseAudioDevice(m.device, 1);
             SDL_LockAudioDevice(m.device);  // waits for a callback still running
             SDL_UnlockAudioDevice(m.device);
             m.stop_threads();
             break;
-        case Output::Sequencer:
+        case Output::kSequencer:
             m.stop_threads();
             break;
-        case Output::VirtualClock:
+        case Output::kVirtualClock:
             if (m.on_clock) {
                 m.clock->remove_actor(&m);
                 m.on_clock = false;

@@ -25,7 +25,7 @@ class MusicPlayer {
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    enum class Output { Device, Sequencer, VirtualClock };
+    enum class Output { kDevice, kSequencer, kVirtualClock };
     // Opens the host's sound device unless `want_device` is false or none opens; the music then
     // runs on the sequencer thread, or on `virtual_clock` when one is given (headless).
     // Returns the device's name, "No sound" without one.
@@ -53,7 +53,7 @@ class MusicPlayer {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TickSequencer sequencer_;
-    Output output_ = Output::Sequencer;
+    Output output_ = Output::kSequencer;
     bool playing_ = false;
     std::string wav_error_;
 };

@@ -18,7 +18,7 @@ namespace host {
 
 namespace {
 
-enum class Source { none, terminal, stream };
+enum class Source { kNone, kTerminal, kStream };
 
 // A lone Esc and the start of an escape sequence look alike; this long a pause tells them apart.
 constexpr int kEscapeWaitMs = 25;
@@ -69,7 +69,7 @@ std::deque<Key> queue;
 std::atomic<bool> quit{false};
 std::atomic<bool> quit_is_esc{false};
 std::atomic<bool> ended{false};
-Source source = Source::none;
+Source source = Source::kNone;
 int input_fd = STDIN_FILENO;
 
 // Bytes read from the input but not yet decoded: the start of a sequence whose rest has not
@@ -77,7 +77,7 @@ int input_fd = STDIN_FILENO;
 std::vector<std::uint8_t> pending;
 
 bool input_open() {
-    return source != Source::none && !ended.load();
+    return source != Source::kNone && !ended.load();
 }
 
 // Reads at most max_bytes of what the input has, waiting at most timeout_ms; the count read.
@@ -124,8 +124,8 @@ bool queue_empty() {
 // typed after this moment stays in the terminal for the next poll. stdin's bytes are a script
 // and are taken one key at a time, so a flush never throws away keys nobody has typed yet.
 void pump_input() {
-    if (source == Source::none) return;
-    const bool script = source == Source::stream;
+    if (source == Source::kNone) return;
+    const bool script = source == Source::kStream;
     const std::size_t chunk = script ? 1 : 256;
     std::size_t budget = kPollBytes;
     bool waited = false;
@@ -271,15 +271,15 @@ void keyboard_init() {
     input_fd = STDIN_FILENO;
     ended = false;
     if (isatty(STDIN_FILENO)) {
-        source = terminal_enter_key_mode() ? Source::terminal : Source::none;
+        source = terminal_enter_key_mode() ? Source::kTerminal : Source::kNone;
     } else {
-        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::stream : Source::none;
+        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::kStream : Source::kNone;
     }
 }
 
 void keyboard_use_input(int fd, bool terminal) {
     input_fd = fd;
-    source = fd < 0 ? Source::none : terminal ? Source::terminal : Source::stream;
+    source = fd < 0 ? Source::kNone : terminal ? Source::kTerminal : Source::kStream;
     ended = false;
     pending.clear();
 }
