@@ -15,22 +15,6 @@ namespace host {
 
 namespace {
 
-// The system's words for an error, begun in lower case to follow "Cannot read PATH: ".
-std::string error_text(int error) {
-    std::string text = std::error_code(error, std::generic_category()).message();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
-    return text;
-}
-
-// Why a file of this type is not read.
-std::string not_regular(mode_t mode) {
-    if (S_ISDIR(mode)) return "it is a folder";
-    if (S_ISFIFO(mode)) return "not a regular file (a fifo)";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file (a device)";
-    if (S_ISSOCK(mode)) return "not a regular file (a socket)";
-    return "not a regular file";
-}
-
 class FileDescriptor {
   public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -46,6 +30,20 @@ class FileDescriptor {
 };
 
 }  // namespace
+
+std::string error_text(int error) {
+    std::string text = std::error_code(error, std::generic_category()).message();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string not_regular(unsigned mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "not a regular file (a fifo)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file (a device)";
+    if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+    return "not a regular file";
+}
 
 platform::FileRead read_file(const std::string& path, std::uint64_t max_bytes,
                              FileIdentity* identity) {

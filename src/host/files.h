@@ -12,6 +12,12 @@
 
 namespace host {
 
+// The system's words for an error number, begun in lower case to follow "Cannot read PATH: ".
+std::string error_text(int error);
+// Why a file that is not a regular one cannot be read or written whole: "it is a folder",
+// "not a regular file (a fifo)", "... (a device)", "... (a socket)" (st_mode bits).
+std::string not_regular(unsigned mode);
+
 // A file as the system knows it, whatever name or link reaches it.
 struct FileIdentity {
     std::uint64_t device = 0;

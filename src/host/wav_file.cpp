@@ -14,6 +14,7 @@
 
 #include "base/escape.h"
 #include "base/little_endian.h"
+#include "host/files.h"
 #include "platform/timing.h"
 
 namespace host {
@@ -25,19 +26,10 @@ constexpr std::size_t kBufferBytes = 1 << 16;
 // A WAV file's sizes are 32-bit: longer runs keep their first part.
 constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 4;
 
-std::string error_text(int error) {
-    std::string text = std::error_code(error, std::generic_category()).message();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
-    return text;
-}
-
 // Why a file of this type cannot be replaced by a complete file under its name.
-std::string not_regular(mode_t mode) {
-    if (S_ISDIR(mode)) return "it is a folder";
-    if (S_ISFIFO(mode)) return "not a regular file (a fifo), which cannot be written whole";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "not a regular file (a device), which cannot be written whole";
-    return "not a regular file";
+std::string not_writable_whole(mode_t mode) {
+    if (S_ISDIR(mode)) return not_regular(mode);
+    return not_regular(mode) + ", which cannot be written whole";
 }
 
 // Why path cannot be written when it is the input file read as `input`.
@@ -70,7 +62,8 @@ WavWriter::~WavWriter() {
 std::string WavWriter::open(const std::string& path, const InputFiles& inputs) {
     discard();
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return not_regular(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return not_writable_whole(st.st_mode);
     if (const auto input = inputs.find(path)) return an_input(path, *input);
     // Beside the target, so that the rename at the end stays on one file system.
     const std::filesystem::path target(path);

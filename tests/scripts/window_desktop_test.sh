@@ -5,6 +5,7 @@
 # file. Exit 77: no X server, or the window manager is not installed.
 #   window_desktop_test.sh SUNRISE WORKDIR WM   (WM: none, or a window manager's command)
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 work=$2 wm=$3
 for tool in Xvfb xdotool xwininfo xprop import compare convert identify; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -24,13 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "skipped: Xvfb did not start"; cat xvfb.log; exit 77; }
-export DISPLAY=":$(head -1 display.txt)"
+. "$here/xvfb.sh"
+start_xvfb
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() { echo "FAILED ($wm): $*"; exit 1; }
