@@ -33,28 +33,63 @@ void BM_VideoMemcpyOutput(benchmark::State& state) {
 }
 BENCHMARK(BM_VideoMemcpyOutput)->Arg(4)->Arg(3)->Arg(2)->Arg(1);
 
+// The destination lies `state.range(0)` bytes past the source's place in a 4096-byte page: 16 is
+// where the virtual card's memory lies against the work buffer, which the string copy of some
+// processors takes many times longer over.
 template <video::PixelConverter Convert, int Bpp>
 void BM_VideoConvert(benchmark::State& state) {
     const gfx::ScreenBuffer& frame = random_frame();
-    std::vector<std::uint8_t> dst(std::size_t(kPixels) * Bpp);
+    const std::size_t bytes = std::size_t(kPixels) * Bpp;
+    std::vector<std::uint8_t> room(bytes + 3 * 4096);
+    const auto page = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; };
+    std::uint8_t* dst = room.data() + (4096 - page(room.data())) + page(frame.bytes.data()) +
+                        std::size_t(state.range(0));
     for (auto _ : state) {
-        Convert(frame.bytes.data(), dst.data(), kPixels, Bpp);
-        benchmark::DoNotOptimize(dst.data());
+        Convert(frame.bytes.data(), dst, kPixels, Bpp);
+        benchmark::DoNotOptimize(dst);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
-BENCHMARK(BM_VideoConvert<video::copy_pixels, 4>)->Name("BM_VideoConvert/copy_pixels/4");
-BENCHMARK(BM_VideoConvert<video::convert_32_to_24, 3>)->Name("BM_VideoConvert/32_to_24/3");
-BENCHMARK(BM_VideoConvert<video::convert_32_to_16, 2>)->Name("BM_VideoConvert/32_to_16/2");
-BENCHMARK(BM_VideoConvert<video::convert_32_to_15, 2>)->Name("BM_VideoConvert/32_to_15/2");
-BENCHMARK(BM_VideoConvert<video::convert_32_to_8, 1>)->Name("BM_VideoConvert/32_to_8/1");
+// The library's memcpy in the converter's place.
+void library_memcpy(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t pixels,
+                    std::uint32_t bytes_per_pixel) {
+    std::memcpy(destination, source, std::size_t(pixels) * bytes_per_pixel);
+}
+
+BENCHMARK(BM_VideoConvert<library_memcpy, 4>)->Name("BM_VideoConvert/memcpy/4")->Arg(0)->Arg(16);
+BENCHMARK(BM_VideoConvert<video::copy_pixels, 4>)
+    ->Name("BM_VideoConvert/copy_pixels/4")
+    ->Arg(0)
+    ->Arg(16);
+BENCHMARK(BM_VideoConvert<video::convert_32_to_24, 3>)
+    ->Name("BM_VideoConvert/32_to_24/3")
+    ->Arg(0)
+    ->Arg(16);
+BENCHMARK(BM_VideoConvert<video::convert_32_to_16, 2>)
+    ->Name("BM_VideoConvert/32_to_16/2")
+    ->Arg(0)
+    ->Arg(16);
+BENCHMARK(BM_VideoConvert<video::convert_32_to_15, 2>)
+    ->Name("BM_VideoConvert/32_to_15/2")
+    ->Arg(0)
+    ->Arg(16);
+BENCHMARK(BM_VideoConvert<video::convert_32_to_8, 1>)
+    ->Name("BM_VideoConvert/32_to_8/1")
+    ->Arg(0)
+    ->Arg(16);
 // The plain loops, for comparison.
 BENCHMARK(BM_VideoConvert<video::reference::convert_32_to_24, 3>)
-    ->Name("BM_VideoConvertReference/32_to_24/3");
+    ->Name("BM_VideoConvertReference/32_to_24/3")
+    ->Arg(0)
+    ->Arg(16);
 BENCHMARK(BM_VideoConvert<video::reference::convert_32_to_16, 2>)
-    ->Name("BM_VideoConvertReference/32_to_16/2");
+    ->Name("BM_VideoConvertReference/32_to_16/2")
+    ->Arg(0)
+    ->Arg(16);
 BENCHMARK(BM_VideoConvert<video::reference::convert_32_to_8, 1>)
-    ->Name("BM_VideoConvertReference/32_to_8/1");
+    ->Name("BM_VideoConvertReference/32_to_8/1")
+    ->Arg(0)
+    ->Arg(16);
 
 }  // namespace

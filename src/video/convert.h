@@ -43,9 +43,10 @@ void convert_32_to_8(const std::uint8_t* source, std::uint8_t* destination,
                      std::uint32_t pixel_count, std::uint32_t bytes_per_pixel);
 }  // namespace reference
 
-// Every version of the converters that have more than the plain loop: AVX2 where the build has it,
-// run where the processor has it. Exposed so that each can be checked against the reference.
+// Every version of the converters: the plain loop, SSE2 and AVX2 where the build has them, run
+// where the processor has them. Exposed so that each can be checked against the reference.
 namespace detail {
+extern const base::simd::Versions<PixelConverter> kCopyPixels;
 extern const base::simd::Versions<PixelConverter> kConvert32To24;
 extern const base::simd::Versions<PixelConverter> kConvert32To16;
 extern const base::simd::Versions<PixelConverter> kConvert32To15;

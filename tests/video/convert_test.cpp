@@ -82,12 +82,13 @@ TEST(PixelConverters, EveryVersionEqualsTheReferenceOnRandomFrames) {
             {base::simd::level_name(level),
              {"", video::detail::kConvert32To24.at(level), video::detail::kConvert32To16.at(level),
               video::detail::kConvert32To15.at(level), video::detail::kConvert32To8.at(level),
-              video::copy_pixels}});
+              video::detail::kCopyPixels.at(level)}});
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> byte(0, 255);
-    // The wide loops take 8 (24 bits, while 11 remain), 16 (15 and 16 bits) or 32 (8 bits)
-    // pixels a step: every count up to 96 leaves each remainder after one or more steps, and a
-    // frame with one pixel short shows a loop that steps while too few pixels remain.
+    // The wide loops take 4 or 8 (24 bits, while 6 or 11 remain), 8 or 16 (15 and 16 bits), 16
+    // or 32 (8 bits, and copies of 64 or 128 bytes) pixels a step: every count up to 96 leaves
+    // each remainder after one or more steps, and a frame with one pixel short shows a loop that
+    // steps while too few pixels remain.
     std::vector<std::uint32_t> counts;
     for (std::uint32_t n = 1; n <= 96; ++n) counts.push_back(n);
     for (std::uint32_t n : {1001u, 63999u, 64000u}) counts.push_back(n);
