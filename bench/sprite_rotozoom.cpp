@@ -65,4 +65,29 @@ void BM_RotatedTexture(benchmark::State& state) {
 BENCHMARK(BM_RotatedTexture<false>)->Name("BM_RotatedTexture");
 BENCHMARK(BM_RotatedTexture<true>)->Name("BM_RotatedTexture_Reference");
 
+// A photo of the wall: a whole picture turned and drawn at zoom 300 (219 pixels across), fused
+// and as the two calls it stands for.
+template <bool Fused>
+void BM_TurnedSprite(benchmark::State& state) {
+    auto src = random_buffer<gfx::Texture>(12, 2);
+    auto scratch = std::make_unique<gfx::Texture>();
+    auto screen = random_buffer<gfx::ScreenBuffer>(13);
+    std::int16_t angle = 0;
+    for (auto _ : state) {
+        fx::RotationParams turn{128, 128, std::int16_t(angle++ & 15), 0, 0, 256, 256, 256,
+                                256, 256};
+        fx::SpriteParams p{300, 300, 160, 100, 0, 0, fx::PixelOp::kCopyKeyed};
+        if (Fused) {
+            fx::draw_turned_sprite(*src, *scratch, 0, 0, turn, *screen, p);
+        } else {
+            fx::draw_rotated_texture(*src, *scratch, 0, 0, turn);
+            fx::draw_scaled_sprite(*scratch, *screen, p);
+        }
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, 219.0 * 199);
+}
+BENCHMARK(BM_TurnedSprite<true>)->Name("BM_TurnedSprite");
+BENCHMARK(BM_TurnedSprite<false>)->Name("BM_TurnedSprite_RotateThenSprite");
+
 }  // namespace

@@ -1,12 +1,17 @@
-// Scaled sprite blitter: placement and clipping once per call, then one inner loop per pixel
-// operation.
+// Scaled sprite blitter: placement and clipping once per call, then each row in two steps: the
+// texels it shows fetched into a row buffer, then combined with the screen by the pixel operation.
 #include "fx/sprite.h"
 
-#include "base/simd.h"
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 
 namespace fx {
 
 namespace {
+
+using base::simd::Level;
 
 constexpr int kScreenW = gfx::ScreenBuffer::kWidth;
 
@@ -115,18 +120,50 @@ OpContext context(const SpriteParams& params) {
             std::uint8_t(255 - params.blend_weight)};
 }
 
+// ---- The row steps ----
+// A row's texels are fetched into a buffer of whole pixels first, then combined with the screen
+// row in a second loop that has no gather in it.
+constexpr int kMaxColumns = kScreenW;
+using TexelRow = std::array<std::uint32_t, kMaxColumns>;
+
+// Combines `count` fetched texels with the screen pixels at `out`.
+using CombineFn = void (*)(const std::uint32_t* texels, std::uint8_t* out, int count,
+                           const OpContext& c);
+
+template <PixelFn F>
+void combine_portable(const std::uint32_t* texels, std::uint8_t* out, int count,
+                      const OpContext& c) {
+    for (int x = 0; x < count; ++x)
+        F(reinterpret_cast<const std::uint8_t*>(texels + x), out + x * 4, c);
+}
+
 #if SUNRISE_SIMD_SSE2
 // ---- Four pixels at a time: one inner loop per operation. ----
 // Each operation combines four texels with four screen pixels and returns the new blue, green and
 // red (the fourth byte is restored by the caller).
 struct Copy {
     static __m128i apply(__m128i t, __m128i, const OpContext&) { return t; }
+#if SUNRISE_SIMD_AVX2
+    SUNRISE_TARGET_AVX2 static __m256i apply(__m256i t, __m256i, const OpContext&) {
+        return t;
+    }
+#endif
 };
 struct Add {
     static __m128i apply(__m128i t, __m128i d, const OpContext&) { return _mm_adds_epu8(d, t); }
+#if SUNRISE_SIMD_AVX2
+    SUNRISE_TARGET_AVX2 static __m256i apply(__m256i t, __m256i d, const OpContext&) {
+        return _mm256_adds_epu8(d, t);
+    }
+#endif
 };
 struct Sub {
     static __m128i apply(__m128i t, __m128i d, const OpContext&) { return _mm_subs_epu8(d, t); }
+#if SUNRISE_SIMD_AVX2
+    SUNRISE_TARGET_AVX2 static __m256i apply(__m256i t, __m256i d, const OpContext&) {
+        return _mm256_subs_epu8(d, t);
+    }
+#endif
 };
 struct Blend {
     static __m128i apply(__m128i t, __m128i d, const OpContext& c) {
@@ -142,85 +179,335 @@ struct Blend {
                           _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), w), 8));
         return _mm_packus_epi16(lo, hi);
     }
+#if SUNRISE_SIMD_AVX2
+    // The same in both 128-bit halves: unpack and pack work within each half.
+    SUNRISE_TARGET_AVX2 static __m256i apply(__m256i t, __m256i d, const OpContext& c) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i w = _mm256_set1_epi16(c.weight), wc = _mm256_set1_epi16(c.complement);
+        __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), wc), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), w), 8));
+        __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), wc), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), w), 8));
+        return _mm256_packus_epi16(lo, hi);
+    }
+#endif
 };
 
+// The pixels past the last whole vector, one at a time. Inlined into each loop, so that in the
+// AVX2 one it is compiled with AVX2's encoding: legacy SSE code that runs while the upper halves
+// of the vector registers hold values is many times slower on some processors, and a tail call
+// from an AVX2 function skips the vzeroupper that would clear them.
 template <class Op, bool Keyed>
-void draw_rows(const std::uint8_t* tex, std::uint8_t* dst, const Placement& pl,
-               std::uint16_t zoom_x, std::uint16_t zoom_y, const OpContext& c) {
+[[gnu::always_inline]] inline void combine_tail(const std::uint32_t* texels, std::uint8_t* out,
+                                                int x, int count, const OpContext& c) {
+    for (; x < count; ++x) {
+        const std::uint32_t t = texels[x];
+        if (Keyed && (t & kColour) == c.key) continue;
+        const std::uint32_t d = load_pixel(out + x * 4);
+        const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
+        store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
+    }
+}
+
+template <class Op, bool Keyed>
+void combine_sse2(const std::uint32_t* texels, std::uint8_t* out, int count, const OpContext& c) {
     const __m128i colour = _mm_set1_epi32(int(kColour));
     const __m128i key = _mm_set1_epi32(int(c.key));
-    std::uint16_t v = pl.v_start;
-    for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + zoom_y)) {
-        const std::uint8_t* texel_row = tex + (v >> 8) * 1024;
-        std::uint8_t* out = dst + ((pl.top + r) * kScreenW + pl.left) * 4;
-        std::uint16_t u = pl.u_start;
-        int x = 0;
-        for (; x + 4 <= pl.width; x += 4) {
-            const std::uint32_t t0 = load_pixel(texel_row + (u >> 8) * 4);
-            u = std::uint16_t(u + zoom_x);
-            const std::uint32_t t1 = load_pixel(texel_row + (u >> 8) * 4);
-            u = std::uint16_t(u + zoom_x);
-            const std::uint32_t t2 = load_pixel(texel_row + (u >> 8) * 4);
-            u = std::uint16_t(u + zoom_x);
-            const std::uint32_t t3 = load_pixel(texel_row + (u >> 8) * 4);
-            u = std::uint16_t(u + zoom_x);
-            const __m128i t = _mm_set_epi32(int(t3), int(t2), int(t1), int(t0));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
-            // Write mask: blue, green and red, and in the keyed loops only where the texel's
-            // colour differs from the key.
-            __m128i write = colour;
-            if constexpr (Keyed)
-                write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
-            const __m128i n = Op::apply(t, d, c);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
-                             _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
-        }
-        for (; x < pl.width; ++x) {
-            const std::uint32_t t = load_pixel(texel_row + (u >> 8) * 4);
-            u = std::uint16_t(u + zoom_x);
-            if (Keyed && (t & kColour) == c.key) continue;
-            const std::uint32_t d = load_pixel(out + x * 4);
-            const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
-            store_pixel(out + x * 4,
-                        (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
-        }
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
+        // Write mask: blue, green and red, and in the keyed loops only where the texel's
+        // colour differs from the key.
+        __m128i write = colour;
+        if constexpr (Keyed)
+            write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
+        const __m128i n = Op::apply(t, d, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                         _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
+    }
+    combine_tail<Op, Keyed>(texels, out, x, count, c);
+}
+#endif
+
+#if SUNRISE_SIMD_AVX2
+template <class Op, bool Keyed>
+SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t* out, int count,
+                                      const OpContext& c) {
+    const __m256i colour = _mm256_set1_epi32(int(kColour));
+    const __m256i key = _mm256_set1_epi32(int(c.key));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i t = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
+        __m256i write = colour;
+        if constexpr (Keyed)
+            write =
+                _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
+        const __m256i n = Op::apply(t, d, c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_blendv_epi8(d, n, write));
+    }
+    combine_tail<Op, Keyed>(texels, out, x, count, c);
+}
+#endif
+
+// The combining loop of each operation, in the order of PixelOp.
+using CombineSet = std::array<CombineFn, 8>;
+
+CombineSet combine_set(Level level) {
+#if SUNRISE_SIMD_AVX2
+    if (level >= Level::kAvx2)
+        return {combine_avx2<Copy, false>,  combine_avx2<Copy, true>, combine_avx2<Add, false>,
+                combine_avx2<Add, true>,    combine_avx2<Sub, false>, combine_avx2<Sub, true>,
+                combine_avx2<Blend, false>, combine_avx2<Blend, true>};
+#endif
+#if SUNRISE_SIMD_SSE2
+    if (level >= Level::kSse2)
+        return {combine_sse2<Copy, false>,  combine_sse2<Copy, true>, combine_sse2<Add, false>,
+                combine_sse2<Add, true>,    combine_sse2<Sub, false>, combine_sse2<Sub, true>,
+                combine_sse2<Blend, false>, combine_sse2<Blend, true>};
+#endif
+    (void)level;
+    return {combine_portable<op_copy>,  combine_portable<keyed<op_copy>>,
+            combine_portable<op_add>,   combine_portable<keyed<op_add>>,
+            combine_portable<op_sub>,   combine_portable<keyed<op_sub>>,
+            combine_portable<op_blend>, combine_portable<keyed<op_blend>>};
+}
+
+// ---- Fetching ----
+// The texture column of each screen column of the placement: u steps by zoom_x and wraps at 16
+// bits, the same for every row.
+void column_texels(const Placement& pl, std::uint16_t zoom_x, std::uint8_t* column) {
+    std::uint16_t u = pl.u_start;
+    for (int x = 0; x < pl.width; ++x, u = std::uint16_t(u + zoom_x))
+        column[x] = std::uint8_t(u >> 8);
+}
+
+// Texel offsets (in pixels) into one texture row, gathered.
+using FetchRowFn = void (*)(const std::uint32_t* texel_row, const std::uint8_t* column, int count,
+                            std::uint32_t* out);
+
+void fetch_row_portable(const std::uint32_t* texel_row, const std::uint8_t* column, int count,
+                        std::uint32_t* out) {
+    for (int x = 0; x < count; ++x) out[x] = texel_row[column[x]];
+}
+
+// A turned view, as draw_rotated_texture writes it: the texel at rectangle row r, column c is
+// source texel ((v & 0xFF00) | (u >> 8)) with u = u_start + r du_dy + c du_dx and likewise v, all
+// wrapping at 16 bits. Per screen column the c part is kept (u_part, v_part); per row the r part
+// is added. A column whose texel lies left of the rectangle's first column belongs to the
+// rectangle's row above (the rectangle's rows are 256 apart, so it wraps into the next row), so
+// its parts carry one row step less.
+struct TurnedColumns {
+    alignas(32) std::array<std::uint16_t, kMaxColumns> u_part, v_part;
+    std::array<std::uint8_t, kMaxColumns>
+        lower;  // 1: the texel's own row; 2: the row above; 0: none
+};
+
+using FetchTurnedFn = void (*)(const std::uint32_t* texels, std::uint16_t u_row,
+                               std::uint16_t v_row, const TurnedColumns& columns, int count,
+                               std::uint32_t* out);
+
+void fetch_turned_portable(const std::uint32_t* texels, std::uint16_t u_row, std::uint16_t v_row,
+                           const TurnedColumns& columns, int count, std::uint32_t* out) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint16_t u = std::uint16_t(u_row + columns.u_part[x]);
+        const std::uint16_t v = std::uint16_t(v_row + columns.v_part[x]);
+        out[x] = texels[(v & 0xFF00) | (u >> 8)];
+    }
+}
+
+#if SUNRISE_SIMD_SSE2
+// Eight indices at a time in 16-bit lanes, the texels loaded one by one.
+void fetch_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, std::uint16_t v_row,
+                       const TurnedColumns& columns, int count, std::uint32_t* out) {
+    const __m128i u0 = _mm_set1_epi16(std::int16_t(u_row)),
+                  v0 = _mm_set1_epi16(std::int16_t(v_row));
+    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m128i u = _mm_add_epi16(
+            u0, _mm_load_si128(reinterpret_cast<const __m128i*>(columns.u_part.data() + x)));
+        const __m128i v = _mm_add_epi16(
+            v0, _mm_load_si128(reinterpret_cast<const __m128i*>(columns.v_part.data() + x)));
+        const __m128i index = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
+        const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
+        const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        out[x] = texels[a & 0xFFFF], out[x + 1] = texels[(a >> 16) & 0xFFFF];
+        out[x + 2] = texels[(a >> 32) & 0xFFFF], out[x + 3] = texels[a >> 48];
+        out[x + 4] = texels[b & 0xFFFF], out[x + 5] = texels[(b >> 16) & 0xFFFF];
+        out[x + 6] = texels[(b >> 32) & 0xFFFF], out[x + 7] = texels[b >> 48];
+    }
+    for (; x < count; ++x) {
+        const std::uint16_t u = std::uint16_t(u_row + columns.u_part[x]);
+        const std::uint16_t v = std::uint16_t(v_row + columns.v_part[x]);
+        out[x] = texels[(v & 0xFF00) | (u >> 8)];
     }
 }
 #endif
+
+// The loops of one level.
+struct LevelLoops {
+    CombineSet combine;
+    FetchRowFn fetch_row;
+    FetchTurnedFn fetch_turned;
+};
+
+// The texels are fetched one by one at every level: the processor's gather instructions measured
+// slower here than single loads.
+LevelLoops loops_at(Level level) {
+    LevelLoops loops{combine_set(level), fetch_row_portable, fetch_turned_portable};
+#if SUNRISE_SIMD_SSE2
+    if (level >= Level::kSse2) loops.fetch_turned = fetch_turned_sse2;
+#endif
+    return loops;
+}
+
+const LevelLoops& loops_of(Level level) {
+    static const std::array<LevelLoops, 3> all = {loops_at(Level::kPortable),
+                                                  loops_at(Level::kSse2), loops_at(Level::kAvx2)};
+    return all[std::size_t(level)];
+}
+
+const std::uint32_t* texel_words(const gfx::Texture& texture) {
+    // The texture's bytes are 64-byte aligned whole pixels.
+    return reinterpret_cast<const std::uint32_t*>(texture.bytes.data());
+}
+
+void draw_sprite(Level level, const gfx::Texture& source, gfx::ScreenBuffer& destination,
+                 SpriteParams& params) {
+    Placement pl;
+    if (!place(params, pl)) return;
+    const OpContext c = context(params);
+    const LevelLoops& loops = loops_of(level);
+    const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
+    std::array<std::uint8_t, kMaxColumns> column;
+    column_texels(pl, params.zoom_x, column.data());
+    alignas(32) TexelRow texels;
+    const std::uint32_t* words = texel_words(source);
+    std::uint16_t v = pl.v_start;
+    for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
+        loops.fetch_row(words + (v >> 8) * 256, column.data(), pl.width, texels.data());
+        combine(texels.data(), destination.at(pl.left, pl.top + r), pl.width, c);
+    }
+}
+
+// What a rotation call would draw: its rows, width and set-up, and the first texel it writes.
+struct TurnedRectangle {
+    bool drawn;
+    int rows, width, first;
+    RotationSetup setup;
+};
+
+int count16(std::int16_t n) {
+    return n == 0 ? 65536 : std::uint16_t(n);
+}
+
+TurnedRectangle turned_rectangle(int x, int y, RotationParams& rotation) {
+    const int rows = count16(rotation.height);
+    const int width = count16(rotation.width);
+    rotation.height = 0;
+    if (rotation.stride != 256 || width > 256)
+        throw std::invalid_argument(
+            "a turned sprite needs rows 256 texels apart, at most 256 wide");
+    const int first = (y & 255) * 256 + (x & 255);
+    // The same fit as draw_rotated_texture's: the last texel must lie inside the texture.
+    const bool drawn = (long long)(rows - 1) * 256 + width <= 65536 - first;
+    return {drawn, rows, width, first, rotation_setup(rotation)};
+}
+
+void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                 RotationParams& rotation, gfx::ScreenBuffer& destination, SpriteParams& params) {
+    const TurnedRectangle rect = turned_rectangle(x, y, rotation);
+    if (!rect.drawn) return draw_sprite(level, scratch, destination, params);
+    Placement pl;
+    if (!place(params, pl)) return;
+    const OpContext c = context(params);
+    const LevelLoops& loops = loops_of(level);
+    const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
+    std::array<std::uint8_t, kMaxColumns> column;
+    column_texels(pl, params.zoom_x, column.data());
+
+    // Texel (tx, ty) of scratch lies (ty - y0) * 256 + (tx - x0) texels past the rectangle's
+    // first: in rectangle row ty - y0 + ((tx - x0) >> 8), column (tx - x0) & 255.
+    const int x0 = rect.first & 255, y0 = rect.first >> 8;
+    const RotationSetup& s = rect.setup;
+    auto turned = std::make_unique<TurnedColumns>();
+    bool all_own_row = true;
+    for (int k = 0; k < pl.width; ++k) {
+        const int along = column[k] - x0;
+        const int c_in = along & 255;
+        const bool above = along < 0;
+        const std::uint16_t back = above ? std::uint16_t(s.du_dy) : 0;
+        const std::uint16_t back_v = above ? std::uint16_t(s.dv_dy) : 0;
+        turned->u_part[k] = std::uint16_t(c_in * s.du_dx - back);
+        turned->v_part[k] = std::uint16_t(c_in * s.dv_dx - back_v);
+        turned->lower[k] = c_in < rect.width ? (above ? 2 : 1) : 0;
+        all_own_row = all_own_row && turned->lower[k] == 1;
+    }
+    alignas(32) TexelRow texels;
+    const std::uint32_t* words = texel_words(source);
+    const std::uint32_t* backdrop = texel_words(scratch);
+    std::uint16_t v = pl.v_start;
+    for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
+        const int ty = v >> 8;
+        const int own = ty - y0;  // the rectangle row of the columns that are not above
+        const bool own_in = own >= 0 && own < rect.rows;
+        const bool above_in = own - 1 >= 0 && own - 1 < rect.rows;
+        std::uint8_t* out = destination.at(pl.left, pl.top + r);
+        if (!own_in && !above_in) {
+            loops.fetch_row(backdrop + ty * 256, column.data(), pl.width, texels.data());
+            combine(texels.data(), out, pl.width, c);
+            continue;
+        }
+        const std::uint16_t u_row = std::uint16_t(s.u_start + own * s.du_dy);
+        const std::uint16_t v_row = std::uint16_t(s.v_start + own * s.dv_dy);
+        loops.fetch_turned(words, u_row, v_row, *turned, pl.width, texels.data());
+        if (!(all_own_row && own_in)) {
+            for (int k = 0; k < pl.width; ++k) {
+                const int part = turned->lower[k];
+                const bool inside = (part == 1 && own_in) || (part == 2 && above_in);
+                if (!inside) texels[k] = backdrop[ty * 256 + column[k]];
+            }
+        }
+        combine(texels.data(), out, pl.width, c);
+    }
+}
+
+Level chosen_level() {
+    return base::simd::best_level();
+}
 
 }  // namespace
 
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params) {
-#if SUNRISE_SIMD_SSE2
-    Placement pl;
-    if (!place(params, pl)) return;
-    const OpContext c = context(params);
-    const std::uint8_t* tex = source.bytes.data();
-    std::uint8_t* dst = destination.bytes.data();
-    const std::uint16_t zx = params.zoom_x, zy = params.zoom_y;
-    switch (params.pixel_op) {
-        case PixelOp::kCopy:
-            return draw_rows<Copy, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kCopyKeyed:
-            return draw_rows<Copy, true>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kAdd:
-            return draw_rows<Add, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kAddKeyed:
-            return draw_rows<Add, true>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kSub:
-            return draw_rows<Sub, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kSubKeyed:
-            return draw_rows<Sub, true>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kBlend:
-            return draw_rows<Blend, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::kBlendKeyed:
-            return draw_rows<Blend, true>(tex, dst, pl, zx, zy, c);
-    }
-#else
-    reference::draw_scaled_sprite(source, destination, params);
-#endif
+    static const Level level = chosen_level();
+    draw_sprite(level, source, destination, params);
 }
+
+void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                        RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params) {
+    static const Level level = chosen_level();
+    draw_turned(level, source, scratch, x, y, rotation, destination, params);
+}
+
+namespace detail {
+void draw_scaled_sprite(Level level, const gfx::Texture& source, gfx::ScreenBuffer& destination,
+                        SpriteParams& params) {
+    draw_sprite(std::min(level, base::simd::best_level()), source, destination, params);
+}
+void draw_turned_sprite(Level level, const gfx::Texture& source, const gfx::Texture& scratch, int x,
+                        int y, RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params) {
+    draw_turned(std::min(level, base::simd::best_level()), source, scratch, x, y, rotation,
+                destination, params);
+}
+}  // namespace detail
 
 namespace reference {
 
@@ -243,6 +530,17 @@ void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destinati
         d += (kScreenW - pl.width) * 4;
         v = std::uint16_t(v + params.zoom_y);
     }
+}
+
+void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                        RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params) {
+    auto copy = std::make_unique<gfx::Texture>(scratch);
+    reference::draw_rotated_texture(
+        source,
+        std::span<std::uint8_t>(copy->bytes).subspan((std::size_t(y & 255) * 256 + (x & 255)) * 4),
+        rotation);
+    reference::draw_scaled_sprite(*copy, destination, params);
 }
 
 }  // namespace reference

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/simd.h"
+#include "fx/rotozoom.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -40,10 +42,35 @@ struct SpriteParams {
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params);
 
+// The sprite of a turned view without the texture it would be turned into: the same pixels as
+//     draw_rotated_texture(source, scratch, x, y, rotation);
+//     draw_scaled_sprite(scratch, destination, params);
+// but scratch is only read, where the rectangle does not reach; where it does, each texel is
+// turned as the sprite reads it. The rectangle's rows must lie 256 pixels apart (stride 256) and
+// be at most 256 wide (std::invalid_argument otherwise, nothing drawn). rotation.height is left 0
+// as draw_rotated_texture leaves it.
+void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                        RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params);
+
 namespace reference {
 // The same with a per-pixel operation called through a function chosen once per call.
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params);
+// The two calls it stands for, into a copy of scratch.
+void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                        RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params);
 }  // namespace reference
+
+// Both blitters at a chosen level (the portable loops, SSE2, AVX2), so that each version this
+// processor runs can be checked against the reference.
+namespace detail {
+void draw_scaled_sprite(base::simd::Level level, const gfx::Texture& source,
+                        gfx::ScreenBuffer& destination, SpriteParams& params);
+void draw_turned_sprite(base::simd::Level level, const gfx::Texture& source,
+                        const gfx::Texture& scratch, int x, int y, RotationParams& rotation,
+                        gfx::ScreenBuffer& destination, SpriteParams& params);
+}  // namespace detail
 
 }  // namespace fx

@@ -15,10 +15,8 @@ namespace {
 constexpr int kScreenWidth = gfx::ScreenBuffer::kWidth;
 constexpr int kScreenHeight = gfx::ScreenBuffer::kHeight;
 
-// Rotation with natural scale into a square of `size` pixels at (x, y) of the destination, the
-// square's pixel (pivot, pivot) showing texel (pivot + offset, pivot + offset).
-void rotate_square(const gfx::Texture& texture, gfx::Texture& destination, std::int16_t angle,
-                   std::int16_t size, std::int16_t pivot, std::int16_t offset, int x, int y) {
+fx::RotationParams square_rotation(std::int16_t angle, std::int16_t size, std::int16_t pivot,
+                                   std::int16_t offset) {
     fx::RotationParams params;
     params.pivot_x = params.pivot_y = pivot;
     params.angle = angle;
@@ -26,10 +24,48 @@ void rotate_square(const gfx::Texture& texture, gfx::Texture& destination, std::
     params.scale_x = params.scale_y = 256;
     params.width = params.height = size;
     params.stride = 256;
+    return params;
+}
+
+// Rotation with natural scale into a square of `size` pixels at (x, y) of the destination, the
+// square's pixel (pivot, pivot) showing texel (pivot + offset, pivot + offset).
+void rotate_square(const gfx::Texture& texture, gfx::Texture& destination, std::int16_t angle,
+                   std::int16_t size, std::int16_t pivot, std::int16_t offset, int x, int y) {
+    fx::RotationParams params = square_rotation(angle, size, pivot, offset);
     fx::draw_rotated_texture(texture, destination, x, y, params);
 }
 
+void sprite_turned_square(const gfx::Texture& texture, const gfx::Texture& scratch,
+                          std::int16_t angle, std::int16_t size, std::int16_t pivot,
+                          std::int16_t offset, int x, int y, gfx::ScreenBuffer& target,
+                          std::uint16_t zoom_x, std::uint16_t zoom_y, std::int16_t centre_x,
+                          std::int16_t centre_y) {
+    fx::RotationParams rotation = square_rotation(angle, size, pivot, offset);
+    fx::SpriteParams params;
+    params.zoom_x = zoom_x;
+    params.zoom_y = zoom_y;
+    params.centre_x = centre_x;
+    params.centre_y = centre_y;
+    params.key_colour = 0x000000;
+    params.pixel_op = fx::PixelOp::kCopyKeyed;
+    fx::draw_turned_sprite(texture, scratch, x, y, rotation, target, params);
+}
+
 }  // namespace
+
+void sprite_turned_full(const gfx::Texture& texture, const gfx::Texture& scratch,
+                        std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
+                        std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y) {
+    sprite_turned_square(texture, scratch, angle, 256, 128, 0, 0, 0, target, zoom_x, zoom_y,
+                         centre_x, centre_y);
+}
+
+void sprite_turned_centre(const gfx::Texture& texture, const gfx::Texture& scratch,
+                          std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
+                          std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y) {
+    sprite_turned_square(texture, scratch, angle, 128, 64, 64, 64, 64, target, zoom_x, zoom_y,
+                         centre_x, centre_y);
+}
 
 void sprite(const gfx::Texture& texture, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
             std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y, fx::PixelOp op) {
@@ -66,12 +102,12 @@ void glow_layer(const gfx::Texture& light, gfx::ScreenBuffer& target) {
     sprite(light, target, 305, 305, 288, 103, fx::PixelOp::kAddKeyed);
 }
 
-void logo_layer(const gfx::Texture& logo, gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
+void logo_layer(const gfx::Texture& logo, const gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
                 std::uint16_t t) {
-    rotate_full(logo, scratch_a, std::int16_t(s8(t) >> 3));
     const unsigned t2 = unsigned(t) * 2;
-    sprite(scratch_a, target, std::uint16_t((s8(t2) >> 1) + 190),
-           std::uint16_t((s8(t2, 64) >> 1) + 190), 160, 100);
+    sprite_turned_full(logo, scratch_a, std::int16_t(s8(t) >> 3), target,
+                       std::uint16_t((s8(t2) >> 1) + 190), std::uint16_t((s8(t2, 64) >> 1) + 190),
+                       160, 100);
 }
 
 WallPictures wall_pictures(const core::Assets& a) {
@@ -87,7 +123,7 @@ void turn_echo_ring(EchoRing& ring) {
 }
 
 void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens& work_screen,
-                gfx::Texture& scratch_a, std::uint16_t t) {
+                const gfx::Texture& scratch_a, std::uint16_t t) {
     if (echo_ring_turns(t)) turn_echo_ring(ring);
     gfx::ScreenBuffer& target = *work_screen[ring[0]];
     target.bytes.fill(0);
@@ -113,11 +149,10 @@ void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens&
         {pictures.rud, s8(t + 32u) >> 4, (s8(v + 32) >> 2) + 400, (s8(v + 32) >> 2) + 400, 160, 90},
         {pictures.tib, s8(t + 64u) >> 4, (s8(v + 64) >> 2) + 400, (s8(v + 64) >> 2) + 400, 260, 90},
     };
-    for (const Photo& photo : photos) {
-        rotate_full(photo.picture, scratch_a, std::int16_t(photo.angle));
-        sprite(scratch_a, target, std::uint16_t(photo.zoom_x), std::uint16_t(photo.zoom_y),
-               photo.centre_x, photo.centre_y);
-    }
+    for (const Photo& photo : photos)
+        sprite_turned_full(photo.picture, scratch_a, std::int16_t(photo.angle), target,
+                           std::uint16_t(photo.zoom_x), std::uint16_t(photo.zoom_y), photo.centre_x,
+                           photo.centre_y);
 }
 
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target) {

@@ -47,6 +47,18 @@ void rotate_centre(const gfx::Texture& texture, gfx::Texture& destination, std::
 // A 32 x 32 view whose far corner shows texel (64, 64), turned about that corner, into the
 // destination's top-left corner.
 void rotate_small(const gfx::Texture& texture, gfx::Texture& destination, std::int16_t angle);
+// rotate_full(texture, scratch, angle) and then sprite(scratch, target, ...), and the same with
+// rotate_centre, without the turned copy: each texel is turned as the sprite reads it, and
+// scratch, read where the turned square does not reach, is left as it was. Nothing reads the
+// copy the two calls would leave: the title's scratch is only ever rewritten before it is read
+// again, and of the other scratch the kaleidoscope reads back only the corner it has just
+// written, and the last scene turns a whole texture into it first.
+void sprite_turned_full(const gfx::Texture& texture, const gfx::Texture& scratch,
+                        std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
+                        std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y);
+void sprite_turned_centre(const gfx::Texture& texture, const gfx::Texture& scratch,
+                          std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
+                          std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y);
 
 // ---- The building blocks (t is the frame's tick) ----
 
@@ -56,7 +68,7 @@ void kaleidoscope_layer(const gfx::Texture& tile, gfx::Texture& scratch_a,
 // 2. The light picture added over the target's right half.
 void glow_layer(const gfx::Texture& light, gfx::ScreenBuffer& target);
 // 3. The logo, rocking and breathing at the screen's centre.
-void logo_layer(const gfx::Texture& logo, gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
+void logo_layer(const gfx::Texture& logo, const gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
                 std::uint16_t t);
 
 // 4. The photo wall: six pictures rocking in two rows, drawn into the echo ring's newest screen.
@@ -74,7 +86,7 @@ bool echo_ring_turns(std::uint16_t t);
 // (ring[0], ring[1], ring[2], ring[3]) becomes (ring[1], ring[2], ring[3], ring[0]).
 void turn_echo_ring(EchoRing& ring);
 void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens& work_screen,
-                gfx::Texture& scratch_a, std::uint16_t t);
+                const gfx::Texture& scratch_a, std::uint16_t t);
 // 5. The ring's four screens added into the target, the older ones only above rising biases.
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target);
 

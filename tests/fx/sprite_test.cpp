@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "base/simd.h"
 #include "buffers.h"
 
 namespace {
@@ -16,6 +17,7 @@ using fx::PixelOp;
 using fx::SpriteParams;
 using gfx::ScreenBuffer;
 using gfx::Texture;
+using testing_support::random_buffer;
 
 // Texel (column, row) holds blue = column, green = row, red = 1; the screen starts with red 0xEE,
 // so a pixel was drawn exactly where its red is 1.
@@ -258,33 +260,120 @@ TEST(ScaledSprite, PixelOperations) {
     }
 }
 
-TEST(ScaledSprite, EqualsReferenceOnRandomInputs) {
-    std::mt19937 rng(7);
-    // Few colour levels, so that key colours occur often.
+// Few colour levels, so that key colours occur often.
+std::unique_ptr<Texture> few_levels(std::mt19937& rng) {
     auto tex = std::make_unique<Texture>();
     for (auto& b : tex->bytes) b = std::uint8_t((rng() % 3) * 127);
-    auto base = std::make_unique<ScreenBuffer>();
-    for (auto& b : base->bytes) b = std::uint8_t(rng());
-    struct Placement {
-        std::uint16_t zx, zy;
-        std::int16_t cx, cy;
+    return tex;
+}
+
+struct SpritePlacement {
+    std::uint16_t zx, zy;
+    std::int16_t cx, cy;
+};
+// Widths of every remainder of the wide loops' steps, clipped at every edge, magnified and
+// shrunk, a zoom whose last column wraps back to texel 0, and the particles' 9 x 9.
+const SpritePlacement kPlacements[] = {
+    {0x100, 0x100, 160, 100}, {0x131, 0x131, 190, 120},  {0x1F70, 0x1F70, 3, 197},
+    {0x80, 0x93, -37, 250},   {0x180, 0x7F, 60, 40},     {2, 3, 0, 0},
+    {0x2FF, 0x101, 317, -20}, {0x100, 0x100, -100, -50}, {0x17E, 0x17E, 60, 40},
+    {0x1A3, 0x121, 161, 99},  {0x10B, 0xF5, 7, 150}};
+
+TEST(ScaledSprite, EveryLevelEqualsReferenceOnRandomInputs) {
+    std::mt19937 rng(7);
+    auto tex = few_levels(rng);
+    auto base = random_buffer<ScreenBuffer>(rng);
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int op = 0; op < 8; ++op)
+            for (const auto& pl : kPlacements) {
+                const std::uint32_t key = (rng() % 2) ? 0 : 0x7F7F00;
+                SpriteParams a{pl.zx, pl.zy, pl.cx, pl.cy, key, std::uint8_t(rng()), PixelOp(op)};
+                SpriteParams b = a, chosen = a;
+                auto fast = std::make_unique<ScreenBuffer>(*base),
+                     slow = std::make_unique<ScreenBuffer>(*base),
+                     picked = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::draw_scaled_sprite(level, *tex, *fast, a);
+                fx::reference::draw_scaled_sprite(*tex, *slow, b);
+                fx::draw_scaled_sprite(*tex, *picked, chosen);
+                ASSERT_EQ(fast->bytes, slow->bytes)
+                    << base::simd::level_name(level) << " op " << op << " zoom " << pl.zx << "x"
+                    << pl.zy << " at " << pl.cx << "," << pl.cy;
+                ASSERT_EQ(picked->bytes, slow->bytes) << "chosen level, op " << op;
+            }
+}
+
+// ---- draw_turned_sprite ----------------------------------------------------------------------
+
+TEST(TurnedSprite, EveryLevelEqualsTurningIntoScratchThenTheSprite) {
+    std::mt19937 rng(8);
+    auto source = few_levels(rng);
+    auto scratch = few_levels(rng);  // shows where the rectangle does not reach
+    auto base = random_buffer<ScreenBuffer>(rng);
+    struct Rectangle {
+        const char* what;
+        int x, y;
+        std::int16_t width, height, pivot, offset;
     };
-    const Placement placements[] = {{0x100, 0x100, 160, 100}, {0x131, 0x131, 190, 120},
-                                    {0x1F70, 0x1F70, 3, 197}, {0x80, 0x93, -37, 250},
-                                    {0x180, 0x7F, 60, 40},    {2, 3, 0, 0},
-                                    {0x2FF, 0x101, 317, -20}, {0x100, 0x100, -100, -50}};
-    for (int op = 0; op < 8; ++op)
-        for (const auto& pl : placements) {
-            const std::uint32_t key = (rng() % 2) ? 0 : 0x7F7F00;
-            SpriteParams a{pl.zx, pl.zy, pl.cx, pl.cy, key, std::uint8_t(rng()), PixelOp(op)};
-            SpriteParams b = a;
-            auto fast = std::make_unique<ScreenBuffer>(*base),
-                 slow = std::make_unique<ScreenBuffer>(*base);
-            fx::draw_scaled_sprite(*tex, *fast, a);
-            fx::reference::draw_scaled_sprite(*tex, *slow, b);
-            EXPECT_EQ(fast->bytes, slow->bytes) << "op " << op << " zoom " << pl.zx << "x" << pl.zy
-                                                << " at " << pl.cx << "," << pl.cy;
-        }
+    const Rectangle rectangles[] = {
+        {"whole texture", 0, 0, 256, 256, 128, 0},
+        {"middle square", 64, 64, 128, 128, 64, 64},
+        {"small corner", 0, 0, 32, 32, 32, 32},
+        {"rows wrapping into the next", 200, 30, 100, 50, 17, -9},
+        {"last rows of the texture", 10, 250, 240, 6, 3, 100},
+        {"one texel", 255, 255, 1, 1, 0, 0},
+        {"too many rows: nothing turned", 0, 10, 256, 250, 128, 0},
+    };
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (const Rectangle& r : rectangles)
+            for (int op = 0; op < 8; ++op)
+                for (const auto& pl : kPlacements) {
+                    fx::RotationParams turn{r.pivot,
+                                            r.pivot,
+                                            std::int16_t(rng()),
+                                            r.offset,
+                                            std::int16_t(int(rng() % 64) - 32),
+                                            std::int16_t(128 + rng() % 384),
+                                            std::int16_t(128 + rng() % 384),
+                                            r.width,
+                                            r.height,
+                                            256};
+                    fx::RotationParams turn_ref = turn;
+                    const std::uint32_t key = (rng() % 2) ? 0 : 0x7F7F00;
+                    SpriteParams a{pl.zx,      pl.zy, pl.cx, pl.cy, key, std::uint8_t(rng()),
+                                   PixelOp(op)};
+                    SpriteParams b = a;
+                    auto fast = std::make_unique<ScreenBuffer>(*base),
+                         slow = std::make_unique<ScreenBuffer>(*base);
+                    const auto scratch_before = scratch->bytes;
+                    fx::detail::draw_turned_sprite(level, *source, *scratch, r.x, r.y, turn, *fast,
+                                                   a);
+                    fx::reference::draw_turned_sprite(*source, *scratch, r.x, r.y, turn_ref, *slow,
+                                                      b);
+                    ASSERT_EQ(fast->bytes, slow->bytes)
+                        << base::simd::level_name(level) << " " << r.what << " op " << op
+                        << " zoom " << pl.zx << "x" << pl.zy << " at " << pl.cx << "," << pl.cy
+                        << " angle " << turn_ref.angle;
+                    ASSERT_EQ(scratch->bytes, scratch_before) << r.what;
+                    ASSERT_EQ(turn.height, 0) << "the row counter is left 0, " << r.what;
+                    ASSERT_EQ(a.zoom_x, b.zoom_x);
+                }
+}
+
+TEST(TurnedSprite, RectangleRowsMustLie256Apart) {
+    auto source = testing_support::filled<Texture>(1),
+         scratch = testing_support::filled<Texture>(0);
+    auto screen = blank_screen();
+    SpriteParams p{0x100, 0x100, 160, 100, 0, 0, PixelOp::kCopy};
+    for (std::int16_t stride : {255, 257}) {
+        fx::RotationParams turn{8, 8, 0, 0, 0, 256, 256, 16, 16, stride};
+        EXPECT_THROW(fx::draw_turned_sprite(*source, *scratch, 0, 0, turn, *screen, p),
+                     std::invalid_argument)
+            << stride;
+    }
+    fx::RotationParams wide{8, 8, 0, 0, 0, 256, 256, 0, 16, 256};  // 0 stands for 65536
+    EXPECT_THROW(fx::draw_turned_sprite(*source, *scratch, 0, 0, wide, *screen, p),
+                 std::invalid_argument);
+    EXPECT_EQ(screen->bytes, blank_screen()->bytes);
 }
 
 }  // namespace

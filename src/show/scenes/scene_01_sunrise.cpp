@@ -22,12 +22,11 @@ FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t) {
     land.depth_rows = 128;
     fx::draw_voxel_landscape(picture, *b.height_map, *b.gen_texture[0], land, stage.projection);
 
-    rotate_full(*b.title_texture, *b.scratch_texture_b, std::int16_t(s8(t) >> 4));
     const unsigned t2 = unsigned(t) * 2;
-    sprite(*b.scratch_texture_b, picture, std::uint16_t((s8(t2) >> 3) + 300),
-           std::uint16_t((s8(t2, 64) >> 3) + 300), 190, 120);
+    sprite_turned_full(*b.title_texture, *b.scratch_texture_b, std::int16_t(s8(t) >> 4), picture,
+                       std::uint16_t((s8(t2) >> 3) + 300), std::uint16_t((s8(t2, 64) >> 3) + 300),
+                       190, 120);
 
-    rotate_centre(*stage.assets.tex_sun, *b.scratch_texture_a, std::int16_t(t >> 2));
     // Every second sync command (re)starts the growth: the count goes back to 0, so two more
     // while the sun grows restart it from the beginning.
     if (stage.sync_count.load() > 1) {
@@ -41,7 +40,8 @@ FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t) {
         zoom = std::int16_t(zoom - 2 * std::uint16_t(t - timeline.mark_a));
         if (zoom <= 32) return end_scene();
     }
-    sprite(*b.scratch_texture_a, picture, std::uint16_t(zoom), std::uint16_t(zoom), 60, 40);
+    sprite_turned_centre(*stage.assets.tex_sun, *b.scratch_texture_a, std::int16_t(t >> 2), picture,
+                         std::uint16_t(zoom), std::uint16_t(zoom), 60, 40);
 
     // The glow picture steers the blur. The blurred picture goes back into work_screen[0]: what
     // the next frame does not redraw keeps it, and scene 2 fades from it.

@@ -9,11 +9,10 @@ namespace show {
 FrameEnd scene_02_fade_to_grid(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
 
-    rotate_centre(*stage.assets.tex_sun, *b.scratch_texture_a, std::int16_t(t >> 2));
     std::int16_t zoom = std::int16_t((s8(t) >> 2) + 384 - 2 * std::uint16_t(t - timeline.mark_a));
     if (zoom < 2) zoom = 2;
-    sprite(*b.scratch_texture_a, *b.work_screen[0], std::uint16_t(zoom), std::uint16_t(zoom), 60,
-           40);
+    sprite_turned_centre(*stage.assets.tex_sun, *b.scratch_texture_a, std::int16_t(t >> 2),
+                         *b.work_screen[0], std::uint16_t(zoom), std::uint16_t(zoom), 60, 40);
 
     fx::UVGrid& grid = as_uv_grid(b.distortion_grid);
     distortion_grid(grid, t, 500);
