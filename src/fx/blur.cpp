@@ -1,6 +1,7 @@
 // Four-neighbour blurs: byte-exact reference loops and the straight-line versions the show runs.
 #include "fx/blur.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/simd.h"
@@ -17,6 +18,7 @@ constexpr int kLastRow = kScreenPixels - kScreenW;  // first pixel of row 199
 using gfx::load_pixel;
 using gfx::store_pixel;
 using namespace gfx::blur_lanes;
+using base::simd::Level;
 
 // Rows 0 and 199 of both screen blurs: two neighbours each, the row's ends reaching down or up.
 // Row 0 goes before the inner rows and row 199 after them, so in place each reads what the
@@ -86,6 +88,47 @@ std::uint8_t masked_top_left_byte(const std::uint8_t* q, const std::uint8_t* k) 
 }
 
 #if SUNRISE_SIMD_SSE2
+// The inner rows of the in-place blur, the chain several pixels a step (see blur_lanes.h).
+void blur_in_place_rows_sse2(std::uint8_t* d) {
+    constexpr int W = kScreenW;
+    alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
+    std::uint16_t* partial = room + (kHistory + 3) * 4;  // whole registers from partial on
+    const std::uint32_t left = load_pixel(d + (W - 1) * 4);
+    start_chain(partial, left);
+    __m128i last = chain_start2(left);
+    for (int p0 = W; p0 < kLastRow; p0 += W) {
+        std::uint8_t* row = d + p0 * 4;
+        sum_three4(row - W * 4, row + 4, row + W * 4, W, partial);
+        chain_row2<true>(partial, W, last, row);
+        continue_chain(partial, W);
+    }
+}
+
+#if SUNRISE_SIMD_AVX2
+SUNRISE_TARGET_AVX2 void blur_in_place_rows_avx2(std::uint8_t* d) {
+    constexpr int W = kScreenW;
+    alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
+    std::uint16_t* partial = room + (kHistory + 3) * 4;
+    const std::uint32_t left = load_pixel(d + (W - 1) * 4);
+    start_chain(partial, left);
+    __m256i last = chain_start4(left);
+    for (int p0 = W; p0 < kLastRow; p0 += W) {
+        std::uint8_t* row = d + p0 * 4;
+        sum_three8(row - W * 4, row + 4, row + W * 4, W, partial);
+        chain_row4<true>(partial, W, last, row);
+        continue_chain(partial, W);
+    }
+}
+#endif
+
+void blur_in_place_rows(Level level, std::uint8_t* d) {
+#if SUNRISE_SIMD_AVX2
+    if (level >= Level::kAvx2) return blur_in_place_rows_avx2(d);
+#endif
+    (void)level;
+    blur_in_place_rows_sse2(d);
+}
+
 // Sixteen bytes (four inner pixels) of the masked blur between separate buffers. Every case's
 // value is computed for every byte and the count picks one; division by 3 is a multiplication by
 // 43691 / 2^17, exact for sums up to 765.
@@ -128,44 +171,34 @@ __m128i masked4(const std::uint8_t* s, const std::uint8_t* k) {
 }
 #endif
 
-}  // namespace
-
-void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
-    const std::uint8_t* s = source.bytes.data();
-    std::uint8_t* d = destination.bytes.data();
-    constexpr int W = kScreenW;
-    store_pixel(d, merge_colour(average2(load_pixel(s + 4), load_pixel(s + W * 4)), load_pixel(d)));
-    blur_screen_top_row(s, d);
-#if SUNRISE_SIMD_SSE2
-    if (s == d) {
-        // Row by row: above is final, right and below untouched until the row is done (the right
-        // neighbour of column 319 is the first pixel of the row below).
-        // The chain writes all four bytes; the row's fourth bytes are put back right after it,
-        // before anything reads them (no colour byte depends on a fourth byte).
-        alignas(16) std::uint16_t partial[W * 4];
-        alignas(16) std::uint8_t saved[W * 4];
-        const __m128i fourth = _mm_set1_epi32(int(~kColour));
-        __m128i left = widen(load_pixel(d + (W - 1) * 4));
-        for (int p0 = W; p0 < kLastRow; p0 += W) {
-            std::uint8_t* row = d + p0 * 4;
-            std::memcpy(saved, row, sizeof saved);
-            sum_three(row - W * 4, row + 4, row + W * 4, W, partial);
-            for (int x = 0; x < W; ++x) {
-                const __m128i three =
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
-                left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
-                store_pixel(row + x * 4, narrow(left));
-            }
-            for (int x = 0; x < W * 4; x += 16) {
-                const __m128i v = load16(row + x), old = load16(saved + x);
-                store16(row + x,
-                        _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
-            }
+// Whether every pixel of each row has the same blue, green and red as its first; `value` gets
+// them. Where three rows in a row are flat alike, no key byte of the middle row exceeds its own
+// neighbours' and its masked blur is the plain one.
+void flat_rows(const std::uint8_t* k, bool* flat, std::uint32_t* value) {
+    for (int y = 0; y < gfx::ScreenBuffer::kHeight; ++y) {
+        const std::uint8_t* row = k + y * kScreenW * 4;
+        const std::uint32_t first = load_pixel(row) & kColour;
+        // Two pixels a word, no early exit: the compiler makes vector code of it.
+        const std::uint64_t pair = first * 0x0000000100000001ull;
+        constexpr std::uint64_t kColours = kColour * 0x0000000100000001ull;
+        std::uint64_t differ = 0;
+        for (int x = 0; x < kScreenW; x += 2) {
+            std::uint64_t two;
+            std::memcpy(&two, row + x * 4, 8);
+            differ |= (two ^ pair) & kColours;
         }
-    } else {
-        // Inner rows in linear order need no edge handling at all: 63360 pixels, four at a time.
+        flat[y] = differ == 0;
+        value[y] = first;
+    }
+}
+
+// Inner pixels [from, to) of the plain blur between separate buffers.
+void plain_span(Level level, const std::uint8_t* s, std::uint8_t* d, int from, int to) {
+    constexpr int W = kScreenW;
+#if SUNRISE_SIMD_SSE2
+    if (level >= Level::kSse2) {
         const __m128i fourth = _mm_set1_epi32(int(~kColour));
-        for (int p = W; p < kLastRow; p += 4) {
+        for (int p = from; p < to; p += 4) {
             const std::uint8_t* q = s + p * 4;
             __m128i v =
                 average4x4(load16(q - W * 4), load16(q - 4), load16(q + 4), load16(q + W * 4));
@@ -173,49 +206,123 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
             store16(d + p * 4,
                     _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
         }
+        return;
     }
-#else
-    // One pixel at a time in linear order, read from the source: in place that already holds the
-    // rewritten pixels above and to the left, as the order of work wants.
-    for (int p = W; p < kLastRow; ++p) {
+#endif
+    (void)level;
+    for (int p = from; p < to; ++p) {
         const std::uint8_t* q = s + p * 4;
         store_pixel(d + p * 4, merge_colour(average4(load_pixel(q - W * 4), load_pixel(q - 4),
                                                      load_pixel(q + 4), load_pixel(q + W * 4)),
                                             load_pixel(d + p * 4)));
     }
-#endif
-    blur_screen_bottom_row(s, d);
 }
 
-void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
-                        const gfx::ScreenBuffer& key) {
-    const std::uint8_t* s = source.bytes.data();
-    const std::uint8_t* k = key.bytes.data();
-    std::uint8_t* d = destination.bytes.data();
-    for (int c = 0; c < 3; ++c) d[c] = masked_top_left_byte(s + c, k + c);
-    blur_screen_top_row(s, d);
+// Inner pixels [from, to) of the masked blur between separate buffers.
+void masked_span(Level level, const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d,
+                 int from, int to) {
 #if SUNRISE_SIMD_SSE2
-    if (s != d) {
+    if (level >= Level::kSse2) {
         const __m128i fourth = _mm_set1_epi32(int(~kColour));
-        for (int p = kScreenW; p < kLastRow; p += 4) {
+        for (int p = from; p < to; p += 4) {
             const int o = p * 4;
             const __m128i v = masked4(s + o, k + o), old = load16(d + o);
             store16(d + o, _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
         }
-        blur_screen_bottom_row(s, d);
         return;
     }
 #endif
-    // In place the neighbours above and to the left are read as already rewritten; between
-    // separate buffers every one is read from the source.
-    for (int p = kScreenW; p < kLastRow; ++p) {
+    (void)level;
+    for (int p = from; p < to; ++p) {
         const int o = p * 4;
         d[o] = masked_byte(s + o, k + o);
         d[o + 1] = masked_byte(s + o + 1, k + o + 1);
         d[o + 2] = masked_byte(s + o + 2, k + o + 2);
     }
+}
+
+void blur_screen_at(Level level, const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
+    const std::uint8_t* s = source.bytes.data();
+    std::uint8_t* d = destination.bytes.data();
+    constexpr int W = kScreenW;
+    store_pixel(d, merge_colour(average2(load_pixel(s + 4), load_pixel(s + W * 4)), load_pixel(d)));
+    blur_screen_top_row(s, d);
+    if (s != d) {
+        // Inner rows in linear order need no edge handling at all: 63360 pixels in one run.
+        plain_span(level, s, d, W, kLastRow);
+#if SUNRISE_SIMD_SSE2
+    } else if (level >= Level::kSse2) {
+        // Row by row: above is final, right and below untouched until the row is done (the right
+        // neighbour of column 319 is the first pixel of the row below). The chain runs on from
+        // row to row; it starts from the top row's last pixel.
+        blur_in_place_rows(level, d);
+#endif
+    } else {
+        // One pixel at a time in linear order, read from the source: in place that already holds
+        // the rewritten pixels above and to the left, as the order of work wants.
+        for (int p = W; p < kLastRow; ++p) {
+            const std::uint8_t* q = s + p * 4;
+            store_pixel(d + p * 4, merge_colour(average4(load_pixel(q - W * 4), load_pixel(q - 4),
+                                                         load_pixel(q + 4), load_pixel(q + W * 4)),
+                                                load_pixel(d + p * 4)));
+        }
+    }
     blur_screen_bottom_row(s, d);
 }
+
+void blur_screen_masked_at(Level level, const gfx::ScreenBuffer& source,
+                           gfx::ScreenBuffer& destination, const gfx::ScreenBuffer& key) {
+    const std::uint8_t* s = source.bytes.data();
+    const std::uint8_t* k = key.bytes.data();
+    std::uint8_t* d = destination.bytes.data();
+    constexpr int W = kScreenW, H = gfx::ScreenBuffer::kHeight;
+    for (int c = 0; c < 3; ++c) d[c] = masked_top_left_byte(s + c, k + c);
+    blur_screen_top_row(s, d);
+    if (s != d) {
+        // Between separate buffers each inner row is either plain (flat key around it) or masked.
+        bool flat[H];
+        std::uint32_t value[H];
+        flat_rows(k, flat, value);
+        for (int y = 1; y < H - 1; ++y) {
+            const bool plain = flat[y - 1] && flat[y] && flat[y + 1] && value[y - 1] == value[y] &&
+                               value[y + 1] == value[y];
+            if (plain)
+                plain_span(level, s, d, y * W, (y + 1) * W);
+            else
+                masked_span(level, s, k, d, y * W, (y + 1) * W);
+        }
+    } else {
+        // In place the neighbours above and to the left are read as already rewritten.
+        for (int p = kScreenW; p < kLastRow; ++p) {
+            const int o = p * 4;
+            d[o] = masked_byte(s + o, k + o);
+            d[o + 1] = masked_byte(s + o + 1, k + o + 1);
+            d[o + 2] = masked_byte(s + o + 2, k + o + 2);
+        }
+    }
+    blur_screen_bottom_row(s, d);
+}
+
+}  // namespace
+
+void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
+    blur_screen_at(base::simd::best_level(), source, destination);
+}
+
+void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
+                        const gfx::ScreenBuffer& key) {
+    blur_screen_masked_at(base::simd::best_level(), source, destination, key);
+}
+
+namespace detail {
+void blur_screen(Level level, const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
+    blur_screen_at(std::min(level, base::simd::best_level()), source, destination);
+}
+void blur_screen_masked(Level level, const gfx::ScreenBuffer& source,
+                        gfx::ScreenBuffer& destination, const gfx::ScreenBuffer& key) {
+    blur_screen_masked_at(std::min(level, base::simd::best_level()), source, destination, key);
+}
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Reference loops: one byte at a time, in the literal order of work.

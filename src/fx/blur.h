@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/simd.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -28,5 +29,14 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
 void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
                         const gfx::ScreenBuffer& key);
 }  // namespace reference
+
+// The blurs at a chosen level (the portable loops, SSE2, AVX2), so that each version this
+// processor runs can be checked against the reference.
+namespace detail {
+void blur_screen(base::simd::Level level, const gfx::ScreenBuffer& source,
+                 gfx::ScreenBuffer& destination);
+void blur_screen_masked(base::simd::Level level, const gfx::ScreenBuffer& source,
+                        gfx::ScreenBuffer& destination, const gfx::ScreenBuffer& key);
+}  // namespace detail
 
 }  // namespace fx

@@ -2,6 +2,8 @@
 // loops.
 #include "gfx/texture_blur.h"
 
+#include <algorithm>
+
 #include "base/counts.h"
 #include "base/simd.h"
 #include "gfx/blur_lanes.h"
@@ -12,33 +14,74 @@ namespace {
 
 using namespace blur_lanes;
 
-// One pass of the texture blur in place.
-void blur_texture_in_place(std::uint8_t* t) {
 #if SUNRISE_SIMD_SSE2
-    alignas(16) std::uint16_t partial[256 * 4];
+// The partial sums above + right + below of one row. The vector loop stops at column 251 (a
+// register's load at 252 would reach past the last row's end); 252 .. 254 follow one by one, and
+// 255, which the chain computes with a wrong right neighbour, is put right after the chain.
+template <void (*SumThree)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, int,
+                           std::uint16_t*)>
+inline void texture_row_partials(const std::uint8_t* up, const std::uint8_t* row,
+                                 const std::uint8_t* down, std::uint16_t* partial) {
+    SumThree(up, row + 4, down, 252, partial);
+    for (int x = 252; x < 255; ++x)
+        for (int c = 0; c < 4; ++c)
+            partial[x * 4 + c] =
+                std::uint16_t(up[x * 4 + c] + row[x * 4 + 4 + c] + down[x * 4 + c]);
+    for (int c = 0; c < 4; ++c) partial[255 * 4 + c] = 0;
+}
+
+// Column 255: its right neighbour is column 0, rewritten first.
+inline void texture_last_column(const std::uint8_t* up, std::uint8_t* row,
+                                const std::uint8_t* down) {
+    store_pixel(row + 255 * 4, average4(load_pixel(up + 255 * 4), load_pixel(row + 254 * 4),
+                                        load_pixel(row), load_pixel(down + 255 * 4)));
+}
+
+void blur_texture_in_place_sse2(std::uint8_t* t) {
+    alignas(32) std::uint16_t room[(kHistory + 3 + 256) * 4];
+    std::uint16_t* partial = room + (kHistory + 3) * 4;
     for (int y = 0; y < 256; ++y) {
         std::uint8_t* row = t + y * 1024;
         const std::uint8_t* up = t + ((y - 1) & 255) * 1024;
         const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
-        // Columns 0..253 in pairs, 254 alone; 255's right neighbour is column 0, rewritten first.
-        sum_three(up, row + 4, down, 254, partial);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(partial + 254 * 4),
-                         _mm_add_epi16(_mm_add_epi16(widen(load_pixel(up + 254 * 4)),
-                                                     widen(load_pixel(row + 255 * 4))),
-                                       widen(load_pixel(down + 254 * 4))));
-        __m128i left = widen(load_pixel(row + 255 * 4));
-        for (int x = 0; x < 255; ++x) {
-            const __m128i three =
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + x * 4));
-            left = _mm_srli_epi16(_mm_add_epi16(three, left), 2);
-            store_pixel(row + x * 4, narrow(left));
-        }
-        const __m128i three =
-            _mm_add_epi16(_mm_add_epi16(widen(load_pixel(up + 255 * 4)), widen(load_pixel(row))),
-                          widen(load_pixel(down + 255 * 4)));
-        store_pixel(row + 255 * 4, narrow(_mm_srli_epi16(_mm_add_epi16(three, left), 2)));
+        // Each row's chain starts from column 255 as it stands, not yet rewritten.
+        const std::uint32_t left = load_pixel(row + 255 * 4);
+        texture_row_partials<sum_three4>(up, row, down, partial);
+        start_chain(partial, left);
+        __m128i last = chain_start2(left);
+        chain_row2<false>(partial, 256, last, row);
+        texture_last_column(up, row, down);
     }
-#else
+}
+
+#if SUNRISE_SIMD_AVX2
+SUNRISE_TARGET_AVX2 void blur_texture_in_place_avx2(std::uint8_t* t) {
+    alignas(32) std::uint16_t room[(kHistory + 3 + 256) * 4];
+    std::uint16_t* partial = room + (kHistory + 3) * 4;
+    for (int y = 0; y < 256; ++y) {
+        std::uint8_t* row = t + y * 1024;
+        const std::uint8_t* up = t + ((y - 1) & 255) * 1024;
+        const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
+        const std::uint32_t left = load_pixel(row + 255 * 4);
+        texture_row_partials<sum_three8>(up, row, down, partial);
+        start_chain(partial, left);
+        __m256i last = chain_start4(left);
+        chain_row4<false>(partial, 256, last, row);
+        texture_last_column(up, row, down);
+    }
+}
+#endif
+#endif
+
+// One pass of the texture blur in place.
+void blur_texture_in_place(base::simd::Level level, std::uint8_t* t) {
+#if SUNRISE_SIMD_AVX2
+    if (level >= base::simd::Level::kAvx2) return blur_texture_in_place_avx2(t);
+#endif
+#if SUNRISE_SIMD_SSE2
+    if (level >= base::simd::Level::kSse2) return blur_texture_in_place_sse2(t);
+#endif
+    (void)level;
     // One pixel at a time in linear order, read from the texture itself: the pixels above and to
     // the left (and column 0 for column 255) are the rewritten ones, as the order of work wants.
     for (int i = 0; i < 65536; ++i) {
@@ -48,7 +91,6 @@ void blur_texture_in_place(std::uint8_t* t) {
                                         load_pixel(t + (row | ((i + 1) & 0xFF)) * 4),
                                         load_pixel(t + ((i + 256) & 0xFFFF) * 4)));
     }
-#endif
 }
 
 // The texture blur between two different textures: no value read is one written, so four pixels
@@ -76,17 +118,29 @@ void blur_texture_separate(const std::uint8_t* s, std::uint8_t* d) {
     }
 }
 
-}  // namespace
-
-void blur_texture(const Texture& source, Texture& destination, std::uint8_t passes) {
+void blur_texture_at(base::simd::Level level, const Texture& source, Texture& destination,
+                     std::uint8_t passes) {
     if (&source == &destination) {
         for (int n = base::byte_count(passes); n > 0; --n)
-            blur_texture_in_place(destination.bytes.data());
+            blur_texture_in_place(level, destination.bytes.data());
     } else {
         // Every pass between two different textures computes the same result again.
         blur_texture_separate(source.bytes.data(), destination.bytes.data());
     }
 }
+
+}  // namespace
+
+void blur_texture(const Texture& source, Texture& destination, std::uint8_t passes) {
+    blur_texture_at(base::simd::best_level(), source, destination, passes);
+}
+
+namespace detail {
+void blur_texture(base::simd::Level level, const Texture& source, Texture& destination,
+                  std::uint8_t passes) {
+    blur_texture_at(std::min(level, base::simd::best_level()), source, destination, passes);
+}
+}  // namespace detail
 
 void blur_texture_keyed(Texture& texture, std::uint8_t passes, std::uint32_t key_colour) {
     // The channels are independent sweeps, except that each sweep's key test sees the bytes that

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/simd.h"
 #include "gfx/types.h"
 
 namespace gfx {
@@ -26,5 +27,12 @@ namespace reference {
 void blur_texture(const Texture& source, Texture& destination, std::uint8_t passes);
 void blur_texture_keyed(Texture& texture, std::uint8_t passes, std::uint32_t key_colour);
 }  // namespace reference
+
+// blur_texture at a chosen level (the portable loop, SSE2, AVX2), so that each version this
+// processor runs can be checked against the reference.
+namespace detail {
+void blur_texture(base::simd::Level level, const Texture& source, Texture& destination,
+                  std::uint8_t passes);
+}  // namespace detail
 
 }  // namespace gfx

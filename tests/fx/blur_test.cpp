@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 
+#include "base/simd.h"
 #include "buffers.h"
 #include "gfx/texture_blur.h"
 
@@ -91,21 +95,33 @@ TEST(BlurTexture, ExtraPassesBetweenSeparateTexturesChangeNothingButSmoothFurthe
     EXPECT_NE(a->bytes, b->bytes);
 }
 
-TEST(BlurTexture, EqualsReferenceOnRandomTextures) {
+TEST(BlurTexture, EveryLevelEqualsReferenceOnRandomTextures) {
     std::mt19937 rng(2);
-    for (int passes : {1, 2, 3}) {
-        auto src = random_buffer<Texture>(rng);
-        auto fast = random_buffer<Texture>(rng);
-        auto slow = std::make_unique<Texture>(*fast);
-        gfx::blur_texture(*src, *fast, std::uint8_t(passes));
-        gfx::reference::blur_texture(*src, *slow, std::uint8_t(passes));
-        EXPECT_EQ(fast->bytes, slow->bytes) << "separate, passes " << passes;
+    for (base::simd::Level level : base::simd::runnable_levels()) {
+        for (int passes : {1, 2, 3}) {
+            const std::string what =
+                std::string(base::simd::level_name(level)) + ", passes " + std::to_string(passes);
+            auto src = random_buffer<Texture>(rng);
+            auto fast = random_buffer<Texture>(rng);
+            auto slow = std::make_unique<Texture>(*fast);
+            gfx::detail::blur_texture(level, *src, *fast, std::uint8_t(passes));
+            gfx::reference::blur_texture(*src, *slow, std::uint8_t(passes));
+            EXPECT_EQ(fast->bytes, slow->bytes) << "separate, " << what;
 
-        auto in_fast = std::make_unique<Texture>(*src), in_slow = std::make_unique<Texture>(*src);
-        gfx::blur_texture(*in_fast, *in_fast, std::uint8_t(passes));
-        gfx::reference::blur_texture(*in_slow, *in_slow, std::uint8_t(passes));
-        EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place, passes " << passes;
+            // Saturated bytes as well: the chain's widest sums come from runs of 255.
+            for (auto& b : src->bytes)
+                if (rng() % 4 == 0) b = 255;
+            auto in_fast = std::make_unique<Texture>(*src),
+                 in_slow = std::make_unique<Texture>(*src);
+            gfx::detail::blur_texture(level, *in_fast, *in_fast, std::uint8_t(passes));
+            gfx::reference::blur_texture(*in_slow, *in_slow, std::uint8_t(passes));
+            EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place, " << what;
+        }
     }
+    auto t = random_buffer<Texture>(rng), u = std::make_unique<Texture>(*t);
+    gfx::blur_texture(*t, *t, 2);
+    gfx::reference::blur_texture(*u, *u, 2);
+    EXPECT_EQ(t->bytes, u->bytes) << "the chosen level";
 }
 
 // ---- blur_texture_keyed -----------------------------------------------------------------------
@@ -191,19 +207,30 @@ TEST(BlurScreen, EdgeRulesAndLinearNeighbours) {
     for (int p = 0; p < 64000; ++p) ASSERT_EQ(dst->bytes[p * 4 + 3], 0xAB) << "fourth byte " << p;
 }
 
-TEST(BlurScreen, EqualsReferenceOnRandomBuffers) {
+TEST(BlurScreen, EveryLevelEqualsReferenceOnRandomBuffers) {
     std::mt19937 rng(4);
-    auto src = random_buffer<ScreenBuffer>(rng);
-    auto fast = random_buffer<ScreenBuffer>(rng);
-    auto slow = std::make_unique<ScreenBuffer>(*fast);
-    fx::blur_screen(*src, *fast);
-    fx::reference::blur_screen(*src, *slow);
-    EXPECT_EQ(fast->bytes, slow->bytes) << "separate";
-    auto in_fast = std::make_unique<ScreenBuffer>(*src),
-         in_slow = std::make_unique<ScreenBuffer>(*src);
-    fx::blur_screen(*in_fast, *in_fast);
-    fx::reference::blur_screen(*in_slow, *in_slow);
-    EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place";
+    for (base::simd::Level level : base::simd::runnable_levels()) {
+        for (unsigned top : {256u, 2u}) {  // any bytes; only 254 and 255
+            const std::string what = std::string(base::simd::level_name(level)) + " bytes from " +
+                                     std::to_string(256 - top);
+            auto src = std::make_unique<ScreenBuffer>();
+            for (auto& b : src->bytes) b = std::uint8_t(255 - rng() % top);
+            auto fast = random_buffer<ScreenBuffer>(rng);
+            auto slow = std::make_unique<ScreenBuffer>(*fast);
+            fx::detail::blur_screen(level, *src, *fast);
+            fx::reference::blur_screen(*src, *slow);
+            EXPECT_EQ(fast->bytes, slow->bytes) << "separate, " << what;
+            auto in_fast = std::make_unique<ScreenBuffer>(*src),
+                 in_slow = std::make_unique<ScreenBuffer>(*src);
+            fx::detail::blur_screen(level, *in_fast, *in_fast);
+            fx::reference::blur_screen(*in_slow, *in_slow);
+            EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place, " << what;
+        }
+    }
+    auto a = random_buffer<ScreenBuffer>(rng), b = std::make_unique<ScreenBuffer>(*a);
+    fx::blur_screen(*a, *a);
+    fx::reference::blur_screen(*b, *b);
+    EXPECT_EQ(a->bytes, b->bytes) << "the chosen level";
 }
 
 // ---- blur_screen_masked -------------------------------------------------------------------------
@@ -290,22 +317,38 @@ TEST(BlurScreenMasked, TopLeftPixelChoice) {
     }
 }
 
-TEST(BlurScreenMasked, EqualsReferenceOnRandomBuffers) {
+TEST(BlurScreenMasked, EveryLevelEqualsReferenceOnRandomBuffers) {
     std::mt19937 rng(6);
-    auto src = random_buffer<ScreenBuffer>(rng);
-    auto key = std::make_unique<ScreenBuffer>();
     const std::uint8_t levels[] = {0, 1, 2, 127, 128, 255};
-    for (auto& b : key->bytes) b = levels[rng() % 6];
-    auto fast = random_buffer<ScreenBuffer>(rng);
-    auto slow = std::make_unique<ScreenBuffer>(*fast);
-    fx::blur_screen_masked(*src, *fast, *key);
-    fx::reference::blur_screen_masked(*src, *slow, *key);
-    EXPECT_EQ(fast->bytes, slow->bytes) << "separate";
-    auto in_fast = std::make_unique<ScreenBuffer>(*src),
-         in_slow = std::make_unique<ScreenBuffer>(*src);
-    fx::blur_screen_masked(*in_fast, *in_fast, *key);
-    fx::reference::blur_screen_masked(*in_slow, *in_slow, *key);
-    EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place";
+    // Keys of every byte; of flat rows, some alike and some not, with a few spots; of flat rows
+    // whose fourth bytes alone differ.
+    auto noisy = std::make_unique<ScreenBuffer>();
+    for (auto& b : noisy->bytes) b = levels[rng() % 6];
+    auto rows = std::make_unique<ScreenBuffer>();
+    for (int y = 0; y < 200; ++y) {
+        const std::uint8_t v = y < 60 || y > 150 ? 0 : levels[(y / 7) % 6];
+        for (int x = 0; x < 320; ++x) std::fill_n(rows->at(x, y), 4, v);
+    }
+    for (auto [x, y] : {std::pair{5, 20}, {319, 30}, {0, 31}, {160, 100}, {100, 198}, {7, 1}})
+        rows->at(x, y)[rng() % 3] = levels[1 + rng() % 5];
+    auto fourths = filled<ScreenBuffer>(9);
+    for (int p = 0; p < 64000; ++p) fourths->bytes[p * 4 + 3] = std::uint8_t(rng());
+    for (base::simd::Level level : base::simd::runnable_levels()) {
+        for (const ScreenBuffer* key : {noisy.get(), rows.get(), fourths.get()}) {
+            const std::string what = base::simd::level_name(level);
+            auto src = random_buffer<ScreenBuffer>(rng);
+            auto fast = random_buffer<ScreenBuffer>(rng);
+            auto slow = std::make_unique<ScreenBuffer>(*fast);
+            fx::detail::blur_screen_masked(level, *src, *fast, *key);
+            fx::reference::blur_screen_masked(*src, *slow, *key);
+            EXPECT_EQ(fast->bytes, slow->bytes) << "separate, " << what;
+            auto in_fast = std::make_unique<ScreenBuffer>(*src),
+                 in_slow = std::make_unique<ScreenBuffer>(*src);
+            fx::detail::blur_screen_masked(level, *in_fast, *in_fast, *key);
+            fx::reference::blur_screen_masked(*in_slow, *in_slow, *key);
+            EXPECT_EQ(in_fast->bytes, in_slow->bytes) << "in place, " << what;
+        }
+    }
 }
 
 }  // namespace
