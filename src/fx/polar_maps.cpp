@@ -5,20 +5,44 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "fx/angle_memo.h"
 #include "gfx/sine_tables.h"
 
 namespace fx {
 
-PolarPoint polar_point(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
-    const double fx = x;
-    const double fy = y == 0 ? 1.0 : double(y);
+namespace {
+
+// The row y = 0 is taken as y = 1.
+double row_of(std::int16_t y) {
+    return y == 0 ? 1.0 : double(y);
+}
+
+long polar_angle(double fx, double fy) {
+    return std::lrint(std::atan2(fy, fx) * 128 / double(gfx::kPiSingle));
+}
+
+long polar_depth(double fx, double fy, std::int16_t depth_constant) {
     // lrint, not round: the depth constant 500 hits exact halves (62.5 at r = 8) that must go
     // to the even neighbour.
-    const long angle = std::lrint(std::atan2(fy, fx) * 128 / double(gfx::kPiSingle));
     const double r = std::sqrt(fx * fx + fy * fy);
-    const long depth = depth_constant != 0 ? std::lrint(double(depth_constant) / r) : std::lrint(r);
+    return depth_constant != 0 ? std::lrint(double(depth_constant) / r) : std::lrint(r);
+}
+
+std::uint8_t polar_angle_byte(int x, int y) {
+    return std::uint8_t(polar_angle(x, row_of(std::int16_t(y))));
+}
+
+}  // namespace
+
+PolarPoint polar_point(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
+    const double fx = x, fy = row_of(y);
     // Wider results than 16 bits (round(r) reaches 46341) keep their low 16 bits.
-    return {std::int16_t(angle), std::int16_t(depth)};
+    return {std::int16_t(polar_angle(fx, fy)), std::int16_t(polar_depth(fx, fy, depth_constant))};
+}
+
+PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
+    static AngleMemo<polar_angle_byte> angles;
+    return {angles(x, y), std::uint8_t(polar_depth(x, row_of(y), depth_constant))};
 }
 
 namespace {

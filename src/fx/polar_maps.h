@@ -39,6 +39,13 @@ struct PolarPoint {
 // is 0. The row y = 0 is taken as y = 1, so r is never below 1.
 PolarPoint polar_point(std::int16_t x, std::int16_t y, std::int16_t depth_constant);
 
+// The low bytes of polar_point, what the fields summed per frame keep of it; the angles of points
+// near the origin are computed once and kept (see angle_memo.h).
+struct PolarBytes {
+    std::uint8_t angle, depth;
+};
+PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant);
+
 // Writes width x height (angle, depth) pairs; the point (0, 0) lies at column
 // width / 2 + centre_offset_x, row height / 2 + centre_offset_y. The destination must hold
 // 2 * width * height bytes (std::invalid_argument otherwise; nothing is written then).

@@ -22,12 +22,33 @@ struct TunnelHit {
 TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direction,
                             std::int16_t radius);
 
+// The same in two steps: everything that does not depend on the origin's z, then the hit for a
+// given z. cast_cylinder_ray is exactly the second step after the first.
+struct RayAim {
+    std::uint8_t u, shade;
+    enum Kind : std::uint8_t { kHit, kAlongAxis, kMiss } kind;
+    double along;  // the hit point's distance along the axis from the origin, for kHit
+};
+RayAim aim_cylinder_ray(float ox, float oy, const gfx::Point3& direction, std::int16_t radius);
+TunnelHit finish_cylinder_ray(const RayAim& aim, float oz);
+
 // One ray per grid corner from (0, 0, tunnel_z): direction (8 gx, 8 gy, 128) for
 // gx = -21..19, gy = -13..12, turned by the three angles like a 3D point, radius 32.
 void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles);
 
+// The aims of the last call's rays are kept (per thread) and reused while the angles stay: only
+// the rays' distances along the axis follow the camera.
+
 // build_tunnel_grid, then draw_uv_shade_grid: the destination's fourth bytes stay as they were.
 void draw_cylinder_tunnel(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
                           std::int16_t tunnel_z, const gfx::RotationAngles& angles);
+
+// The ray in one piece, and a grid of such rays: what the two steps and the aims the grid keeps
+// from call to call are checked against.
+namespace reference {
+TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direction,
+                            std::int16_t radius);
+void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles);
+}  // namespace reference
 
 }  // namespace fx

@@ -18,7 +18,13 @@ struct VortexPoint {
 VortexPoint vortex_point(int grid_x, int grid_y, std::uint8_t phase, std::uint16_t tick);
 
 // Fills the grid with the summed angles and depths of the three centres (phases 0, 85, 170).
+// The angles of the points it meets are kept for later calls (see angle_memo.h).
 void build_vortex_grid(UVGrid& grid, std::uint16_t tick);
+
+namespace reference {
+// Every angle computed afresh.
+void build_vortex_grid(UVGrid& grid, std::uint16_t tick);
+}  // namespace reference
 
 // build_vortex_grid, then draw_uv_grid: overwrites every destination pixel.
 void draw_triple_vortex(gfx::ScreenBuffer& destination, const gfx::Texture& texture,

@@ -176,12 +176,12 @@ void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_const
         const int y = 8 * (20 - j);
         for (int i = 0; i < fx::UVGrid::kColumns; ++i) {
             const int x = 8 * (14 - i);
-            const fx::PolarPoint p1 =
-                fx::polar_point(std::int16_t(x + x1), std::int16_t(y + y1), depth_constant);
-            const fx::PolarPoint p2 =
-                fx::polar_point(std::int16_t(x + x2), std::int16_t(y + y2), depth_constant);
-            const fx::PolarPoint p3 =
-                fx::polar_point(std::int16_t(x + x3), std::int16_t(y + y3), depth_constant);
+            const fx::PolarBytes p1 =
+                fx::polar_point_bytes(std::int16_t(x + x1), std::int16_t(y + y1), depth_constant);
+            const fx::PolarBytes p2 =
+                fx::polar_point_bytes(std::int16_t(x + x2), std::int16_t(y + y2), depth_constant);
+            const fx::PolarBytes p3 =
+                fx::polar_point_bytes(std::int16_t(x + x3), std::int16_t(y + y3), depth_constant);
             std::uint8_t* entry = grid.entry(i, j);
             entry[0] = std::uint8_t(u_base + unsigned(p1.depth + p2.depth + p3.depth));
             entry[1] = std::uint8_t(p1.angle + p2.angle + p3.angle);

@@ -71,6 +71,28 @@ TEST(PolarPoint, AnglesAndDepths) {
             fx::polar_point(std::int16_t(c.x), std::int16_t(c.y), std::int16_t(c.k));
         EXPECT_EQ(std::uint8_t(p.angle), c.angle) << c.x << "," << c.y << " K " << c.k;
         EXPECT_EQ(std::uint8_t(p.depth), c.depth) << c.x << "," << c.y << " K " << c.k;
+        for (int again = 0; again < 2; ++again) {  // computed, then kept
+            const fx::PolarBytes b =
+                fx::polar_point_bytes(std::int16_t(c.x), std::int16_t(c.y), std::int16_t(c.k));
+            EXPECT_EQ(b.angle, c.angle) << c.x << "," << c.y << " K " << c.k;
+            EXPECT_EQ(b.depth, c.depth) << c.x << "," << c.y << " K " << c.k;
+        }
+    }
+}
+
+TEST(PolarPoint, KeptAnglesGiveTheLowBytesOfFreshPoints) {
+    // Inside the kept square and past its edges (-256 and 255), with the constants the grids use.
+    for (int k : {500, 0, 1020, 4, 255, -300}) {
+        for (int y = -300; y <= 300; y += (y > -260 && y < 260) ? 7 : 1) {
+            for (int x = -300; x <= 300; x += (x > -260 && x < 260) ? 5 : 1) {
+                const fx::PolarPoint p =
+                    fx::polar_point(std::int16_t(x), std::int16_t(y), std::int16_t(k));
+                const fx::PolarBytes b =
+                    fx::polar_point_bytes(std::int16_t(x), std::int16_t(y), std::int16_t(k));
+                ASSERT_EQ(b.angle, std::uint8_t(p.angle)) << x << "," << y << " K " << k;
+                ASSERT_EQ(b.depth, std::uint8_t(p.depth)) << x << "," << y << " K " << k;
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gfx/sine_tables.h"
 
 namespace {
@@ -111,6 +113,42 @@ TEST(CylinderRay, AxisWallAndNearMisses) {
         EXPECT_EQ(hit.u, c.u) << c.d.x << "," << c.d.y << "," << c.d.z;
         EXPECT_EQ(hit.v, c.v) << c.d.x << "," << c.d.y << "," << c.d.z;
         EXPECT_EQ(hit.shade, c.shade) << c.d.x << "," << c.d.y << "," << c.d.z;
+    }
+}
+
+TEST(CylinderRay, TwoStepsEqualTheRayInOnePiece) {
+    std::mt19937 rng(17);
+    const auto any16 = [&] { return std::int16_t(rng()); };
+    const auto small = [&] { return std::int16_t(int(rng() % 401) - 200); };
+    for (int i = 0; i < 20000; ++i) {
+        // Origins on the axis (the tunnel's) and off it; directions of every size.
+        const gfx::Point3 origin{i % 2 ? small() : std::int16_t(0),
+                                 i % 2 ? small() : std::int16_t(0), any16()};
+        const gfx::Point3 d =
+            i % 3 ? gfx::Point3{small(), small(), small()} : gfx::Point3{any16(), any16(), any16()};
+        const std::int16_t radius = std::int16_t(i % 5 ? 32 : 1 + rng() % 300);
+        const fx::TunnelHit fast = fx::cast_cylinder_ray(origin, d, radius);
+        const fx::TunnelHit slow = fx::reference::cast_cylinder_ray(origin, d, radius);
+        ASSERT_EQ(fast.u, slow.u) << i;
+        ASSERT_EQ(fast.v, slow.v) << i;
+        ASSERT_EQ(fast.shade, slow.shade) << i;
+    }
+}
+
+TEST_F(Tunnel, KeptAimsGiveTheGridOfFreshRaysWhateverCameBefore) {
+    // Straight, tumbling, straight again, the same angles at another camera position.
+    const struct {
+        int z;
+        gfx::RotationAngles angles;
+    } calls[] = {{0, {}},           {7, {}},           {7, {10, 5, 2}}, {8, {10, 5, 2}},
+                 {-300, {}},        {32767, {}},       {9, {12, 6, 3}}, {-32768, {12, 6, 3}},
+                 {100, {0, 0, 64}}, {100, {0, 64, 0}}, {5, {}}};
+    for (const auto& [z, angles] : calls) {
+        const fx::UVShadeGrid kept = grid(std::int16_t(z), angles);
+        fx::UVShadeGrid fresh;
+        fx::reference::build_tunnel_grid(fresh, std::int16_t(z), angles);
+        ASSERT_EQ(kept.bytes, fresh.bytes) << "z " << z << " angles " << angles.angle_1 << ","
+                                           << angles.angle_2 << "," << angles.angle_3;
     }
 }
 

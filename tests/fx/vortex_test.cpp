@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gfx/sine_tables.h"
 
 namespace {
@@ -45,6 +47,21 @@ TEST(Vortex, CentreOnAGridPointContributesNothing) {
     EXPECT_EQ(fx::vortex_point(1, 0, 0, 128).angle, 64);
     EXPECT_EQ(fx::vortex_point(0, -1, 0, 128).angle, 128);
     EXPECT_EQ(fx::vortex_point(0, 1, 0, 128).depth, 64);  // 512 / 8
+}
+
+TEST(Vortex, KeptAnglesGiveTheGridOfFreshOnes) {
+    gfx::init_trig_tables();
+    // Every tick of a period (512: the y path runs at half speed), then back and out of order, so
+    // that grids meet angles kept by others.
+    std::vector<int> ticks;
+    for (int t = 0; t < 520; ++t) ticks.push_back(t);
+    for (int t : {65535, 40000, 3, 128, 384, 511, 512, 1023, 7777}) ticks.push_back(t);
+    for (int t : ticks) {
+        fx::UVGrid kept, fresh;
+        fx::build_vortex_grid(kept, std::uint16_t(t));
+        fx::reference::build_vortex_grid(fresh, std::uint16_t(t));
+        ASSERT_EQ(kept.bytes, fresh.bytes) << "tick " << t;
+    }
 }
 
 }  // namespace
