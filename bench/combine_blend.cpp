@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "buffers.h"
 #include "fx/blend.h"
@@ -30,6 +31,31 @@ void BM_CombineScreens(benchmark::State& state) {
 }
 BENCHMARK(BM_CombineScreens<false>)->Name("BM_CombineScreens")->Arg(0)->Arg(2)->Arg(6);
 BENCHMARK(BM_CombineScreens<true>)->Name("BM_CombineScreensReference")->Arg(0)->Arg(2)->Arg(6);
+
+// The photo wall's echo: four screens added above the biases 0, 10, 20 and 30, in one pass or
+// (Separate) in four.
+template <bool Separate>
+void BM_AddScreensAboveBiases(benchmark::State& state) {
+    std::vector<std::unique_ptr<gfx::ScreenBuffer>> echoes;
+    for (std::uint32_t seed = 10; seed < 14; ++seed)
+        echoes.push_back(random_buffer<gfx::ScreenBuffer>(seed));
+    auto destination = random_buffer<gfx::ScreenBuffer>(14);
+    const fx::BiasedScreen sources[] = {
+        {echoes[0].get(), 0}, {echoes[1].get(), 10}, {echoes[2].get(), 20}, {echoes[3].get(), 30}};
+    for (auto _ : state) {
+        if constexpr (Separate) {
+            for (const fx::BiasedScreen& s : sources)
+                fx::combine_screens(fx::CombineMode::kAddAboveBias, *s.screen, *destination,
+                                    s.bias);
+        } else {
+            fx::add_screens_above_biases(sources, 4, *destination, fx::AddOnto::kDestination);
+        }
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_AddScreensAboveBiases<false>)->Name("BM_AddScreensAboveBiases");
+BENCHMARK(BM_AddScreensAboveBiases<true>)->Name("BM_AddScreensAboveBiases_FourCombines");
 
 template <bool Reference>
 void BM_Crossfade(benchmark::State& state) {

@@ -2,8 +2,12 @@
 // frame a tick, with the data files loaded; read against the memcpy yardstick of the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -169,6 +173,10 @@ class ShowClock : public show::Pacing {
     std::uint32_t seen_ = 0;
 };
 
+// Besides the whole run's time a frame: each scene's average and worst frame (counters
+// sNN_avg_us and sNN_worst_us). A frame is one run_frame, drawing to the step after presenting;
+// the drawing a scene throws away when it ends mid-frame counts to it, but only presented frames
+// are counted.
 void BM_ShowWhole(benchmark::State& state) {
     Prepared& p = prepared();
     show::Stage stage = p.stage();
@@ -177,19 +185,39 @@ void BM_ShowWhole(benchmark::State& state) {
         state.SkipWithError("no sync plan beside the soundtrack");
         return;
     }
+    using Clock = std::chrono::steady_clock;
     std::uint32_t frames = 0;
+    std::array<double, show::kLastScene + 1> total{}, worst{};
+    std::array<std::uint32_t, show::kLastScene + 1> shown{};
     for (auto _ : state) {
         p.sync_count = 0;
         p.sync_tick = 0;
         show::Timeline tl;
         ShowClock clock(p, syncs);
         clock.end_at(std::uint16_t(syncs.back() + 700));
-        show::run_show(stage, tl, clock);
+        for (;;) {
+            const int scene = tl.scene;
+            const Clock::time_point start = Clock::now();
+            const show::FrameResult result = show::run_frame(stage, tl, clock);
+            const double us =
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            total[scene] += us;
+            worst[scene] = std::max(worst[scene], us);
+            if (result != show::FrameResult::kSceneEnded) ++shown[scene];
+            if (result == show::FrameResult::kEsc) break;
+        }
         frames += clock.frames;
     }
     state.counters["frames"] = double(frames) / double(state.iterations());
     state.counters["per_frame"] = benchmark::Counter(
         double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (int n = show::kFirstScene; n <= show::kLastScene; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%02d_avg_us", n);
+        state.counters[name] = shown[n] ? total[n] / shown[n] : 0;
+        std::snprintf(name, sizeof name, "s%02d_worst_us", n);
+        state.counters[name] = worst[n];
+    }
 }
 BENCHMARK(BM_ShowWhole)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -156,10 +156,12 @@ void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens&
 }
 
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target) {
-    fx::combine_screens(fx::CombineMode::kAdd, *work_screen[ring[0]], target, 0);
-    fx::combine_screens(fx::CombineMode::kAddAboveBias, *work_screen[ring[1]], target, 10);
-    fx::combine_screens(fx::CombineMode::kAddAboveBias, *work_screen[ring[2]], target, 20);
-    fx::combine_screens(fx::CombineMode::kAddAboveBias, *work_screen[ring[3]], target, 30);
+    // An add is an add above bias 0; the four in one pass.
+    const fx::BiasedScreen echoes[] = {{work_screen[ring[0]], 0},
+                                       {work_screen[ring[1]], 10},
+                                       {work_screen[ring[2]], 20},
+                                       {work_screen[ring[3]], 30}};
+    fx::add_screens_above_biases(echoes, 4, target, fx::AddOnto::kDestination);
 }
 
 void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_constant) {
@@ -264,8 +266,9 @@ std::uint8_t pulse_bias(std::uint16_t t, std::uint16_t origin) {
 
 void pulse_picture(const gfx::ScreenBuffer& picture, gfx::ScreenBuffer& target, std::uint16_t t,
                    std::uint16_t origin) {
-    fx::combine_screens(fx::CombineMode::kCopy, picture, target, 0);
-    fx::combine_screens(fx::CombineMode::kAddAboveBias, picture, target, pulse_bias(t, origin));
+    // The copy and the add in one pass.
+    const fx::BiasedScreen twice[] = {{&picture, 0}, {&picture, pulse_bias(t, origin)}};
+    fx::add_screens_above_biases(twice, 2, target, fx::AddOnto::kFromFirst);
 }
 
 int slide_centre_x(std::uint16_t elapsed) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/simd.h"
 #include "buffers.h"
 #include "fx/blend.h"
 #include "fx/combine.h"
@@ -62,6 +63,51 @@ TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
     fx::combine_screens(fx::CombineMode::kAdd, *source, *added, 0);
     fx::combine_screens(fx::CombineMode::kAddAboveBias, *source, *biased, 0);
     EXPECT_EQ(added->bytes, biased->bytes);
+}
+
+TEST(AddScreensAboveBiases, EveryLevelEqualsTheCallsOneByOne) {
+    std::mt19937 rng(9);
+    std::vector<std::unique_ptr<ScreenBuffer>> screens;
+    for (int i = 0; i < 10; ++i) screens.push_back(random_buffer<ScreenBuffer>(rng));
+    // The echo's four, the pulse's copy and add of one picture, one alone, more than one pass
+    // holds, and a source that is the destination.
+    struct Case {
+        std::vector<int> sources;  // indices into screens; -1 is the destination
+        fx::AddOnto onto;
+    };
+    const Case cases[] = {{{0, 1, 2, 3}, fx::AddOnto::kDestination},
+                          {{4, 4}, fx::AddOnto::kFromFirst},
+                          {{5}, fx::AddOnto::kDestination},
+                          {{5}, fx::AddOnto::kFromFirst},
+                          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, fx::AddOnto::kDestination},
+                          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, fx::AddOnto::kFromFirst},
+                          {{1, -1, 2}, fx::AddOnto::kDestination},
+                          {{-1, 3}, fx::AddOnto::kFromFirst}};
+    for (base::simd::Level level : base::simd::runnable_levels()) {
+        for (const Case& c : cases) {
+            auto fast = random_buffer<ScreenBuffer>(rng);
+            auto slow = std::make_unique<ScreenBuffer>(*fast);
+            std::vector<fx::BiasedScreen> fast_sources, slow_sources;
+            for (int s : c.sources) {
+                const std::uint8_t bias = std::uint8_t(rng() % 3 ? rng() % 64 : 0);
+                fast_sources.push_back({s < 0 ? fast.get() : screens[std::size_t(s)].get(), bias});
+                slow_sources.push_back({s < 0 ? slow.get() : screens[std::size_t(s)].get(), bias});
+            }
+            const int n = int(c.sources.size());
+            fx::detail::add_screens_above_biases(level, fast_sources.data(), n, *fast, c.onto);
+            for (int k = 0; k < n; ++k) {
+                if (k == 0 && c.onto == fx::AddOnto::kFromFirst)
+                    fx::reference::combine_screens(fx::CombineMode::kCopy, *slow_sources[0].screen,
+                                                   *slow, 0);
+                else
+                    fx::reference::combine_screens(fx::CombineMode::kAddAboveBias,
+                                                   *slow_sources[std::size_t(k)].screen, *slow,
+                                                   slow_sources[std::size_t(k)].bias);
+            }
+            ASSERT_EQ(fast->bytes, slow->bytes)
+                << base::simd::level_name(level) << " sources " << n << " onto " << int(c.onto);
+        }
+    }
 }
 
 // One pixel of A and B blended into a destination whose fourth byte is 0x5A.
