@@ -19,6 +19,19 @@ inline int mask_weight(std::uint8_t fourth, std::uint8_t add_bias, std::uint8_t 
 
 namespace reference {
 
+void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                      bool reversed) {
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; ++i) {
+        const int d = reversed ? (256 - distance_map[i]) & 0xFF : distance_map[i];
+        target.bytes[4 * i + 3] = std::uint8_t(std::clamp(2 * d + offset, 0, 255));
+    }
+}
+
+void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+    for (int c = 0; c < count; ++c)
+        pixels[4 * c + 3] = std::uint8_t(start + 2 * std::max(0, std::min(c, end) - begin));
+}
+
 void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                gfx::ScreenBuffer& destination) {
     for (std::size_t p = 0; p < gfx::ScreenBuffer::kBytes; p += 4)
@@ -151,7 +164,73 @@ SUNRISE_TARGET_AVX2 void mask_blend_avx2(const gfx::ScreenBuffer& first,
 
 #endif
 
+#if SUNRISE_SIMD_SSE2
+// Sixteen weights (one byte each) into the fourth bytes of the sixteen pixels at p: each unpack
+// below a zero moves a byte up by one place.
+inline void put_weights(std::uint8_t* p, __m128i weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i lo = _mm_unpacklo_epi8(zero, weights), hi = _mm_unpackhi_epi8(zero, weights);
+    const __m128i fourth[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
+                               _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
+    auto* out = reinterpret_cast<__m128i*>(p);
+    for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128(out + k,
+                         _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out + k), colour), fourth[k]));
+}
+#endif
+
 }  // namespace
+
+void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                      bool reversed) {
+#if SUNRISE_SIMD_SSE2
+    // In 16-bit lanes: 2 d lies in 0..510, so an offset beyond -512 or 256 changes no weight, and
+    // the pack's saturation to bytes is the clamp.
+    const __m128i off = _mm_set1_epi16(std::int16_t(std::clamp(offset, -512, 256)));
+    const __m128i zero = _mm_setzero_si128();
+    std::uint8_t* out = target.bytes.data();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16) {
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distance_map + i));
+        if (reversed) m = _mm_sub_epi8(zero, m);  // (256 - m) mod 256
+        const __m128i lo = _mm_unpacklo_epi8(m, zero), hi = _mm_unpackhi_epi8(m, zero);
+        const __m128i w = _mm_packus_epi16(_mm_add_epi16(_mm_add_epi16(lo, lo), off),
+                                           _mm_add_epi16(_mm_add_epi16(hi, hi), off));
+        put_weights(out + 4 * i, w);
+    }
+#else
+    reference::distance_weights(distance_map, target, offset, reversed);
+#endif
+}
+
+void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+    int c = 0;
+#if SUNRISE_SIMD_SSE2
+    // min(c, end) - begin and the ramp in 16-bit lanes, both limits first brought into the
+    // columns' range, where (begin not being negative) they give the same steps; the mod 256 is
+    // the low byte.
+    const int lo = std::min(begin, count + 1), hi = std::clamp(end, -1, count + 1);
+    const __m128i first = _mm_set1_epi16(std::int16_t(lo)), last = _mm_set1_epi16(std::int16_t(hi));
+    const __m128i base = _mm_set1_epi16(start), low = _mm_set1_epi16(0xFF);
+    const __m128i zero = _mm_setzero_si128();
+    const auto ramp = [&](__m128i columns) {
+        const __m128i steps =
+            _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(columns, last), first), zero);
+        return _mm_and_si128(_mm_add_epi16(base, _mm_add_epi16(steps, steps)), low);
+    };
+    __m128i columns = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i eight = _mm_set1_epi16(8);
+    for (; begin >= 0 && c + 16 <= count; c += 16) {
+        const __m128i a = ramp(columns);
+        columns = _mm_add_epi16(columns, eight);
+        const __m128i b = ramp(columns);
+        columns = _mm_add_epi16(columns, eight);
+        put_weights(pixels + 4 * c, _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; c < count; ++c)
+        pixels[4 * c + 3] = std::uint8_t(start + 2 * std::max(0, std::min(c, end) - begin));
+}
 
 namespace detail {
 const base::simd::Versions<CrossfadeFn> kCrossfadeVersions = {

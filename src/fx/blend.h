@@ -19,8 +19,19 @@ void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::S
 void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
 
-// The plain per-channel loops the two above are checked against.
+// The weights mask_blend reads, written into the fourth bytes of a screen (blue, green and red
+// stay). distance_weights: pixel i gets clamp(2 d + offset, 0, 255) with d = distance_map[i], or,
+// reversed, (256 - distance_map[i]) mod 256. ramp_weights, along a run of count pixels: pixel c
+// gets (start + 2 max(0, min(c, end) - begin)) mod 256, a ramp of 2 a pixel from begin to end.
+void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                      bool reversed);
+void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end);
+
+// The plain per-channel loops the functions above are checked against.
 namespace reference {
+void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                      bool reversed);
+void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end);
 void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                gfx::ScreenBuffer& destination);
 void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fx/blend.h"
 #include "fx/combine.h"
 #include "fx/rotozoom.h"
 #include "gfx/tiles.h"
@@ -231,7 +232,28 @@ void lens_layer(const fx::LensMap& map, const gfx::Texture& texture, gfx::Textur
 
 void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
                    std::int16_t elapsed, DissolveFrom from) {
-    // The weight depends only on the distance byte: one table per frame, one lookup a pixel.
+    fx::distance_weights(distance_map, target, 4 * elapsed - 512, from == DissolveFrom::kCentre);
+}
+
+void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint16_t t) {
+    for (int r = 0; r < kScreenHeight; ++r) {
+        const unsigned k = unsigned(kScreenHeight - r);
+        const int w = (s8(k + t) + s8(4 * k + t)) >> 2;
+        const std::int16_t left = std::int16_t(w - 64 + wipe_edge);
+        const std::int16_t right = std::int16_t(w + 63 + wipe_edge);
+        std::uint8_t a = 0;
+        if (left <= 0) a = std::uint8_t(-left * 2);
+        if (right <= 0) a = 255;
+        // Column c gets a raised by 2 for each column c' < c with left < c' < right: the columns
+        // from max(left + 1, 0) up to min(c, right) - 1.
+        fx::ramp_weights(target.row(r), kScreenWidth, a, std::max(left + 1, 0), right);
+    }
+}
+
+namespace reference {
+
+void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
+                   std::int16_t elapsed, DissolveFrom from) {
     std::array<std::uint8_t, 256> weight;
     for (int m = 0; m < 256; ++m) {
         const int distance = from == DissolveFrom::kCentre ? (256 - m) & 0xFF : m;
@@ -259,6 +281,8 @@ void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint
         }
     }
 }
+
+}  // namespace reference
 
 std::uint8_t pulse_bias(std::uint16_t t, std::uint16_t origin) {
     return std::uint8_t((s8(unsigned(std::uint16_t(t - origin))) >> 3) + 32);

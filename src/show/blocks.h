@@ -115,6 +115,13 @@ void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
 // wide whose left edge lies near wipe_edge - 64, ramping by 2 a column across it.
 void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint16_t t);
 
+// The plain loops the two masks above are checked against.
+namespace reference {
+void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
+                   std::int16_t elapsed, DissolveFrom from);
+void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint16_t t);
+}  // namespace reference
+
 // 11. A picture copied, then added again above a bias that swings from 16 to 47 and back every
 // 256 ticks counted from the origin.
 std::uint8_t pulse_bias(std::uint16_t t, std::uint16_t origin);

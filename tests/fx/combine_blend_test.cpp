@@ -110,6 +110,35 @@ TEST(AddScreensAboveBiases, EveryLevelEqualsTheCallsOneByOne) {
     }
 }
 
+TEST(Weights, EqualThePlainLoopsOnRandomInputs) {
+    std::mt19937 rng(10);
+    std::vector<std::uint8_t> distance(gfx::ScreenBuffer::kPixels);
+    for (auto& d : distance) d = std::uint8_t(rng());
+    auto base = random_buffer<ScreenBuffer>(rng);
+    for (int offset : {-100000, -513, -512, -300, 0, 1, 200, 255, 256, 257, 100000})
+        for (bool reversed : {false, true}) {
+            auto fast = std::make_unique<ScreenBuffer>(*base);
+            auto slow = std::make_unique<ScreenBuffer>(*base);
+            fx::distance_weights(distance.data(), *fast, offset, reversed);
+            fx::reference::distance_weights(distance.data(), *slow, offset, reversed);
+            ASSERT_EQ(fast->bytes, slow->bytes) << "offset " << offset << " reversed " << reversed;
+        }
+    // Limits before, inside and past the run, a negative start among them; runs of every
+    // remainder of the sixteen-pixel step.
+    const int limits[] = {-40000, -300, -2, -1, 0, 1, 15, 16, 160, 318, 319, 320, 321, 500, 40000};
+    for (int count : {320, 1, 15, 16, 17, 33})
+        for (int begin : limits)
+            for (int end : limits) {
+                const std::uint8_t start = std::uint8_t(rng());
+                std::vector<std::uint8_t> fast(std::size_t(count) * 4), slow;
+                for (auto& b : fast) b = std::uint8_t(rng());
+                slow = fast;
+                fx::ramp_weights(fast.data(), count, start, begin, end);
+                fx::reference::ramp_weights(slow.data(), count, start, begin, end);
+                ASSERT_EQ(fast, slow) << count << " pixels from " << begin << " to " << end;
+            }
+}
+
 // One pixel of A and B blended into a destination whose fourth byte is 0x5A.
 struct Pixel {
     int b, g, r, fourth;

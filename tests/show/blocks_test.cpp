@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
+#include "gfx/sine_tables.h"
 #include "show/timeline.h"
 #include "show_fixture.h"
 
@@ -97,6 +100,32 @@ TEST_F(WavyWipe, InsideTheScreenTheBandRampsBy2From0To252) {
             const int step = weight_at(target, x, y) - weight_at(target, x - 1, y);
             ASSERT_TRUE(step == 0 || step == 2) << x << ", " << y;
         }
+    }
+}
+
+TEST(Masks, EqualTheirPlainLoopsOnRandomInputs) {
+    gfx::init_trig_tables();
+    std::mt19937 rng(21);
+    std::vector<std::uint8_t> distance(gfx::ScreenBuffer::kPixels);
+    for (auto& d : distance) d = std::uint8_t(rng());
+    auto base = std::make_unique<ScreenBuffer>();
+    for (auto& b : base->bytes) b = std::uint8_t(rng());
+    for (int elapsed : {-32768, -300, -5, 0, 1, 33, 96, 127, 128, 191, 192, 500, 32767}) {
+        for (DissolveFrom from : {DissolveFrom::kEdges, DissolveFrom::kCentre}) {
+            auto fast = std::make_unique<ScreenBuffer>(*base),
+                 slow = std::make_unique<ScreenBuffer>(*base);
+            show::dissolve_mask(distance.data(), *fast, std::int16_t(elapsed), from);
+            show::reference::dissolve_mask(distance.data(), *slow, std::int16_t(elapsed), from);
+            ASSERT_EQ(fast->bytes, slow->bytes) << "dissolve after " << elapsed;
+        }
+    }
+    for (int edge : {-32768, -700, -130, -64, -63, 0, 1, 100, 318, 319, 320, 446, 576, 32767}) {
+        const std::uint16_t t = std::uint16_t(rng());
+        auto fast = std::make_unique<ScreenBuffer>(*base),
+             slow = std::make_unique<ScreenBuffer>(*base);
+        show::wavy_wipe_mask(*fast, std::int16_t(edge), t);
+        show::reference::wavy_wipe_mask(*slow, std::int16_t(edge), t);
+        ASSERT_EQ(fast->bytes, slow->bytes) << "wipe at " << edge << ", tick " << t;
     }
 }
 
