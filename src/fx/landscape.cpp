@@ -76,6 +76,124 @@ void fill_fast(std::uint8_t* screen, int left, int top, int right, int bottom,
     }
 }
 
+#if SUNRISE_SIMD_AVX2
+// A rectangle of one value, left < right and top < bottom on screen: each row in whole registers
+// of eight pixels, the last one overlapping the one before (the value is the same), and rows
+// narrower than eight in two overlapping stores of four, two or one.
+SUNRISE_TARGET_AVX2 inline void fill_avx2(std::uint8_t* screen, int left, int top, int right,
+                                          int bottom, std::uint32_t value) {
+    const int width = right - left;
+    std::uint8_t* p = screen + (top * kW + left) * 4;
+    const __m256i v8 = _mm256_set1_epi32(int(value));
+    const __m128i v4 = _mm256_castsi256_si128(v8);
+    for (int y = top; y < bottom; ++y, p += kW * 4) {
+        if (width >= 8) {
+            int x = 0;
+            for (; x + 8 < width; x += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), v8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + (width - 8) * 4), v8);
+        } else if (width >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (width - 4) * 4), v4);
+        } else if (width >= 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v4);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + (width - 2) * 4), v4);
+        } else {
+            std::memcpy(p, &value, 4);
+        }
+    }
+}
+
+// One row of at most 255 cells (J <= 127, so that its columns 128 - J .. 128 + J need no wrap)
+// eight cells a step: every cell's rectangle and whether it shows are worked out first, with the
+// same divisions as the other path, then the cells that show are filled in their order.
+struct RowOfCells {
+    int z, z_near, w, J, r;
+};
+
+SUNRISE_TARGET_AVX2 inline __m256i load32(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+// Eight bytes as eight 32-bit lanes.
+SUNRISE_TARGET_AVX2 inline __m256i bytes(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h,
+                                       const std::uint8_t* colour, const RowOfCells& row, int eye,
+                                       int cx, int cy) {
+    constexpr int kRoom = 256 + 16;
+    // The row's heights and, per column, the lowest of the nearer row's three around it, as the
+    // map lies in memory (a step past a row's end goes on in the next): padded so that whole
+    // registers may be read past column 255.
+    alignas(32) std::uint8_t own[kRoom], lowest[kRoom];
+    alignas(32) std::uint8_t nearer[kRoom + 32];
+    const int base = row.r * 256;
+    std::memcpy(own, h + base, 256);
+    std::memset(own + 256, 0, kRoom - 256);
+    for (int x = -1; x <= 256; ++x) nearer[x + 1] = h[(base - 256 + x) & 0xFFFF];
+    for (int x = 0; x < 256; x += 32)
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(lowest + x),
+            _mm256_min_epu8(_mm256_min_epu8(load32(nearer + x), load32(nearer + x + 1)),
+                            load32(nearer + x + 2)));
+    std::memset(lowest + 256, 0, kRoom - 256);
+
+    const int cells = 2 * row.J + 1, first = 128 - row.J;
+    alignas(32) int lefts[256], tops[256], rights[256], bottoms[256];
+    std::uint32_t shows[8] = {};
+    const __m256 zf = _mm256_set1_ps(float(row.z)), znf = _mm256_set1_ps(float(row.z_near));
+    const __m256i eye8 = _mm256_set1_epi32(eye), cy8 = _mm256_set1_epi32(cy);
+    const __m256i cx8 = _mm256_set1_epi32(cx), w8 = _mm256_set1_epi32(row.w);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i kh = _mm256_set1_epi32(kH), kw = _mm256_set1_epi32(kW);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int k = 0; k < cells; k += 8) {
+        const __m256i top_num =
+            _mm256_slli_epi32(_mm256_sub_epi32(eye8, bytes(own + first + k)), 8);
+        const __m256i bottom_num =
+            _mm256_slli_epi32(_mm256_sub_epi32(eye8, bytes(lowest + first + k)), 8);
+        const __m256i y_top = _mm256_add_epi32(
+            cy8, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(top_num), zf)));
+        const __m256i y_bottom = _mm256_add_epi32(
+            cy8, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(bottom_num), znf)));
+        // q(j) = 4096 j / z truncated; negative j truncate towards zero alike.
+        const __m256i j = _mm256_add_epi32(lanes, _mm256_set1_epi32(k - row.J));
+        const __m256i q =
+            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(j, 12)), zf));
+        const __m256i left = _mm256_sub_epi32(_mm256_add_epi32(cx8, q), w8);
+        const __m256i right = _mm256_add_epi32(_mm256_add_epi32(cx8, q), w8);
+        const __m256i top = _mm256_min_epi32(y_top, y_bottom);
+        const __m256i bottom = _mm256_max_epi32(y_top, y_bottom);
+        // Shows: some height, at least one column on screen (w >= 1, so left < right; a right
+        // edge at 0 leaves none), and a cell of the row at all.
+        __m256i hidden = _mm256_cmpeq_epi32(top, bottom);
+        hidden = _mm256_or_si256(
+            hidden, _mm256_cmpgt_epi32(top, _mm256_sub_epi32(kh, _mm256_set1_epi32(1))));
+        hidden = _mm256_or_si256(hidden, _mm256_cmpgt_epi32(zero, bottom));
+        hidden = _mm256_or_si256(
+            hidden, _mm256_cmpgt_epi32(left, _mm256_sub_epi32(kw, _mm256_set1_epi32(1))));
+        hidden = _mm256_or_si256(hidden, _mm256_cmpgt_epi32(_mm256_set1_epi32(1), right));
+        hidden = _mm256_or_si256(hidden,
+                                 _mm256_cmpgt_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(k)),
+                                                    _mm256_set1_epi32(cells - 1)));
+        shows[k / 32] |= std::uint32_t(~_mm256_movemask_ps(_mm256_castsi256_ps(hidden)) & 0xFF)
+                         << (k % 32);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lefts + k), _mm256_max_epi32(left, zero));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rights + k), _mm256_min_epi32(right, kw));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tops + k), _mm256_max_epi32(top, zero));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bottoms + k), _mm256_min_epi32(bottom, kh));
+    }
+    const std::uint32_t* colours = reinterpret_cast<const std::uint32_t*>(colour) + base + first;
+    for (int word = 0; word * 32 < cells; ++word) {
+        for (std::uint32_t bits = shows[word]; bits != 0; bits &= bits - 1) {
+            const int k = word * 32 + __builtin_ctz(bits);
+            fill_avx2(screen, lefts[k], tops[k], rights[k], bottoms[k], colours[k]);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void fill_rect_clipped(gfx::ScreenBuffer& destination, int x0, int y0, int x1, int y1,
@@ -97,9 +215,12 @@ void project_voxel_cell(gfx::ScreenBuffer& destination, const gfx::Projection& p
     fill_rect_clipped(destination, x_left, y_top, x_right, y_bottom, value);
 }
 
-void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
-                          const gfx::Texture& colours, LandscapeParams& params,
-                          const gfx::Projection& projection) {
+namespace {
+
+void draw_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
+                    const gfx::ByteMap& heights, const gfx::Texture& colours,
+                    LandscapeParams& params, const gfx::Projection& projection) {
+    [[maybe_unused]] const bool use_avx2 = level >= base::simd::Level::kAvx2;
     const int eye = follow_terrain(heights, params);
     const std::uint8_t* h = heights.bytes.data();
     const std::uint8_t* colour = colours.bytes.data();
@@ -124,6 +245,12 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
             }
             continue;
         }
+#if SUNRISE_SIMD_AVX2
+        if (use_avx2 && J <= 127) {
+            draw_row_avx2(screen, h, colour, {z, z_near, w, J, r}, eye, cx, cy);
+            continue;
+        }
+#endif
         // The row's vertical numerators first, then all their divisions four at a time, then
         // the fills. Single-precision division truncated gives exactly the integer quotient:
         // every numerator here is below 2^24 in size (256 * (16-bit eye - byte), 4096 * J), so
@@ -173,6 +300,23 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
         }
     }
 }
+
+}  // namespace
+
+void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
+                          const gfx::Texture& colours, LandscapeParams& params,
+                          const gfx::Projection& projection) {
+    draw_landscape(base::simd::best_level(), destination, heights, colours, params, projection);
+}
+
+namespace detail {
+void draw_voxel_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
+                          const gfx::ByteMap& heights, const gfx::Texture& colours,
+                          LandscapeParams& params, const gfx::Projection& projection) {
+    draw_landscape(std::min(level, base::simd::best_level()), destination, heights, colours, params,
+                   projection);
+}
+}  // namespace detail
 
 namespace reference {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/simd.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -39,6 +40,13 @@ void project_voxel_cell(gfx::ScreenBuffer& destination, const gfx::Projection& p
 void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
                           const gfx::Texture& colours, LandscapeParams& params,
                           const gfx::Projection& projection);
+
+// draw_voxel_landscape at a chosen level, for the tests.
+namespace detail {
+void draw_voxel_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
+                          const gfx::ByteMap& heights, const gfx::Texture& colours,
+                          LandscapeParams& params, const gfx::Projection& projection);
+}  // namespace detail
 
 namespace reference {
 void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 
+#include "base/simd.h"
 #include "buffers.h"
 
 namespace {
@@ -263,20 +264,27 @@ TEST(VoxelLandscape, EqualsReferenceOnRandomInputs) {
         {160, 0, {}, 256},
         {200, 500, {}, 256},
         {160, 128, {160, 100, 1000}, 256},
+        {160, 128, {-90, 30, -256}, 256},   // cells cut at the left edge
+        {160, 128, {400, 250, -256}, 256},  // and at the right and the bottom
+        {90, 220, {}, 256},                 // rows of more than 255 cells
     };
-    for (const auto& c : cases) {
-        auto heights = std::make_unique<ByteMap>();
-        for (auto& b : heights->bytes) b = std::uint8_t(rng() % c.roughness);
-        const std::uint16_t position = std::uint16_t(rng());
-        LandscapeParams pa{position, c.camera, c.depth}, pb = pa;
-        auto fast = std::make_unique<ScreenBuffer>();
-        for (auto& b : fast->bytes) b = std::uint8_t(rng());
-        auto slow = std::make_unique<ScreenBuffer>(*fast);
-        fx::draw_voxel_landscape(*fast, *heights, *colours, pa, c.projection);
-        fx::reference::draw_voxel_landscape(*slow, *heights, *colours, pb, c.projection);
-        EXPECT_EQ(pa.camera_height, pb.camera_height);
-        EXPECT_EQ(fast->bytes, slow->bytes)
-            << "camera " << c.camera << " depth " << c.depth << " eye_z " << c.projection.eye_z;
+    for (base::simd::Level level : base::simd::runnable_levels()) {
+        for (const auto& c : cases) {
+            auto heights = std::make_unique<ByteMap>();
+            for (auto& b : heights->bytes) b = std::uint8_t(rng() % c.roughness);
+            // Map rows 0 and 255 side by side now and then: the nearer row wraps round the map.
+            const std::uint16_t position = std::uint16_t(rng() % 4 ? rng() : 255 - rng() % 3);
+            LandscapeParams pa{position, c.camera, c.depth}, pb = pa;
+            auto fast = std::make_unique<ScreenBuffer>();
+            for (auto& b : fast->bytes) b = std::uint8_t(rng());
+            auto slow = std::make_unique<ScreenBuffer>(*fast);
+            fx::detail::draw_voxel_landscape(level, *fast, *heights, *colours, pa, c.projection);
+            fx::reference::draw_voxel_landscape(*slow, *heights, *colours, pb, c.projection);
+            EXPECT_EQ(pa.camera_height, pb.camera_height);
+            EXPECT_EQ(fast->bytes, slow->bytes)
+                << base::simd::level_name(level) << " camera " << c.camera << " depth " << c.depth
+                << " eye_z " << c.projection.eye_z;
+        }
     }
 }
 
