@@ -12,6 +12,7 @@
 #include "gfx/plane.h"
 #include "gfx/sine_tables.h"
 #include "gfx/texture_gen.h"
+#include "gfx/texture_grey.h"
 #include "gfx/tiles.h"
 #include "gfx/types.h"
 
@@ -91,6 +92,23 @@ void BM_Gfx_SubtractColourRunScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_Gfx_SubtractColourRunScreen<false>)->Name("BM_Gfx_SubtractColourRunScreen");
 BENCHMARK(BM_Gfx_SubtractColourRunScreen<true>)->Name("BM_Gfx_SubtractColourRunScreenReference");
+
+// The last scene's height map from its turned colour map: reads a texture, writes a byte map.
+template <bool Reference>
+void BM_Gfx_TextureToGrey(benchmark::State& state) {
+    auto texture = testing_support::random_buffer<gfx::Texture>(21);
+    auto grey = std::make_unique<gfx::ByteMap>();
+    for (auto _ : state) {
+        if constexpr (Reference)
+            gfx::reference::texture_to_grey(*texture, *grey);
+        else
+            gfx::texture_to_grey(*texture, *grey);
+        benchmark::DoNotOptimize(grey->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_TextureToGrey<false>)->Name("BM_Gfx_TextureToGrey");
+BENCHMARK(BM_Gfx_TextureToGrey<true>)->Name("BM_Gfx_TextureToGreyReference");
 
 void BM_Gfx_RenderPlane150Rows(benchmark::State& state) {
     auto table = std::make_unique<gfx::PlaneTable>();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -24,6 +25,23 @@ TEST(TextureToGrey, AveragesChannelsTruncatingAndIgnoresFourthByte) {
     gfx::texture_to_grey(*tex, *grey);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(*grey->at(int(i) * 37, int(i) * 11), cases[i].grey) << "case " << i;
+}
+
+TEST(TextureToGrey, EveryLevelEqualsThePlainLoop) {
+    std::mt19937 rng(5);
+    // Any bytes, and the brightest ones, where the sums reach 765.
+    for (unsigned from : {0u, 250u}) {
+        auto tex = std::make_unique<gfx::Texture>();
+        for (auto& b : tex->bytes) b = std::uint8_t(from + rng() % (256 - from));
+        auto slow = std::make_unique<gfx::ByteMap>();
+        gfx::reference::texture_to_grey(*tex, *slow);
+        for (base::simd::Level level : base::simd::runnable_levels()) {
+            auto fast = std::make_unique<gfx::ByteMap>();
+            gfx::detail::texture_to_grey(level, *tex, *fast);
+            EXPECT_EQ(fast->bytes, slow->bytes)
+                << base::simd::level_name(level) << " from " << from;
+        }
+    }
 }
 
 }  // namespace
