@@ -124,6 +124,8 @@ OpContext context(const SpriteParams& params) {
 // A row's texels are fetched into a buffer of whole pixels first, then combined with the screen
 // row in a second loop that has no gather in it.
 constexpr int kMaxColumns = kScreenW;
+// Sprites at most this wide take the one-pass loops.
+constexpr int kNarrow = 24;
 using TexelRow = std::array<std::uint32_t, kMaxColumns>;
 
 // Combines `count` fetched texels with the screen pixels at `out`.
@@ -232,6 +234,37 @@ void combine_sse2(const std::uint32_t* texels, std::uint8_t* out, int count, con
 }
 #endif
 
+#if SUNRISE_SIMD_SSE2
+// The same for a narrow sprite (the particles' nine pixels), the texels loaded straight into
+// the registers: a row buffer read back at once would wait on its small stores.
+template <class Op, bool Keyed>
+void combine_fetched_sse2(const std::uint32_t* texel_row, const std::uint8_t* column,
+                          std::uint8_t* out, int count, const OpContext& c) {
+    const __m128i colour = _mm_set1_epi32(int(kColour));
+    const __m128i key = _mm_set1_epi32(int(c.key));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i t =
+            _mm_setr_epi32(int(texel_row[column[x]]), int(texel_row[column[x + 1]]),
+                           int(texel_row[column[x + 2]]), int(texel_row[column[x + 3]]));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
+        __m128i write = colour;
+        if constexpr (Keyed)
+            write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
+        const __m128i n = Op::apply(t, d, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                         _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
+    }
+    for (; x < count; ++x) {
+        const std::uint32_t t = texel_row[column[x]];
+        if (Keyed && (t & kColour) == c.key) continue;
+        const std::uint32_t d = load_pixel(out + x * 4);
+        const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
+        store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
+    }
+}
+#endif
+
 #if SUNRISE_SIMD_AVX2
 template <class Op, bool Keyed>
 SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t* out, int count,
@@ -275,6 +308,23 @@ CombineSet combine_set(Level level) {
             combine_portable<op_add>,   combine_portable<keyed<op_add>>,
             combine_portable<op_sub>,   combine_portable<keyed<op_sub>>,
             combine_portable<op_blend>, combine_portable<keyed<op_blend>>};
+}
+
+// The one-pass loops of narrow sprites, in the order of PixelOp (none at the portable level).
+using CombineFetchedFn = void (*)(const std::uint32_t* texel_row, const std::uint8_t* column,
+                                  std::uint8_t* out, int count, const OpContext& c);
+using CombineFetchedSet = std::array<CombineFetchedFn, 8>;
+
+CombineFetchedSet combine_fetched_set(Level level) {
+#if SUNRISE_SIMD_SSE2
+    if (level >= Level::kSse2)
+        return {combine_fetched_sse2<Copy, false>,  combine_fetched_sse2<Copy, true>,
+                combine_fetched_sse2<Add, false>,   combine_fetched_sse2<Add, true>,
+                combine_fetched_sse2<Sub, false>,   combine_fetched_sse2<Sub, true>,
+                combine_fetched_sse2<Blend, false>, combine_fetched_sse2<Blend, true>};
+#endif
+    (void)level;
+    return {};
 }
 
 // ---- Fetching ----
@@ -352,6 +402,7 @@ void fetch_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, std::ui
 // The loops of one level.
 struct LevelLoops {
     CombineSet combine;
+    CombineFetchedSet combine_fetched;
     FetchRowFn fetch_row;
     FetchTurnedFn fetch_turned;
 };
@@ -359,7 +410,8 @@ struct LevelLoops {
 // The texels are fetched one by one at every level: the processor's gather instructions measured
 // slower here than single loads.
 LevelLoops loops_at(Level level) {
-    LevelLoops loops{combine_set(level), fetch_row_portable, fetch_turned_portable};
+    LevelLoops loops{combine_set(level), combine_fetched_set(level), fetch_row_portable,
+                     fetch_turned_portable};
 #if SUNRISE_SIMD_SSE2
     if (level >= Level::kSse2) loops.fetch_turned = fetch_turned_sse2;
 #endif
@@ -386,9 +438,16 @@ void draw_sprite(Level level, const gfx::Texture& source, gfx::ScreenBuffer& des
     const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
     std::array<std::uint8_t, kMaxColumns> column;
     column_texels(pl, params.zoom_x, column.data());
-    alignas(32) TexelRow texels;
     const std::uint32_t* words = texel_words(source);
     std::uint16_t v = pl.v_start;
+    const CombineFetchedFn narrow = loops.combine_fetched[std::size_t(params.pixel_op) & 7];
+    if (narrow != nullptr && pl.width <= kNarrow) {
+        for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y))
+            narrow(words + (v >> 8) * 256, column.data(), destination.at(pl.left, pl.top + r),
+                   pl.width, c);
+        return;
+    }
+    alignas(32) TexelRow texels;
     for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
         loops.fetch_row(words + (v >> 8) * 256, column.data(), pl.width, texels.data());
         combine(texels.data(), destination.at(pl.left, pl.top + r), pl.width, c);
