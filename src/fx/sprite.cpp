@@ -358,14 +358,15 @@ struct TurnedColumns {
 };
 
 using FetchTurnedFn = void (*)(const std::uint32_t* texels, std::uint16_t u_row,
-                               std::uint16_t v_row, const TurnedColumns& columns, int count,
-                               std::uint32_t* out);
+                               std::uint16_t v_row, const std::uint16_t* u_part,
+                               const std::uint16_t* v_part, int count, std::uint32_t* out);
 
 void fetch_turned_portable(const std::uint32_t* texels, std::uint16_t u_row, std::uint16_t v_row,
-                           const TurnedColumns& columns, int count, std::uint32_t* out) {
+                           const std::uint16_t* u_part, const std::uint16_t* v_part, int count,
+                           std::uint32_t* out) {
     for (int x = 0; x < count; ++x) {
-        const std::uint16_t u = std::uint16_t(u_row + columns.u_part[x]);
-        const std::uint16_t v = std::uint16_t(v_row + columns.v_part[x]);
+        const std::uint16_t u = std::uint16_t(u_row + u_part[x]);
+        const std::uint16_t v = std::uint16_t(v_row + v_part[x]);
         out[x] = texels[(v & 0xFF00) | (u >> 8)];
     }
 }
@@ -373,16 +374,17 @@ void fetch_turned_portable(const std::uint32_t* texels, std::uint16_t u_row, std
 #if SUNRISE_SIMD_SSE2
 // Eight indices at a time in 16-bit lanes, the texels loaded one by one.
 void fetch_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, std::uint16_t v_row,
-                       const TurnedColumns& columns, int count, std::uint32_t* out) {
+                       const std::uint16_t* u_part, const std::uint16_t* v_part, int count,
+                       std::uint32_t* out) {
     const __m128i u0 = _mm_set1_epi16(std::int16_t(u_row)),
                   v0 = _mm_set1_epi16(std::int16_t(v_row));
     const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
     int x = 0;
     for (; x + 8 <= count; x += 8) {
-        const __m128i u = _mm_add_epi16(
-            u0, _mm_load_si128(reinterpret_cast<const __m128i*>(columns.u_part.data() + x)));
-        const __m128i v = _mm_add_epi16(
-            v0, _mm_load_si128(reinterpret_cast<const __m128i*>(columns.v_part.data() + x)));
+        const __m128i u =
+            _mm_add_epi16(u0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_part + x)));
+        const __m128i v =
+            _mm_add_epi16(v0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_part + x)));
         const __m128i index = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
         const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
         const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
@@ -392,8 +394,8 @@ void fetch_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, std::ui
         out[x + 6] = texels[(b >> 32) & 0xFFFF], out[x + 7] = texels[b >> 48];
     }
     for (; x < count; ++x) {
-        const std::uint16_t u = std::uint16_t(u_row + columns.u_part[x]);
-        const std::uint16_t v = std::uint16_t(v_row + columns.v_part[x]);
+        const std::uint16_t u = std::uint16_t(u_row + u_part[x]);
+        const std::uint16_t v = std::uint16_t(v_row + v_part[x]);
         out[x] = texels[(v & 0xFF00) | (u >> 8)];
     }
 }
@@ -494,18 +496,27 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
     // first: in rectangle row ty - y0 + ((tx - x0) >> 8), column (tx - x0) & 255.
     const int x0 = rect.first & 255, y0 = rect.first >> 8;
     const RotationSetup& s = rect.setup;
-    auto turned = std::make_unique<TurnedColumns>();
-    bool all_own_row = true;
+    TurnedColumns turned;
+    // The columns fall into runs alike: turned on the texel's own row, on the row above, or not
+    // turned at all; a row fetches each run at once.
+    struct Run {
+        int begin, end, part;
+    };
+    std::array<Run, kMaxColumns> runs;
+    int run_count = 0;
     for (int k = 0; k < pl.width; ++k) {
         const int along = column[k] - x0;
         const int c_in = along & 255;
         const bool above = along < 0;
         const std::uint16_t back = above ? std::uint16_t(s.du_dy) : 0;
         const std::uint16_t back_v = above ? std::uint16_t(s.dv_dy) : 0;
-        turned->u_part[k] = std::uint16_t(c_in * s.du_dx - back);
-        turned->v_part[k] = std::uint16_t(c_in * s.dv_dx - back_v);
-        turned->lower[k] = c_in < rect.width ? (above ? 2 : 1) : 0;
-        all_own_row = all_own_row && turned->lower[k] == 1;
+        turned.u_part[k] = std::uint16_t(c_in * s.du_dx - back);
+        turned.v_part[k] = std::uint16_t(c_in * s.dv_dx - back_v);
+        const int part = c_in < rect.width ? (above ? 2 : 1) : 0;
+        if (run_count > 0 && runs[run_count - 1].part == part)
+            runs[run_count - 1].end = k + 1;
+        else
+            runs[run_count++] = {k, k + 1, part};
     }
     alignas(32) TexelRow texels;
     const std::uint32_t* words = texel_words(source);
@@ -516,23 +527,20 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
         const int own = ty - y0;  // the rectangle row of the columns that are not above
         const bool own_in = own >= 0 && own < rect.rows;
         const bool above_in = own - 1 >= 0 && own - 1 < rect.rows;
-        std::uint8_t* out = destination.at(pl.left, pl.top + r);
-        if (!own_in && !above_in) {
-            loops.fetch_row(backdrop + ty * 256, column.data(), pl.width, texels.data());
-            combine(texels.data(), out, pl.width, c);
-            continue;
-        }
         const std::uint16_t u_row = std::uint16_t(s.u_start + own * s.du_dy);
         const std::uint16_t v_row = std::uint16_t(s.v_start + own * s.dv_dy);
-        loops.fetch_turned(words, u_row, v_row, *turned, pl.width, texels.data());
-        if (!(all_own_row && own_in)) {
-            for (int k = 0; k < pl.width; ++k) {
-                const int part = turned->lower[k];
-                const bool inside = (part == 1 && own_in) || (part == 2 && above_in);
-                if (!inside) texels[k] = backdrop[ty * 256 + column[k]];
-            }
+        for (int n = 0; n < run_count; ++n) {
+            const Run& run = runs[n];
+            const bool inside = (run.part == 1 && own_in) || (run.part == 2 && above_in);
+            if (inside)
+                loops.fetch_turned(words, u_row, v_row, turned.u_part.data() + run.begin,
+                                   turned.v_part.data() + run.begin, run.end - run.begin,
+                                   texels.data() + run.begin);
+            else
+                loops.fetch_row(backdrop + ty * 256, column.data() + run.begin, run.end - run.begin,
+                                texels.data() + run.begin);
         }
-        combine(texels.data(), out, pl.width, c);
+        combine(texels.data(), destination.at(pl.left, pl.top + r), pl.width, c);
     }
 }
 
