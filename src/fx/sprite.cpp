@@ -274,11 +274,14 @@ SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t*
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i t = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + x));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
         __m256i write = colour;
-        if constexpr (Keyed)
+        if constexpr (Keyed) {
             write =
                 _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
+            // Eight transparent texels leave the screen as it is.
+            if (_mm256_testz_si256(write, write)) continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
         const __m256i n = Op::apply(t, d, c);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
                             _mm256_blendv_epi8(d, n, write));
