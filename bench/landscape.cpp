@@ -38,6 +38,27 @@ void BM_VoxelLandscape(benchmark::State& state) {
     per_pixel(state, 64000);
 }
 BENCHMARK(BM_VoxelLandscape<false>)->Name("BM_VoxelLandscape");
+
+// The same with bands of columns over a pool of state.range(0) threads.
+void BM_VoxelLandscape_Strips(benchmark::State& state) {
+    auto colours = random_buffer<gfx::Texture>(12);
+    gfx::blur_texture(*colours, *colours, 8);
+    auto heights = std::make_unique<gfx::ByteMap>();
+    for (int i = 0; i < 65536; ++i) {
+        const std::uint8_t* p = colours->bytes.data() + i * 4;
+        heights->bytes[i] = std::uint8_t((p[0] + p[1] + p[2]) / 3);
+    }
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    const gfx::Strips strips(int(state.range(0)));
+    std::uint16_t position = 0;
+    for (auto _ : state) {
+        fx::LandscapeParams p{position++, 160, 128};
+        fx::draw_voxel_landscape(*screen, *heights, *colours, p, gfx::Projection{}, strips);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, 64000);
+}
+BENCHMARK(BM_VoxelLandscape_Strips)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_VoxelLandscape<true>)->Name("BM_VoxelLandscape_Reference");
 
 }  // namespace

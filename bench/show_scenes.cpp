@@ -39,8 +39,8 @@ struct Prepared {
         gfx::RandomState random;
         core::prepare_assets(machine.platform, buffers, assets, random);
     }
-    show::Stage stage() {
-        return {buffers, assets, frame, projection, sync_count, sync_tick, tweak_y};
+    show::Stage stage(const gfx::Strips& strips = gfx::Strips::serial()) {
+        return {buffers, assets, frame, projection, sync_count, sync_tick, tweak_y, strips};
     }
 };
 
@@ -107,7 +107,8 @@ std::uint16_t mid_sync_tick(int scene) {
 
 void BM_ShowScene(benchmark::State& state) {
     Prepared& p = prepared();
-    show::Stage stage = p.stage();
+    const gfx::Strips strips(int(state.range(1)));
+    show::Stage stage = p.stage(strips);
     const int scene = int(state.range(0));
     const show::Timeline start = mid_scene(scene);
     StillPacing pacing(kTick);
@@ -122,7 +123,11 @@ void BM_ShowScene(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(scene) + " " + show::scene(scene).name);
 }
-BENCHMARK(BM_ShowScene)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
+// Arguments: the scene, and the threads its strips are spread over.
+BENCHMARK(BM_ShowScene)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 20, 1), {1, 4}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The soundtrack's sync commands, in ticks, from the plan the music tool writes beside it.
 std::vector<std::uint16_t> sync_ticks() {
@@ -179,7 +184,8 @@ class ShowClock : public show::Pacing {
 // are counted.
 void BM_ShowWhole(benchmark::State& state) {
     Prepared& p = prepared();
-    show::Stage stage = p.stage();
+    const gfx::Strips strips(int(state.range(0)));
+    show::Stage stage = p.stage(strips);
     const std::vector<std::uint16_t> syncs = sync_ticks();
     if (syncs.size() != 14) {
         state.SkipWithError("no sync plan beside the soundtrack");
@@ -219,6 +225,14 @@ void BM_ShowWhole(benchmark::State& state) {
         state.counters[name] = worst[n];
     }
 }
-BENCHMARK(BM_ShowWhole)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Argument 0: the threads the frames' strips are spread over (1: the show on one core).
+BENCHMARK(BM_ShowWhole)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -61,4 +61,19 @@ void BM_DrawUVShadeGrid(benchmark::State& state) {
 BENCHMARK(BM_DrawUVShadeGrid<false>)->Name("BM_DrawUVShadeGrid");
 BENCHMARK(BM_DrawUVShadeGrid<true>)->Name("BM_DrawUVShadeGridReference");
 
+// The plain grid with its rows of blocks spread over a pool of state.range(0) threads. Pinned to
+// one core, more threads only show the cost of handing out the strips.
+void BM_DrawUVGrid_Strips(benchmark::State& state) {
+    auto grid = smooth_grid<fx::UVGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    const gfx::Strips strips(int(state.range(0)));
+    for (auto _ : state) {
+        fx::draw_uv_grid(*grid, *screen, *texture, strips);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVGrid_Strips)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
 }  // namespace

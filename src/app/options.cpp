@@ -57,6 +57,12 @@ const OptionEntry kOptions[] = {
          r.options.ticks = parse_uint(v);
          return r.options.ticks.has_value();
      }},
+    {"--threads", "N", "spread each frame's work over N threads (same pictures)", "1 to 64",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         r.options.threads = n && *n >= 1 && *n <= 64 ? std::optional<int>(int(*n)) : std::nullopt;
+         return r.options.threads.has_value();
+     }},
     {"--nosound", "", "play no sound (the music still drives the show)", "",
      [](ParseResult& r, const std::string&) { return r.options.nosound = true; }},
     {"--module", "FILE", "play FILE in place of tortilla.xm", "",
@@ -223,6 +229,7 @@ core::DemoSettings demo_settings(const Options& o) {
     if (!o.palette.empty()) s.answers.palette = o.palette == "rgb" ? 1 : 2;
     s.module_file = o.module_file;
     s.tick_limit = o.ticks;
+    s.threads = o.threads.value_or(1);
     return s;
 }
 

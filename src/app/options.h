@@ -18,6 +18,7 @@ struct Options {
     std::string data_dir;      // --data DIR; empty: SUNRISE_DATA, data/ beside the program, cwd
     std::optional<std::uint32_t> ticks;  // --ticks N: the first key poll at or after tick N is Esc
     bool nosound = false;                // no sound device ("No sound"); the sequencer still runs
+    std::optional<int> threads;          // --threads N; unset: the default of the run's kind
     // Music
     std::string module_file;  // --module FILE in place of "tortilla.xm"
     std::string wav_file;     // --wav FILE (with --headless): the soundtrack as played

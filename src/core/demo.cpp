@@ -50,9 +50,12 @@ void allocate_buffers(platform::Console& c, Buffers& b) {
 Demo::Demo(platform::Platform& platform, const DemoSettings& settings)
     : platform(platform),
       settings(settings),
+      strips(settings.threads),
       video_console(platform.console, platform.keyboard),
       video(platform.machine, video_console, settings.video, settings.answers),
-      pacing(platform, video, settings.tick_limit) {}
+      pacing(platform, video, settings.tick_limit) {
+    video.strips = &strips;
+}
 
 void Demo::prepare() {
     // 1. Keys typed before the start are not taken for a frame's key.

@@ -9,6 +9,7 @@
 #include "core/buffers.h"
 #include "core/frame.h"
 #include "gfx/random.h"
+#include "gfx/strips.h"
 #include "gfx/types.h"
 #include "platform/platform.h"
 #include "video/video.h"
@@ -23,6 +24,9 @@ struct DemoSettings {
     std::string module_file;
     // The first key poll at or after this tick ends the show as Esc would.
     std::optional<std::uint32_t> tick_limit;
+    // Threads the frames' strips of work (and the presentation's conversion) are spread over,
+    // the program's own included; the pictures are the same with any number.
+    int threads = 1;
 };
 
 // Everything the show draws with and the machine it runs on. Failures of the start-up end the
@@ -53,6 +57,7 @@ class Demo {
     gfx::RandomState random_state;
     // The projection centre and eye distance the landscape and the point cloud share.
     gfx::Projection projection;
+    gfx::Strips strips;
     video::PlatformConsole video_console;
     video::Engine video;
     FramePacing pacing;

@@ -6,6 +6,7 @@
 
 #include "base/simd.h"
 #include "gfx/blur_lanes.h"
+#include "gfx/strips.h"
 
 namespace fx {
 
@@ -358,7 +359,8 @@ void blur_screen_at(Level level, const gfx::ScreenBuffer& source, gfx::ScreenBuf
 }
 
 void blur_screen_masked_at(Level level, const gfx::ScreenBuffer& source,
-                           gfx::ScreenBuffer& destination, const gfx::ScreenBuffer& key) {
+                           gfx::ScreenBuffer& destination, const gfx::ScreenBuffer& key,
+                           const gfx::Strips& strips = gfx::Strips::serial()) {
     const std::uint8_t* s = source.bytes.data();
     const std::uint8_t* k = key.bytes.data();
     std::uint8_t* d = destination.bytes.data();
@@ -367,17 +369,22 @@ void blur_screen_masked_at(Level level, const gfx::ScreenBuffer& source,
     blur_screen_top_row(s, d);
     if (s != d) {
         // Between separate buffers each inner row is either plain (flat key around it) or masked.
+        // Rows are independent here, so bands of them go side by side.
         bool flat[H];
         std::uint32_t value[H];
         flat_rows(k, flat, value);
-        for (int y = 1; y < H - 1; ++y) {
-            const bool plain = flat[y - 1] && flat[y] && flat[y + 1] && value[y - 1] == value[y] &&
-                               value[y + 1] == value[y];
-            if (plain)
-                plain_span(level, s, d, y * W, (y + 1) * W);
-            else
-                masked_span(level, s, k, d, y * W, (y + 1) * W);
-        }
+        const int count = std::min(H - 2, strips.threads());
+        strips.run(count, [&](int band) {
+            const gfx::Share rows = gfx::share(H - 2, count, band);
+            for (int y = 1 + rows.begin; y < 1 + rows.end; ++y) {
+                const bool plain = flat[y - 1] && flat[y] && flat[y + 1] &&
+                                   value[y - 1] == value[y] && value[y + 1] == value[y];
+                if (plain)
+                    plain_span(level, s, d, y * W, (y + 1) * W);
+                else
+                    masked_span(level, s, k, d, y * W, (y + 1) * W);
+            }
+        });
     } else {
         // In place the neighbours above and to the left are read as already rewritten.
         for (int p = kScreenW; p < kLastRow; ++p) {
@@ -399,6 +406,11 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
 void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
                         const gfx::ScreenBuffer& key) {
     blur_screen_masked_at(base::simd::best_level(), source, destination, key);
+}
+
+void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
+                        const gfx::ScreenBuffer& key, const gfx::Strips& strips) {
+    blur_screen_masked_at(base::simd::best_level(), source, destination, key, strips);
 }
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/simd.h"
+#include "gfx/strips.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -21,6 +22,11 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
 // top-left pixel (see blur.cpp).
 void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
                         const gfx::ScreenBuffer& key);
+
+// The same, between separate buffers with bands of rows drawn side by side on the threads of
+// `strips` (in place it runs on the caller's alone).
+void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination,
+                        const gfx::ScreenBuffer& key, const gfx::Strips& strips);
 
 // Plain byte-at-a-time loops that follow the order of work literally; the functions above are
 // tested equal to these byte for byte.

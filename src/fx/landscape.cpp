@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/simd.h"
+#include "gfx/strips.h"
 
 namespace fx {
 
@@ -13,6 +15,12 @@ namespace {
 
 constexpr int kW = gfx::ScreenBuffer::kWidth;
 constexpr int kH = gfx::ScreenBuffer::kHeight;
+
+// The screen columns [x0, x1) a call draws; bands that cover the screen between them draw the
+// pixels of one call, as each keeps the cells' order.
+struct Columns {
+    int x0 = 0, x1 = kW;
+};
 
 // Clips the rectangle between two corners to the screen; false when nothing is left.
 bool clip(int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) {
@@ -119,9 +127,27 @@ SUNRISE_TARGET_AVX2 inline __m256i bytes(const std::uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
-SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h,
-                                       const std::uint8_t* colour, const RowOfCells& row, int eye,
-                                       int cx, int cy) {
+// The cells of one row, worked out for the columns [x0, x1) of a band: their rectangles clipped
+// to the band and the screen, which of them show, and their colours.
+struct RowCells {
+    int cells = 0, J = 0, w = 0, z = 1;
+    std::uint32_t shows[8] = {};
+    const std::uint32_t* colours = nullptr;
+    alignas(32) int lefts[256], tops[256], rights[256], bottoms[256];
+};
+
+// The cells k_low .. k_high - 1 that can reach the band: q(j) lies within 1 of 4096 j / z, so j
+// from (x0 - cx - w) z / 4096 - 2 to (x1 - cx + w) z / 4096 + 2 holds every one.
+void cells_reaching(int cells, int J, int w, int z, int cx, Columns band, int& k_low, int& k_high) {
+    const int j_low = int(std::floor(double(band.x0 - cx - w) * z / 4096)) - 2;
+    const int j_high = int(std::ceil(double(band.x1 - cx + w) * z / 4096)) + 2;
+    k_low = std::max(0, j_low + J) & ~7;
+    k_high = std::min(cells, j_high + J + 1);
+}
+
+SUNRISE_TARGET_AVX2 void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour,
+                                           const RowOfCells& row, int eye, int cx, int cy,
+                                           Columns band, RowCells& out) {
     constexpr int kRoom = 256 + 16;
     // The row's heights and, per column, the lowest of the nearer row's three around it, as the
     // map lies in memory (a step past a row's end goes on in the next): padded so that whole
@@ -131,7 +157,11 @@ SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t*
     const int base = row.r * 256;
     std::memcpy(own, h + base, 256);
     std::memset(own + 256, 0, kRoom - 256);
-    for (int x = -1; x <= 256; ++x) nearer[x + 1] = h[(base - 256 + x) & 0xFFFF];
+    // Map row 0's nearer row is row 255, its first column's left neighbour the map's last byte.
+    if (base >= 257)
+        std::memcpy(nearer, h + base - 257, 258);
+    else
+        for (int x = -1; x <= 256; ++x) nearer[x + 1] = h[(base - 256 + x) & 0xFFFF];
     for (int x = 0; x < 256; x += 32)
         _mm256_store_si256(
             reinterpret_cast<__m256i*>(lowest + x),
@@ -140,15 +170,18 @@ SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t*
     std::memset(lowest + 256, 0, kRoom - 256);
 
     const int cells = 2 * row.J + 1, first = 128 - row.J;
-    alignas(32) int lefts[256], tops[256], rights[256], bottoms[256];
-    std::uint32_t shows[8] = {};
+    out.cells = cells, out.J = row.J, out.w = row.w, out.z = row.z;
+    for (std::uint32_t& word : out.shows) word = 0;
+    out.colours = reinterpret_cast<const std::uint32_t*>(colour) + base + first;
     const __m256 zf = _mm256_set1_ps(float(row.z)), znf = _mm256_set1_ps(float(row.z_near));
     const __m256i eye8 = _mm256_set1_epi32(eye), cy8 = _mm256_set1_epi32(cy);
     const __m256i cx8 = _mm256_set1_epi32(cx), w8 = _mm256_set1_epi32(row.w);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i kh = _mm256_set1_epi32(kH), kw = _mm256_set1_epi32(kW);
-    const __m256i zero = _mm256_setzero_si256();
-    for (int k = 0; k < cells; k += 8) {
+    const __m256i kh = _mm256_set1_epi32(kH), kw = _mm256_set1_epi32(band.x1);
+    const __m256i zero = _mm256_setzero_si256(), kx = _mm256_set1_epi32(band.x0);
+    int k_low, k_high;
+    cells_reaching(cells, row.J, row.w, row.z, cx, band, k_low, k_high);
+    for (int k = k_low; k < k_high; k += 8) {
         const __m256i top_num =
             _mm256_slli_epi32(_mm256_sub_epi32(eye8, bytes(own + first + k)), 8);
         const __m256i bottom_num =
@@ -165,32 +198,53 @@ SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t*
         const __m256i right = _mm256_add_epi32(_mm256_add_epi32(cx8, q), w8);
         const __m256i top = _mm256_min_epi32(y_top, y_bottom);
         const __m256i bottom = _mm256_max_epi32(y_top, y_bottom);
-        // Shows: some height, at least one column on screen (w >= 1, so left < right; a right
-        // edge at 0 leaves none), and a cell of the row at all.
+        // Shows: some height, at least one column in the band (w >= 1, so left < right; a right
+        // edge at the band's left leaves none), and a cell of the row at all.
         __m256i hidden = _mm256_cmpeq_epi32(top, bottom);
         hidden = _mm256_or_si256(
             hidden, _mm256_cmpgt_epi32(top, _mm256_sub_epi32(kh, _mm256_set1_epi32(1))));
         hidden = _mm256_or_si256(hidden, _mm256_cmpgt_epi32(zero, bottom));
         hidden = _mm256_or_si256(
             hidden, _mm256_cmpgt_epi32(left, _mm256_sub_epi32(kw, _mm256_set1_epi32(1))));
-        hidden = _mm256_or_si256(hidden, _mm256_cmpgt_epi32(_mm256_set1_epi32(1), right));
+        hidden = _mm256_or_si256(
+            hidden, _mm256_cmpgt_epi32(_mm256_add_epi32(kx, _mm256_set1_epi32(1)), right));
         hidden = _mm256_or_si256(hidden,
                                  _mm256_cmpgt_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(k)),
                                                     _mm256_set1_epi32(cells - 1)));
-        shows[k / 32] |= std::uint32_t(~_mm256_movemask_ps(_mm256_castsi256_ps(hidden)) & 0xFF)
-                         << (k % 32);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lefts + k), _mm256_max_epi32(left, zero));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(rights + k), _mm256_min_epi32(right, kw));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(tops + k), _mm256_max_epi32(top, zero));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bottoms + k), _mm256_min_epi32(bottom, kh));
+        out.shows[k / 32] |= std::uint32_t(~_mm256_movemask_ps(_mm256_castsi256_ps(hidden)) & 0xFF)
+                             << (k % 32);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.lefts + k), _mm256_max_epi32(left, kx));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.rights + k), _mm256_min_epi32(right, kw));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.tops + k), _mm256_max_epi32(top, zero));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.bottoms + k),
+                           _mm256_min_epi32(bottom, kh));
     }
-    const std::uint32_t* colours = reinterpret_cast<const std::uint32_t*>(colour) + base + first;
-    for (int word = 0; word * 32 < cells; ++word) {
-        for (std::uint32_t bits = shows[word]; bits != 0; bits &= bits - 1) {
+}
+
+// The cells that show, in their order, cut to the band's columns (already inside when the cells
+// were worked out for this band or a wider one).
+SUNRISE_TARGET_AVX2 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx,
+                                         Columns band) {
+    int k_low, k_high;
+    cells_reaching(c.cells, c.J, c.w, c.z, cx, band, k_low, k_high);
+    for (int word = k_low / 32; word * 32 < k_high; ++word) {
+        std::uint32_t bits = c.shows[word];
+        if (word == k_low / 32) bits &= ~0u << (k_low % 32);
+        for (; bits != 0; bits &= bits - 1) {
             const int k = word * 32 + __builtin_ctz(bits);
-            fill_avx2(screen, lefts[k], tops[k], rights[k], bottoms[k], colours[k]);
+            if (k >= k_high) break;
+            const int left = std::max(c.lefts[k], band.x0), right = std::min(c.rights[k], band.x1);
+            if (left < right) fill_avx2(screen, left, c.tops[k], right, c.bottoms[k], c.colours[k]);
         }
     }
+}
+
+SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h,
+                                       const std::uint8_t* colour, const RowOfCells& row, int eye,
+                                       int cx, int cy, Columns band) {
+    RowCells cells;
+    cells_of_row_avx2(h, colour, row, eye, cx, cy, band, cells);
+    fill_cells_avx2(screen, cells, cx, band);
 }
 #endif
 
@@ -217,88 +271,190 @@ void project_voxel_cell(gfx::ScreenBuffer& destination, const gfx::Projection& p
 
 namespace {
 
-void draw_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
-                    const gfx::ByteMap& heights, const gfx::Texture& colours,
-                    LandscapeParams& params, const gfx::Projection& projection) {
-    [[maybe_unused]] const bool use_avx2 = level >= base::simd::Level::kAvx2;
-    const int eye = follow_terrain(heights, params);
-    const std::uint8_t* h = heights.bytes.data();
-    const std::uint8_t* colour = colours.bytes.data();
-    std::uint8_t* screen = destination.bytes.data();
+// project_voxel_cell, drawing only the band's columns.
+void project_cell_in(gfx::ScreenBuffer& destination, const gfx::Projection& projection,
+                     const VoxelRow& row, int j, int eye_height, int top, int bottom,
+                     std::uint32_t value, Columns band) {
+    const int q = 4096 * j / row.z;
+    const int x_left = projection.screen_centre_x + q - row.half_width;
+    const int x_right = projection.screen_centre_x + q + row.half_width;
+    const int y_top = projection.screen_centre_y + 256 * (eye_height - top) / row.z;
+    const int y_bottom = projection.screen_centre_y + 256 * (eye_height - bottom) / row.z_near;
+    int left, top_row, right, bottom_row;
+    if (!clip(x_left, y_top, x_right, y_bottom, left, top_row, right, bottom_row)) return;
+    left = std::max(left, band.x0), right = std::min(right, band.x1);
+    if (left < right) fill_fast(destination.bytes.data(), left, top_row, right, bottom_row, value);
+}
+
+// What the rows of one call share.
+struct Frame {
+    base::simd::Level level;
+    gfx::ScreenBuffer& destination;
+    const std::uint8_t* h;
+    const std::uint8_t* colour;
+    const gfx::Projection& projection;
+    int eye, position;
+};
+
+// Whether map row d ahead takes the AVX2 row path (RowCells).
+[[maybe_unused]] bool in_cells(const Frame& f, const Row& row) {
+#if SUNRISE_SIMD_AVX2
+    return f.level >= base::simd::Level::kAvx2 && row.depth.z > 0 && row.depth.z_near > 0 &&
+           row.lateral <= 127;
+#else
+    (void)f, (void)row;
+    return false;
+#endif
+}
+
+// One row's cells in the band's columns: the AVX2 row path or, for rows it does not take, the
+// loop below or the cell-by-cell one.
+void draw_row(const Frame& f, const Row& row, int d, Columns band) {
+    const std::uint8_t* h = f.h;
+    const std::uint8_t* colour = f.colour;
+    std::uint8_t* screen = f.destination.bytes.data();
+    const gfx::Projection& projection = f.projection;
+    const int eye = f.eye;
     const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
     constexpr int kMaxLateral = 255;
-    // Cell tables of one row, padded to whole groups of four.
+    const int z = row.depth.z, z_near = row.depth.z_near, w = row.depth.half_width;
+    const int J = row.lateral;
+    const int r = (f.position + d) & 0xFF;
+    // The fast paths need positive depths (so every cell has w >= 1) and at most 511 cells.
+    if (z <= 0 || z_near <= 0 || J > kMaxLateral) {
+        for (int j = -J; j <= J; ++j) {
+            const int i = r * 256 + ((128 + j) & 0xFF);
+            project_cell_in(f.destination, projection, row.depth, j, eye, h[i],
+                            lower_bound_height(h, i), load_pixel(colour + i * 4), band);
+        }
+        return;
+    }
+#if SUNRISE_SIMD_AVX2
+    if (in_cells(f, row)) {
+        draw_row_avx2(screen, h, colour, {z, z_near, w, J, r}, eye, cx, cy, band);
+        return;
+    }
+#endif
+    // Cell tables of the row, padded to whole groups of four.
     alignas(16) int tops[2 * kMaxLateral + 4] = {}, bottoms[2 * kMaxLateral + 4] = {};
     int q[kMaxLateral + 1];
+    // The row's vertical numerators first, then all their divisions four at a time, then
+    // the fills. Single-precision division truncated gives exactly the integer quotient:
+    // every numerator here is below 2^24 in size (256 * (16-bit eye - byte), 4096 * J), so
+    // it converts exactly, and the rounding error of the quotient stays below 1 / z, the
+    // least distance of an inexact quotient from an integer.
+    const int cells = 2 * J + 1;
+    for (int k = 0; k < cells; ++k) {
+        const int i = r * 256 + ((128 - J + k) & 0xFF);
+        tops[k] = 256 * (eye - h[i]);
+        bottoms[k] = 256 * (eye - lower_bound_height(h, i));
+    }
+#if SUNRISE_SIMD_SSE2
+    const __m128 zf = _mm_set1_ps(float(z)), znf = _mm_set1_ps(float(z_near));
+    const __m128i centre = _mm_set1_epi32(cy);
+    for (int k = 0; k < cells; k += 4) {
+        auto* t = reinterpret_cast<__m128i*>(tops + k);
+        auto* b = reinterpret_cast<__m128i*>(bottoms + k);
+        _mm_store_si128(t, _mm_add_epi32(centre, _mm_cvttps_epi32(_mm_div_ps(
+                                                     _mm_cvtepi32_ps(_mm_load_si128(t)), zf))));
+        _mm_store_si128(b, _mm_add_epi32(centre, _mm_cvttps_epi32(_mm_div_ps(
+                                                     _mm_cvtepi32_ps(_mm_load_si128(b)), znf))));
+    }
+#else
+    for (int k = 0; k < cells; ++k) {
+        tops[k] = cy + int(float(tops[k]) / float(z));
+        bottoms[k] = cy + int(float(bottoms[k]) / float(z_near));
+    }
+#endif
+    // q(-j) = -q(j) under truncation, so one half of the row's columns is enough.
+    for (int j = 0; j <= J; ++j) q[j] = int(float(4096 * j) / float(z));
+    // The same clip as fill_rect_clipped, ordered so that the many cells without height
+    // (or under the screen) are dropped before their columns are looked at; w >= 1 here, so
+    // a cell's left edge is always left of its right edge.
+    for (int k = 0; k < cells; ++k) {
+        int top = std::min(tops[k], bottoms[k]), bottom = std::max(tops[k], bottoms[k]);
+        if (top == bottom || top >= kH || bottom < 0) continue;
+        const int j = k - J;
+        const int qj = j < 0 ? -q[-j] : q[j];
+        int left = cx + qj - w, right = cx + qj + w;
+        if (left >= band.x1 || right < band.x0) continue;
+        left = std::max(left, band.x0), right = std::min(right, band.x1);
+        top = std::max(top, 0), bottom = std::min(bottom, kH);
+        const int i = r * 256 + ((128 + j) & 0xFF);
+        if (left < right) fill_fast(screen, left, top, right, bottom, load_pixel(colour + i * 4));
+    }
+}
+
+void draw_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
+                    const gfx::ByteMap& heights, const gfx::Texture& colours,
+                    LandscapeParams& params, const gfx::Projection& projection,
+                    const gfx::Strips& strips = gfx::Strips::serial()) {
+    const int eye = follow_terrain(heights, params);
+    const Frame f{level,      destination, heights.bytes.data(), colours.bytes.data(),
+                  projection, eye,         params.position};
+    if (strips.threads() == 1) {
+        for (int d = params.depth_rows; d >= 1; --d) {
+            Row row;
+            if (row_at(d, projection, row)) draw_row(f, row, d, {});
+        }
+        return;
+    }
+#if SUNRISE_SIMD_AVX2
+    // On several threads: first the cells of every row, rows side by side; then bands of columns
+    // side by side, each drawing every row's cells in their order, cut to its columns. Rows the
+    // cells do not hold are drawn band by band as they come.
+    struct Ahead {
+        int d;
+        Row row;
+        int cells;  // index into the row cells, or -1
+    };
+    // Kept from call to call; the workers reach them through these references (a thread_local
+    // named inside the jobs would be each worker's own).
+    thread_local std::vector<Ahead> kept_rows;
+    thread_local std::vector<RowCells> kept_cells;
+    std::vector<Ahead>& rows = kept_rows;
+    std::vector<RowCells>& cells = kept_cells;
+    rows.clear();
+    int held = 0;
     for (int d = params.depth_rows; d >= 1; --d) {
         Row row;
         if (!row_at(d, projection, row)) continue;
-        const int z = row.depth.z, z_near = row.depth.z_near, w = row.depth.half_width;
-        const int J = row.lateral;
-        const int r = (params.position + d) & 0xFF;
-        // The fast path needs positive depths (so every cell has w >= 1) and at most 511 cells.
-        if (z <= 0 || z_near <= 0 || J > kMaxLateral) {
-            for (int j = -J; j <= J; ++j) {
-                const int i = r * 256 + ((128 + j) & 0xFF);
-                project_voxel_cell(destination, projection, row.depth, j, eye, h[i],
-                                   lower_bound_height(h, i), load_pixel(colour + i * 4));
-            }
-            continue;
-        }
-#if SUNRISE_SIMD_AVX2
-        if (use_avx2 && J <= 127) {
-            draw_row_avx2(screen, h, colour, {z, z_near, w, J, r}, eye, cx, cy);
-            continue;
-        }
-#endif
-        // The row's vertical numerators first, then all their divisions four at a time, then
-        // the fills. Single-precision division truncated gives exactly the integer quotient:
-        // every numerator here is below 2^24 in size (256 * (16-bit eye - byte), 4096 * J), so
-        // it converts exactly, and the rounding error of the quotient stays below 1 / z, the
-        // least distance of an inexact quotient from an integer.
-        const int cells = 2 * J + 1;
-        for (int k = 0; k < cells; ++k) {
-            const int i = r * 256 + ((128 - J + k) & 0xFF);
-            tops[k] = 256 * (eye - h[i]);
-            bottoms[k] = 256 * (eye - lower_bound_height(h, i));
-        }
-#if SUNRISE_SIMD_SSE2
-        const __m128 zf = _mm_set1_ps(float(z)), znf = _mm_set1_ps(float(z_near));
-        const __m128i centre = _mm_set1_epi32(cy);
-        for (int k = 0; k < cells; k += 4) {
-            auto* t = reinterpret_cast<__m128i*>(tops + k);
-            auto* b = reinterpret_cast<__m128i*>(bottoms + k);
-            _mm_store_si128(t, _mm_add_epi32(centre, _mm_cvttps_epi32(_mm_div_ps(
-                                                         _mm_cvtepi32_ps(_mm_load_si128(t)), zf))));
-            _mm_store_si128(
-                b, _mm_add_epi32(centre, _mm_cvttps_epi32(
-                                             _mm_div_ps(_mm_cvtepi32_ps(_mm_load_si128(b)), znf))));
-        }
-#else
-        for (int k = 0; k < cells; ++k) {
-            tops[k] = cy + int(float(tops[k]) / float(z));
-            bottoms[k] = cy + int(float(bottoms[k]) / float(z_near));
-        }
-#endif
-        // q(-j) = -q(j) under truncation, so one half of the row's columns is enough.
-        for (int j = 0; j <= J; ++j) q[j] = int(float(4096 * j) / float(z));
-        // The same clip as fill_rect_clipped, ordered so that the many cells without height
-        // (or under the screen) are dropped before their columns are looked at; w >= 1 here, so
-        // a cell's left edge is always left of its right edge.
-        for (int k = 0; k < cells; ++k) {
-            int top = std::min(tops[k], bottoms[k]), bottom = std::max(tops[k], bottoms[k]);
-            if (top == bottom || top >= kH || bottom < 0) continue;
-            const int j = k - J;
-            const int qj = j < 0 ? -q[-j] : q[j];
-            int left = cx + qj - w, right = cx + qj + w;
-            if (left >= kW || right < 0) continue;
-            left = std::max(left, 0), right = std::min(right, kW);
-            top = std::max(top, 0), bottom = std::min(bottom, kH);
-            const int i = r * 256 + ((128 + j) & 0xFF);
-            if (left < right)
-                fill_fast(screen, left, top, right, bottom, load_pixel(colour + i * 4));
-        }
+        rows.push_back({d, row, in_cells(f, row) ? held++ : -1});
     }
+    if (cells.size() < std::size_t(held)) cells.resize(std::size_t(held));
+    const int threads = strips.threads();
+    const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
+    strips.run(threads, [&](int k) {
+        const gfx::Share part = gfx::share(int(rows.size()), threads, k);
+        for (int n = part.begin; n < part.end; ++n) {
+            const Ahead& a = rows[std::size_t(n)];
+            if (a.cells < 0) continue;
+            cells_of_row_avx2(f.h, f.colour,
+                              {a.row.depth.z, a.row.depth.z_near, a.row.depth.half_width,
+                               a.row.lateral, (f.position + a.d) & 0xFF},
+                              eye, cx, cy, {}, cells[std::size_t(a.cells)]);
+        }
+    });
+    strips.run(threads, [&](int k) {
+        const gfx::Share part = gfx::share(kW, threads, k);
+        const Columns band{part.begin, part.end};
+        for (const Ahead& a : rows) {
+            if (a.cells >= 0)
+                fill_cells_avx2(destination.bytes.data(), cells[std::size_t(a.cells)], cx, band);
+            else
+                draw_row(f, a.row, a.d, band);
+        }
+    });
+#else
+    // Bands of columns side by side, each drawing every row cut to its columns.
+    strips.run(strips.threads(), [&](int k) {
+        const gfx::Share part = gfx::share(kW, strips.threads(), k);
+        for (int d = params.depth_rows; d >= 1; --d) {
+            Row row;
+            if (row_at(d, projection, row)) draw_row(f, row, d, {part.begin, part.end});
+        }
+    });
+#endif
 }
 
 }  // namespace
@@ -307,6 +463,13 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
                           const gfx::Texture& colours, LandscapeParams& params,
                           const gfx::Projection& projection) {
     draw_landscape(base::simd::best_level(), destination, heights, colours, params, projection);
+}
+
+void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
+                          const gfx::Texture& colours, LandscapeParams& params,
+                          const gfx::Projection& projection, const gfx::Strips& strips) {
+    draw_landscape(base::simd::best_level(), destination, heights, colours, params, projection,
+                   strips);
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/simd.h"
+#include "gfx/strips.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -40,6 +41,11 @@ void project_voxel_cell(gfx::ScreenBuffer& destination, const gfx::Projection& p
 void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
                           const gfx::Texture& colours, LandscapeParams& params,
                           const gfx::Projection& projection);
+
+// The same with bands of the screen's columns drawn side by side on the threads of `strips`.
+void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& heights,
+                          const gfx::Texture& colours, LandscapeParams& params,
+                          const gfx::Projection& projection, const gfx::Strips& strips);
 
 // draw_voxel_landscape at a chosen level, for the tests.
 namespace detail {

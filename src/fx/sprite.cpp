@@ -434,10 +434,22 @@ const std::uint32_t* texel_words(const gfx::Texture& texture) {
     return reinterpret_cast<const std::uint32_t*>(texture.bytes.data());
 }
 
+// Keeps the rows of the placement inside the band, the texture rows stepping on as they would.
+bool clip_to_band(Placement& pl, std::uint16_t zoom_y, ScreenBand band) {
+    if (pl.top < band.top) {
+        const int skip = band.top - pl.top;
+        pl.v_start = std::uint16_t(pl.v_start + std::uint32_t(skip) * zoom_y);
+        pl.top = band.top;
+        pl.rows -= skip;
+    }
+    pl.rows = std::min(pl.rows, band.bottom - pl.top);
+    return pl.rows > 0;
+}
+
 void draw_sprite(Level level, const gfx::Texture& source, gfx::ScreenBuffer& destination,
-                 SpriteParams& params) {
+                 SpriteParams& params, ScreenBand band = {}) {
     Placement pl;
-    if (!place(params, pl)) return;
+    if (!place(params, pl) || !clip_to_band(pl, params.zoom_y, band)) return;
     const OpContext c = context(params);
     const LevelLoops& loops = loops_of(level);
     const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
@@ -484,11 +496,12 @@ TurnedRectangle turned_rectangle(int x, int y, RotationParams& rotation) {
 }
 
 void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
-                 RotationParams& rotation, gfx::ScreenBuffer& destination, SpriteParams& params) {
+                 RotationParams& rotation, gfx::ScreenBuffer& destination, SpriteParams& params,
+                 ScreenBand band = {}) {
     const TurnedRectangle rect = turned_rectangle(x, y, rotation);
-    if (!rect.drawn) return draw_sprite(level, scratch, destination, params);
+    if (!rect.drawn) return draw_sprite(level, scratch, destination, params, band);
     Placement pl;
-    if (!place(params, pl)) return;
+    if (!place(params, pl) || !clip_to_band(pl, params.zoom_y, band)) return;
     const OpContext c = context(params);
     const LevelLoops& loops = loops_of(level);
     const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
@@ -564,6 +577,19 @@ void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch,
                         SpriteParams& params) {
     static const Level level = chosen_level();
     draw_turned(level, source, scratch, x, y, rotation, destination, params);
+}
+
+void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
+                        SpriteParams& params, ScreenBand band) {
+    static const Level level = chosen_level();
+    draw_sprite(level, source, destination, params, band);
+}
+
+void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                        RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params, ScreenBand band) {
+    static const Level level = chosen_level();
+    draw_turned(level, source, scratch, x, y, rotation, destination, params, band);
 }
 
 namespace detail {

@@ -53,6 +53,17 @@ void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch,
                         RotationParams& rotation, gfx::ScreenBuffer& destination,
                         SpriteParams& params);
 
+// The same two, drawing only the screen rows [top, bottom): calls whose bands cover the screen
+// between them draw the pixels of one call, so the bands may be drawn side by side.
+struct ScreenBand {
+    int top = 0, bottom = gfx::ScreenBuffer::kHeight;
+};
+void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
+                        SpriteParams& params, ScreenBand band);
+void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
+                        RotationParams& rotation, gfx::ScreenBuffer& destination,
+                        SpriteParams& params, ScreenBand band);
+
 namespace reference {
 // The same with a per-pixel operation called through a function chosen once per call.
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,

@@ -72,19 +72,27 @@ bool same_angles(const gfx::RotationAngles& a, const gfx::RotationAngles& b) {
 
 }  // namespace
 
-void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z,
-                       const gfx::RotationAngles& angles) {
+void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles,
+                       const gfx::Strips& strips) {
     thread_local GridAims last;
     if (!last.valid || !same_angles(last.angles, angles)) {
-        RayAim* aim = last.aims.data();
-        for (int gy = -13; gy <= 12; ++gy) {
-            for (int gx = -21; gx <= 19; ++gx) {
-                // (y, z) by angle 1, (x, z) by angle 2, (x, y) by angle 3, rounded at each step.
-                gfx::Point3 d{std::int16_t(gx * 8), std::int16_t(gy * 8), 128};
-                gfx::rotate_point(angles, d, d);
-                *aim++ = aim_cylinder_ray(0, 0, d, 32);
+        // The rows of rays aimed side by side.
+        RayAim* aims = last.aims.data();
+        const int count = std::min(UVShadeGrid::kRows, strips.threads());
+        strips.run(count, [&](int k) {
+            const gfx::Share rows = gfx::share(UVShadeGrid::kRows, count, k);
+            for (int row = rows.begin; row < rows.end; ++row) {
+                const int gy = row - 13;
+                RayAim* aim = aims + row * UVShadeGrid::kColumns;
+                for (int gx = -21; gx <= 19; ++gx) {
+                    // (y, z) by angle 1, (x, z) by angle 2, (x, y) by angle 3, rounded at each
+                    // step.
+                    gfx::Point3 d{std::int16_t(gx * 8), std::int16_t(gy * 8), 128};
+                    gfx::rotate_point(angles, d, d);
+                    *aim++ = aim_cylinder_ray(0, 0, d, 32);
+                }
             }
-        }
+        });
         last.valid = true;
         last.angles = angles;
     }
@@ -140,10 +148,11 @@ void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z,
 }  // namespace reference
 
 void draw_cylinder_tunnel(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
-                          std::int16_t tunnel_z, const gfx::RotationAngles& angles) {
+                          std::int16_t tunnel_z, const gfx::RotationAngles& angles,
+                          const gfx::Strips& strips) {
     UVShadeGrid grid;
-    build_tunnel_grid(grid, tunnel_z, angles);
-    draw_uv_shade_grid(grid, destination, texture);
+    build_tunnel_grid(grid, tunnel_z, angles, strips);
+    draw_uv_shade_grid(grid, destination, texture, strips);
 }
 
 }  // namespace fx

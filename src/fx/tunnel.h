@@ -34,14 +34,16 @@ TunnelHit finish_cylinder_ray(const RayAim& aim, float oz);
 
 // One ray per grid corner from (0, 0, tunnel_z): direction (8 gx, 8 gy, 128) for
 // gx = -21..19, gy = -13..12, turned by the three angles like a 3D point, radius 32.
-void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles);
+void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles,
+                       const gfx::Strips& strips = gfx::Strips::serial());
 
 // The aims of the last call's rays are kept (per thread) and reused while the angles stay: only
 // the rays' distances along the axis follow the camera.
 
-// build_tunnel_grid, then draw_uv_shade_grid: the destination's fourth bytes stay as they were.
+// build_tunnel_grid, then draw_uv_shade_grid, both spread over the threads of `strips`: the destination's fourth bytes stay as they were.
 void draw_cylinder_tunnel(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
-                          std::int16_t tunnel_z, const gfx::RotationAngles& angles);
+                          std::int16_t tunnel_z, const gfx::RotationAngles& angles,
+                          const gfx::Strips& strips = gfx::Strips::serial());
 
 // The ray in one piece, and a grid of such rays: what the two steps and the aims the grid keeps
 // from call to call are checked against.

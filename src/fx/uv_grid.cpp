@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/simd.h"
+#include "gfx/strips.h"
 
 namespace fx {
 
@@ -26,10 +27,12 @@ const std::uint8_t* texel(const gfx::Texture& texture, std::uint16_t u, std::uin
 
 }  // namespace
 
-namespace reference {
+namespace {
 
-void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
-    for (int j = 0; j < 25; ++j) {
+// The plain loops over block rows [j0, j1).
+void plain_uv_rows(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                   int j0, int j1) {
+    for (int j = j0; j < j1; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
             const std::uint8_t* tr = grid.entry(i + 1, j);
@@ -59,9 +62,9 @@ void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx:
     }
 }
 
-void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                        const gfx::Texture& texture) {
-    for (int j = 0; j < 25; ++j) {
+void plain_uv_shade_rows(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                         const gfx::Texture& texture, int j0, int j1) {
+    for (int j = j0; j < j1; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
             const std::uint8_t* tr = grid.entry(i + 1, j);
@@ -101,6 +104,19 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
             }
         }
     }
+}
+
+}  // namespace
+
+namespace reference {
+
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
+    plain_uv_rows(grid, destination, texture, 0, 25);
+}
+
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture) {
+    plain_uv_shade_rows(grid, destination, texture, 0, 25);
 }
 
 }  // namespace reference
@@ -198,12 +214,11 @@ inline void gather_row(const std::uint8_t* texels, __m128i indices, __m128i& lo,
         _mm_unpacklo_epi32(load_texel(texels, b >> 32), load_texel(texels, b >> 48)));
 }
 
-}  // namespace
-
-void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
+void uv_rows(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+             int j0, int j1) {
     const std::uint8_t* texels = texture.bytes.data();
     BlockRows rows;
-    for (int j = 0; j < 25; ++j) {
+    for (int j = j0; j < j1; ++j) {
         for (int i = 0; i < 40; ++i) {
             block_rows(grid, i, j, rows);
             for (int row = 0; row < 8; ++row) {
@@ -217,12 +232,12 @@ void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx:
     }
 }
 
-void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                        const gfx::Texture& texture) {
+void uv_shade_rows(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                   const gfx::Texture& texture, int j0, int j1) {
     const std::uint8_t* texels = texture.bytes.data();
     const __m128i fourth = _mm_set1_epi32(std::int32_t(0xFF000000u));
     BlockRows rows;
-    for (int j = 0; j < 25; ++j) {
+    for (int j = j0; j < j1; ++j) {
         for (int i = 0; i < 40; ++i) {
             block_rows(grid, i, j, rows);
             for (int row = 0; row < 8; ++row) {
@@ -247,17 +262,52 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
     }
 }
 
+}  // namespace
+
 #else
 
+namespace {
+void uv_rows(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+             int j0, int j1) {
+    plain_uv_rows(grid, destination, texture, j0, j1);
+}
+void uv_shade_rows(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                   const gfx::Texture& texture, int j0, int j1) {
+    plain_uv_shade_rows(grid, destination, texture, j0, j1);
+}
+}  // namespace
+
+#endif
+
+namespace {
+// The 25 rows of blocks in one strip per thread.
+template <class Rows>
+void by_strips(const gfx::Strips& strips, const Rows& rows) {
+    const int count = std::min(25, strips.threads());
+    strips.run(count, [&](int k) {
+        const gfx::Share s = gfx::share(25, count, k);
+        rows(s.begin, s.end);
+    });
+}
+}  // namespace
+
 void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
-    reference::draw_uv_grid(grid, destination, texture);
+    uv_rows(grid, destination, texture, 0, 25);
 }
 
 void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture) {
-    reference::draw_uv_shade_grid(grid, destination, texture);
+    uv_shade_rows(grid, destination, texture, 0, 25);
 }
 
-#endif
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                  const gfx::Strips& strips) {
+    by_strips(strips, [&](int j0, int j1) { uv_rows(grid, destination, texture, j0, j1); });
+}
+
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture, const gfx::Strips& strips) {
+    by_strips(strips, [&](int j0, int j1) { uv_shade_rows(grid, destination, texture, j0, j1); });
+}
 
 }  // namespace fx

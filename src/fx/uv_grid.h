@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/strips.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -43,6 +44,12 @@ void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx:
 // at 255); the destination's fourth bytes keep their values.
 void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture);
+
+// The same with the rows of blocks spread over the pool's threads.
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                  const gfx::Strips& strips);
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture, const gfx::Strips& strips);
 
 // The plain block-by-block loops the faster versions above are checked against.
 namespace reference {

@@ -87,10 +87,10 @@ void build_vortex_grid(UVGrid& grid, std::uint16_t tick) {
 }  // namespace reference
 
 void draw_triple_vortex(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
-                        std::uint16_t tick) {
+                        std::uint16_t tick, const gfx::Strips& strips) {
     UVGrid grid;
     build_vortex_grid(grid, tick);
-    draw_uv_grid(grid, destination, texture);
+    draw_uv_grid(grid, destination, texture, strips);
 }
 
 }  // namespace fx

@@ -26,8 +26,9 @@ namespace reference {
 void build_vortex_grid(UVGrid& grid, std::uint16_t tick);
 }  // namespace reference
 
-// build_vortex_grid, then draw_uv_grid: overwrites every destination pixel.
+// build_vortex_grid, then draw_uv_grid (its rows of blocks spread over the threads of
+// `strips`): overwrites every destination pixel.
 void draw_triple_vortex(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
-                        std::uint16_t tick);
+                        std::uint16_t tick, const gfx::Strips& strips = gfx::Strips::serial());
 
 }  // namespace fx

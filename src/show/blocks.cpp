@@ -40,7 +40,7 @@ void sprite_turned_square(const gfx::Texture& texture, const gfx::Texture& scrat
                           std::int16_t angle, std::int16_t size, std::int16_t pivot,
                           std::int16_t offset, int x, int y, gfx::ScreenBuffer& target,
                           std::uint16_t zoom_x, std::uint16_t zoom_y, std::int16_t centre_x,
-                          std::int16_t centre_y) {
+                          std::int16_t centre_y, fx::ScreenBand band) {
     fx::RotationParams rotation = square_rotation(angle, size, pivot, offset);
     fx::SpriteParams params;
     params.zoom_x = zoom_x;
@@ -49,23 +49,40 @@ void sprite_turned_square(const gfx::Texture& texture, const gfx::Texture& scrat
     params.centre_y = centre_y;
     params.key_colour = 0x000000;
     params.pixel_op = fx::PixelOp::kCopyKeyed;
-    fx::draw_turned_sprite(texture, scratch, x, y, rotation, target, params);
+    fx::draw_turned_sprite(texture, scratch, x, y, rotation, target, params, band);
+}
+
+// Calls draw(band) for bands of screen rows that cover the screen, spread over the threads: two
+// bands a thread, as the pictures seldom fill every row alike.
+template <class Draw>
+void in_bands(const gfx::Strips& strips, const Draw& draw) {
+    const int count = strips.threads() == 1 ? 1 : 2 * strips.threads();
+    strips.run(count, [&](int k) {
+        const gfx::Share rows = gfx::share(kScreenHeight, count, k);
+        draw(fx::ScreenBand{rows.begin, rows.end});
+    });
 }
 
 }  // namespace
 
 void sprite_turned_full(const gfx::Texture& texture, const gfx::Texture& scratch,
                         std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
-                        std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y) {
-    sprite_turned_square(texture, scratch, angle, 256, 128, 0, 0, 0, target, zoom_x, zoom_y,
-                         centre_x, centre_y);
+                        std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y,
+                        const gfx::Strips& strips) {
+    in_bands(strips, [&](fx::ScreenBand band) {
+        sprite_turned_square(texture, scratch, angle, 256, 128, 0, 0, 0, target, zoom_x, zoom_y,
+                             centre_x, centre_y, band);
+    });
 }
 
 void sprite_turned_centre(const gfx::Texture& texture, const gfx::Texture& scratch,
                           std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
-                          std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y) {
-    sprite_turned_square(texture, scratch, angle, 128, 64, 64, 64, 64, target, zoom_x, zoom_y,
-                         centre_x, centre_y);
+                          std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y,
+                          const gfx::Strips& strips) {
+    in_bands(strips, [&](fx::ScreenBand band) {
+        sprite_turned_square(texture, scratch, angle, 128, 64, 64, 64, 64, target, zoom_x, zoom_y,
+                             centre_x, centre_y, band);
+    });
 }
 
 void sprite(const gfx::Texture& texture, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
@@ -104,11 +121,11 @@ void glow_layer(const gfx::Texture& light, gfx::ScreenBuffer& target) {
 }
 
 void logo_layer(const gfx::Texture& logo, const gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
-                std::uint16_t t) {
+                std::uint16_t t, const gfx::Strips& strips) {
     const unsigned t2 = unsigned(t) * 2;
     sprite_turned_full(logo, scratch_a, std::int16_t(s8(t) >> 3), target,
                        std::uint16_t((s8(t2) >> 1) + 190), std::uint16_t((s8(t2, 64) >> 1) + 190),
-                       160, 100);
+                       160, 100, strips);
 }
 
 WallPictures wall_pictures(const core::Assets& a) {
@@ -124,10 +141,9 @@ void turn_echo_ring(EchoRing& ring) {
 }
 
 void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens& work_screen,
-                const gfx::Texture& scratch_a, std::uint16_t t) {
+                const gfx::Texture& scratch_a, std::uint16_t t, const gfx::Strips& strips) {
     if (echo_ring_turns(t)) turn_echo_ring(ring);
     gfx::ScreenBuffer& target = *work_screen[ring[0]];
-    target.bytes.fill(0);
 
     struct Photo {
         const gfx::Texture& picture;
@@ -150,10 +166,15 @@ void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens&
         {pictures.rud, s8(t + 32u) >> 4, (s8(v + 32) >> 2) + 400, (s8(v + 32) >> 2) + 400, 160, 90},
         {pictures.tib, s8(t + 64u) >> 4, (s8(v + 64) >> 2) + 400, (s8(v + 64) >> 2) + 400, 260, 90},
     };
-    for (const Photo& photo : photos)
-        sprite_turned_full(photo.picture, scratch_a, std::int16_t(photo.angle), target,
-                           std::uint16_t(photo.zoom_x), std::uint16_t(photo.zoom_y), photo.centre_x,
-                           photo.centre_y);
+    // Each band of rows cleared and then given the six pictures in their order.
+    in_bands(strips, [&](fx::ScreenBand band) {
+        std::memset(target.row(band.top), 0,
+                    std::size_t(band.bottom - band.top) * gfx::ScreenBuffer::kPitch);
+        for (const Photo& photo : photos)
+            sprite_turned_square(photo.picture, scratch_a, std::int16_t(photo.angle), 256, 128, 0,
+                                 0, 0, target, std::uint16_t(photo.zoom_x),
+                                 std::uint16_t(photo.zoom_y), photo.centre_x, photo.centre_y, band);
+    });
 }
 
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target) {

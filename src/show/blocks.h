@@ -11,6 +11,7 @@
 #include "fx/uv_grid.h"
 #include "gfx/points.h"
 #include "gfx/sine_tables.h"
+#include "gfx/strips.h"
 #include "gfx/types.h"
 #include "show/timeline.h"
 
@@ -53,12 +54,15 @@ void rotate_small(const gfx::Texture& texture, gfx::Texture& destination, std::i
 // copy the two calls would leave: the title's scratch is only ever rewritten before it is read
 // again, and of the other scratch the kaleidoscope reads back only the corner it has just
 // written, and the last scene turns a whole texture into it first.
+// Bands of the screen's rows are drawn side by side on the threads of `strips`.
 void sprite_turned_full(const gfx::Texture& texture, const gfx::Texture& scratch,
                         std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
-                        std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y);
+                        std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y,
+                        const gfx::Strips& strips = gfx::Strips::serial());
 void sprite_turned_centre(const gfx::Texture& texture, const gfx::Texture& scratch,
                           std::int16_t angle, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
-                          std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y);
+                          std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y,
+                          const gfx::Strips& strips = gfx::Strips::serial());
 
 // ---- The building blocks (t is the frame's tick) ----
 
@@ -69,7 +73,7 @@ void kaleidoscope_layer(const gfx::Texture& tile, gfx::Texture& scratch_a,
 void glow_layer(const gfx::Texture& light, gfx::ScreenBuffer& target);
 // 3. The logo, rocking and breathing at the screen's centre.
 void logo_layer(const gfx::Texture& logo, const gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
-                std::uint16_t t);
+                std::uint16_t t, const gfx::Strips& strips = gfx::Strips::serial());
 
 // 4. The photo wall: six pictures rocking in two rows, drawn into the echo ring's newest screen.
 // On ticks with bit 3 set the ring turns first, so the oldest screen becomes the newest.
@@ -86,7 +90,8 @@ bool echo_ring_turns(std::uint16_t t);
 // (ring[0], ring[1], ring[2], ring[3]) becomes (ring[1], ring[2], ring[3], ring[0]).
 void turn_echo_ring(EchoRing& ring);
 void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens& work_screen,
-                const gfx::Texture& scratch_a, std::uint16_t t);
+                const gfx::Texture& scratch_a, std::uint16_t t,
+                const gfx::Strips& strips = gfx::Strips::serial());
 // 5. The ring's four screens added into the target, the older ones only above rising biases.
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target);
 

@@ -6,8 +6,8 @@
 namespace show {
 
 Stage stage_of(core::Demo& demo) {
-    return {demo.buffers,     demo.assets,     demo.frame(),       demo.projection,
-            core::sync_count, core::sync_tick, demo.pacing.tweak_y};
+    return {demo.buffers,     demo.assets,     demo.frame(),        demo.projection,
+            core::sync_count, core::sync_tick, demo.pacing.tweak_y, demo.strips};
 }
 
 std::uint16_t DemoPacing::tick() {

@@ -7,6 +7,7 @@
 
 #include "core/assets.h"
 #include "core/buffers.h"
+#include "gfx/strips.h"
 #include "gfx/types.h"
 
 namespace show {
@@ -21,6 +22,9 @@ struct Stage {
     std::atomic<std::uint32_t>& sync_count;  // the music's sync commands; scene 1 resets it
     std::atomic<std::uint16_t>& sync_tick;   // the tick of the last new sync command; scenes set it
     const std::int16_t& tweak_y;             // the last scene's text distance, moved by Up and Down
+    // The threads a frame's independent strips of work may be spread over; the bytes drawn are
+    // the same however many.
+    const gfx::Strips& strips = gfx::Strips::serial();
 };
 
 }  // namespace show

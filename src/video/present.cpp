@@ -74,7 +74,20 @@ void video_present(Engine& engine) {
     } else if (s.video_memory) {
         // Deliberate: a frame buffer whose mapping failed is skipped instead of written through
         // a null pointer (the mapping's result is otherwise not checked).
-        s.converter(source, s.video_memory, s.pixel_count, s.work_bytes_per_pixel);
+        const gfx::Strips& strips = engine.strips ? *engine.strips : gfx::Strips::serial();
+        const int count = std::min(strips.threads(), 4);  // more only share the memory's speed
+        const std::uint32_t out_bpp = s.display_bytes_per_pixel ? s.display_bytes_per_pixel : 1;
+        strips.run(count, [&](int k) {
+            // Whole groups of 64 pixels a strip, so that every strip's loops run as one frame's.
+            const std::uint32_t groups = (s.pixel_count + 63) / 64;
+            const gfx::Share part = gfx::share(int(groups), count, k);
+            const std::uint32_t first = std::uint32_t(part.begin) * 64;
+            const std::uint32_t last = std::min(s.pixel_count, std::uint32_t(part.end) * 64);
+            if (first < last)
+                s.converter(source + std::size_t(first) * s.work_bytes_per_pixel,
+                            s.video_memory + std::size_t(first) * out_bpp, last - first,
+                            s.work_bytes_per_pixel);
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "gfx/strips.h"
 #include "gfx/types.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
@@ -127,6 +128,8 @@ struct Engine {
     ModeList modes;
     ChosenMode chosen;
     VideoState state;
+    // The threads a linear frame buffer's conversion may be spread over (nullptr: one).
+    const gfx::Strips* strips = nullptr;
 };
 
 // The outcome of a set-up step: ok, or the error line's text and the process exit code.

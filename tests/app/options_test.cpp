@@ -7,7 +7,8 @@ namespace {
 
 TEST(Options, ParsesFlagsAndValues) {
     auto r = app::parse_options({"--fullscreen", "--ticks", "350", "--mode", "2", "--palette",
-                                 "gray", "--data", "/tmp/d", "--card", "vbe12", "--scale", "3"});
+                                 "gray", "--data", "/tmp/d", "--card", "vbe12", "--scale", "3",
+                                 "--threads", "4"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_EQ(r.options.ticks, 350u);
@@ -16,6 +17,8 @@ TEST(Options, ParsesFlagsAndValues) {
     EXPECT_EQ(r.options.data_dir, "/tmp/d");
     EXPECT_EQ(r.options.card, "vbe12");
     EXPECT_EQ(r.options.scale, 3);
+    EXPECT_EQ(app::demo_settings(r.options).threads, 4);
+    EXPECT_EQ(app::demo_settings(app::parse_options({}).options).threads, 1);
 }
 
 TEST(Options, RefusesBadInputWithALine) {
@@ -42,6 +45,8 @@ TEST(Options, RefusesBadInputWithALine) {
         {{"--dump-assets", "--bogus"},
          "sunrise: option --dump-assets needs a value, but --bogus is an option"},
         {{"--mode", "1", "--mode", "2"}, "sunrise: --mode given twice"},
+        {{"--threads", "0"}, "sunrise: bad value for --threads: '0' (1 to 64)"},
+        {{"--threads", "65"}, "sunrise: bad value for --threads: '65' (1 to 64)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

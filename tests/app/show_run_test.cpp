@@ -177,4 +177,24 @@ TEST_F(ShowRun, ChosenFramesOfEverySceneKeepTheirDigests) {
     EXPECT_EQ(digests, expected);
 }
 
+// The frames' strips spread over threads change no byte: a run on four threads keeps every frame
+// of the run on one.
+TEST_F(ShowRun, FourThreadsDrawTheFramesOfOne) {
+    const fs::path frames = dir_ / "frames_on_four";
+    const testing_support::RunResult r = testing_support::run_program(
+        "PROGRAM --headless --auto --threads 4 --data '" SUNRISE_DATA_DIR "' --ticks " +
+        std::to_string(kTicks) + " --frames '" + frames.string() + "' --frames-every " +
+        std::to_string(kFramesEvery));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    int compared = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "frames")) {
+        const auto one = testing_support::read_png(e.path().string());
+        const auto four = testing_support::read_png((frames / e.path().filename()).string());
+        ASSERT_TRUE(one && four) << e.path().filename();
+        ASSERT_EQ(four->rgb, one->rgb) << e.path().filename();
+        ++compared;
+    }
+    EXPECT_EQ(compared, (kTicks + kFramesEvery - 1) / kFramesEvery);
+}
+
 }  // namespace

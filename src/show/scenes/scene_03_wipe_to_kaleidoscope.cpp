@@ -12,11 +12,11 @@ FrameEnd scene_03_wipe_to_kaleidoscope(Stage& stage, Timeline& timeline, std::ui
 
     fx::UVGrid& grid = as_uv_grid(b.distortion_grid);
     distortion_grid(grid, t, 500);
-    fx::draw_uv_grid(grid, stage.frame, *b.gen_texture[1]);
+    fx::draw_uv_grid(grid, stage.frame, *b.gen_texture[1], stage.strips);
 
     kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, kaleidoscope, t);
     glow_layer(*a.tex_p3, kaleidoscope);
-    logo_layer(*a.tex_logo, *b.scratch_texture_a, kaleidoscope, t);
+    logo_layer(*a.tex_logo, *b.scratch_texture_a, kaleidoscope, t, stage.strips);
 
     // The band starts right of the screen (576) and moves 1.25 columns a tick. The product is
     // taken in 32 bits: in 16 it would wrap after 524 ticks and start the wipe again if a slow

@@ -15,10 +15,11 @@ FrameEnd scene_05_dissolve_to_photo_wall(Stage& stage, Timeline& timeline, std::
 
     kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, kaleidoscope, t);
     glow_layer(*a.tex_p3, kaleidoscope);
-    logo_layer(*a.tex_logo, *b.scratch_texture_a, kaleidoscope, t);
+    logo_layer(*a.tex_logo, *b.scratch_texture_a, kaleidoscope, t, stage.strips);
 
-    photo_wall(wall_pictures(a), timeline.echo_ring, b.work_screen, *b.scratch_texture_a, t);
-    fx::draw_triple_vortex(wall, *b.gen_texture[2], t);
+    photo_wall(wall_pictures(a), timeline.echo_ring, b.work_screen, *b.scratch_texture_a, t,
+               stage.strips);
+    fx::draw_triple_vortex(wall, *b.gen_texture[2], t, stage.strips);
     echo_combine(timeline.echo_ring, b.work_screen, wall);
 
     const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());

@@ -13,8 +13,8 @@ FrameEnd scene_07_dissolve_to_small_tunnel(Stage& stage, Timeline& timeline, std
     gfx::ScreenBuffer& tunnel = *b.work_screen[1];
 
     photo_wall(wall_pictures(stage.assets), timeline.echo_ring, b.work_screen, *b.scratch_texture_a,
-               t);
-    fx::draw_triple_vortex(wall, *b.gen_texture[2], t);
+               t, stage.strips);
+    fx::draw_triple_vortex(wall, *b.gen_texture[2], t, stage.strips);
     echo_combine(timeline.echo_ring, b.work_screen, wall);
     small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, tunnel, t);
 

@@ -13,7 +13,7 @@ FrameEnd scene_15_dissolve_to_tunnel(Stage& stage, Timeline& timeline, std::uint
     gfx::ScreenBuffer& tunnel = *b.work_screen[1];
 
     pulse_picture(*stage.assets.img_ufoflow, picture, t, timeline.mark_b);
-    fx::draw_cylinder_tunnel(tunnel, *b.gen_texture[5], std::int16_t(t), {0, 0, 0});
+    fx::draw_cylinder_tunnel(tunnel, *b.gen_texture[5], std::int16_t(t), {0, 0, 0}, stage.strips);
 
     const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
     if (elapsed > 192) return end_scene();

@@ -7,8 +7,8 @@
 namespace show {
 
 FrameEnd scene_16_straight_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t) {
-    fx::draw_cylinder_tunnel(stage.frame, *stage.buffers.gen_texture[5], std::int16_t(t),
-                             {0, 0, 0});
+    fx::draw_cylinder_tunnel(stage.frame, *stage.buffers.gen_texture[5], std::int16_t(t), {0, 0, 0},
+                             stage.strips);
     if (stage.sync_count.load() >= 10) {
         // The tumbling of scene 17 counts from the sync command's own tick.
         timeline.mark_a = stage.sync_tick.load();

@@ -34,7 +34,7 @@ FrameEnd scene_20_text_cloud(Stage& stage, Timeline&, std::uint16_t t) {
     land.camera_height = 128;
     land.depth_rows = 128;
     fx::draw_voxel_landscape(stage.frame, *b.height_map, *b.scratch_texture_a, land,
-                             stage.projection);
+                             stage.projection, stage.strips);
 
     stage.projection.screen_centre_x = 160;
     stage.projection.screen_centre_y = 100;
