@@ -93,6 +93,17 @@ TEST(Program, StdinWithoutKeysKeepsTheTickLimit) {
     }
 }
 
+TEST(Program, AMenuAnsweredByAStreamWithoutKeysTakesTheAutomaticChoice) {
+    // A file of zeros is no keyboard: after a megabyte without a key the mode question counts
+    // its input as ended, as at the end of a file.
+    const RunResult r = run_program(
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Select mode: \r\n      \xFE Auto setup...\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << r.out;
+}
+
 TEST(Program, MissingDataFolder) {
     const RunResult r = run_program(
         "PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
