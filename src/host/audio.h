@@ -39,6 +39,10 @@ class TickSequencer {
     const formats::XmSyncMap& sync_map() const { return sync_map_; }
     // Starts from the beginning of the song.
     bool start();
+    // About when (seconds from the song's start) the sync rows come in one pass through the order
+    // list: each position's start as the player times it, rows at that position's speed. Leaves
+    // the player stopped.
+    std::vector<double> sync_seconds();
 
     struct Tick {
         std::span<const std::int16_t> samples;  // interleaved left, right
@@ -74,6 +78,14 @@ class WavWriter {
     std::vector<std::uint8_t> bytes_;
 };
 
+// Takes the samples the music plays on the virtual clock, as they are played (a capture).
+class SampleSink {
+  public:
+    virtual ~SampleSink() = default;
+    // Interleaved left, right; `first_frame` counts the sample frames played before these.
+    virtual void played(std::uint64_t first_frame, std::span<const std::int16_t> samples) = 0;
+};
+
 // The music player of the program: chooses an output, loads, starts and stops.
 class MusicPlayer {
   public:
@@ -85,15 +97,28 @@ class MusicPlayer {
     enum class Output { Device, Sequencer, VirtualClock };
     // Opens the host's sound device unless `want_device` is false or none opens; the music then
     // runs on the sequencer thread, or on `virtual_clock` when one is given (headless).
+    // `fast_forward_first`: the device or the sequencer start only at follow_real_clock; until
+    // then the music plays on the host's clock, still virtual. Real outputs keep to the host's
+    // clock's counts (so they stand still while it is paused).
     // Returns the device's name, "No sound" without one.
-    std::string open(bool want_device, Clock* virtual_clock);
+    std::string open(bool want_device, Clock* virtual_clock, bool fast_forward_first = false);
     Output output() const { return output_; }
     // Headless only: write what is played to this file. False when it cannot be created.
     bool write_wav(const std::string& path);
+    // Headless only: every sample played from now on also goes to `sink` (nullptr: none).
+    void set_sample_sink(SampleSink* sink);
+    // On the virtual clock: the sample frame that plays at clock count `count` (negative before
+    // the music started).
+    std::int64_t frame_at(std::uint64_t count) const;
 
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
     const formats::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
+    // The loaded module's sync rows, about when they come (TickSequencer::sync_seconds).
+    const std::vector<double>& sync_seconds() const { return sync_seconds_; }
+    // Opened to fast-forward first, the music plays on the virtual clock until
+    // follow_real_clock, then on the output open chose, from where the song has got to.
     bool start(std::atomic<std::uint32_t>& sync_count);
+    void follow_real_clock();
     void stop();
     // The order position and row of the tick played last (mixed last, on a sound device).
     struct Position {
@@ -102,11 +127,16 @@ class MusicPlayer {
     Position position() const;
 
   private:
+    // The device or the sequencer thread, the device beginning with `first`.
+    void start_real_output(std::span<const std::int16_t> first);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TickSequencer sequencer_;
     Output output_ = Output::Sequencer;
+    bool fast_forward_first_ = false;
     bool playing_ = false;
+    std::vector<double> sync_seconds_;
 };
 
 }  // namespace host

@@ -59,7 +59,8 @@ class HostMusic final : public platform::MusicPlayer {
     Output open() override {
         Output output;
         output.device = player_.open(!settings_.nosound && !settings_.headless,
-                                     settings_.headless ? &clock() : nullptr);
+                                     settings_.headless ? &clock() : nullptr,
+                                     settings_.virtual_until_switch);
         if (!settings_.wav_file.empty() && !player_.write_wav(settings_.wav_file))
             output.failure = "Cannot write " + settings_.wav_file;
         return output;
@@ -76,6 +77,7 @@ class HostMusic final : public platform::MusicPlayer {
         const host::MusicPlayer::Position p = player_.position();
         return {p.order, p.row};
     }
+    host::MusicPlayer& player() { return player_; }
 
   private:
     HostSettings settings_;
@@ -86,7 +88,9 @@ class HostMusic final : public platform::MusicPlayer {
 
 struct Host::Impl {
     explicit Impl(const HostSettings& settings)
-        : pc(card_profile(settings.card), clock()), music(settings) {}
+        : pc(card_profile(settings.card), clock()),
+          music(settings),
+          switch_later(settings.virtual_until_switch && !settings.headless) {}
     HostConsole console;
     HostFiles files;
     HostKeyboard keyboard;
@@ -94,6 +98,7 @@ struct Host::Impl {
     Pc pc;
     HostMusic music;
     std::unique_ptr<Window> window;
+    bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
 
@@ -101,7 +106,7 @@ namespace {
 
 // The clock decides which back end runs; it is chosen before anything reads it.
 const HostSettings& choose_clock(const HostSettings& settings) {
-    use_virtual_clock(settings.headless);
+    use_virtual_clock(settings.headless || settings.virtual_until_switch);
     return settings;
 }
 
@@ -131,6 +136,26 @@ Host::~Host() {
 
 platform::Platform& Host::platform() {
     return impl_->platform;
+}
+
+Pc& Host::pc() {
+    return impl_->pc;
+}
+
+MusicPlayer& Host::music_player() {
+    return impl_->music.player();
+}
+
+void Host::set_fast_forward(bool on) {
+    impl_->pc.set_fast_forward(on);
+}
+
+void Host::switch_to_real_time() {
+    if (!impl_->switch_later) return;
+    impl_->switch_later = false;
+    switch_clock_to_real_time();
+    timer_follow_real_clock();
+    impl_->music.player().follow_real_clock();
 }
 
 }  // namespace host

@@ -35,6 +35,7 @@ class Window final : public Display {
 
     void mode_changed(VesaCard& card) override;
     void retrace(VesaCard& card) override;
+    void paused(VesaCard& card) override;
 
   private:
     struct Impl;

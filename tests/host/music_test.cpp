@@ -336,6 +336,8 @@ TEST(MusicRealTime, SyncsComeWithAndWithoutADevice) {
     const auto bytes = xm_writer::write_xm(
         small_module({pattern(4, {{{0, 0}, note(49)}, {{1, 1}, fx(kE, 0xF0)}})}, {0}, 0, 1, 250));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Real outputs keep to the host's clock: real time here.
+    host::use_virtual_clock(false);
     for (bool device : {false, true}) {
         host::MusicPlayer player;
         const std::string name = player.open(device, nullptr);
