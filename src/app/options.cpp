@@ -2,8 +2,12 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
+
+#include "host/encoder.h"
+#include "platform/timing.h"
 
 namespace app {
 
@@ -14,11 +18,62 @@ bool parse_uint(const std::string& text, std::uint32_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// Seconds as digits with an optional fraction ("20", "2.5"), nothing else.
+bool parse_seconds(const std::string& text, double& value) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// The capture, seeking and benchmark options against the rest: one line for the first
+// combination that cannot work, else "".
+std::string capture_conflicts(const Options& o) {
+    const bool record = !o.record_file.empty();
+    auto refuse = [](const char* a, const char* b) {
+        return std::string("sunrise: ") + a + " and " + b + " do not go together";
+    };
+    if (o.record_fps && !record) return "sunrise: --fps needs --record";
+    if (o.record_scale && !record) return "sunrise: --record-scale needs --record";
+    if (o.outro_seconds && !record && !o.benchmark)
+        return "sunrise: --outro needs --record or --benchmark";
+    const std::pair<const char*, bool> headless_runs[] = {{"--record", record},
+                                                          {"--benchmark", o.benchmark}};
+    for (const auto& [name, given] : headless_runs) {
+        if (!given) continue;
+        if (o.test_card) return refuse(name, "--test-card");
+        if (!o.dump_assets_dir.empty()) return refuse(name, "--dump-assets");
+        // The window's size and mode; a capture has --record-scale, a benchmark no window.
+        if (o.scale != 0) return refuse(name, "--scale");
+        if (o.fullscreen) return refuse(name, "--fullscreen");
+    }
+    if (record && o.benchmark) return refuse("--record", "--benchmark");
+    // The benchmark times the show alone: no files written meanwhile.
+    if (o.benchmark && !o.frames_dir.empty()) return refuse("--benchmark", "--frames");
+    if (o.benchmark && !o.scene_log.empty()) return refuse("--benchmark", "--scene-log");
+    if (o.benchmark && !o.wav_file.empty()) return refuse("--benchmark", "--wav");
+    if (o.start_scene > 1) {
+        if (o.test_card) return refuse("--scene", "--test-card");
+        if (!o.dump_assets_dir.empty()) return refuse("--scene", "--dump-assets");
+        // The file holds the soundtrack from the song's start; a capture has the sound from the
+        // scene on.
+        if (!o.wav_file.empty()) return refuse("--scene", "--wav");
+    }
+    return "";
+}
+
 }  // namespace
+
+std::uint32_t ticks_of_seconds(double seconds) {
+    const double ticks = seconds * platform::kPitHz / platform::kTickPeriod;
+    // A hair below the whole number still counts as it: 0.1 s is 7.0002 ticks, not 8.
+    return std::uint32_t(std::ceil(ticks - 1e-6));
+}
 
 host::HostSettings host_settings(const Options& o) {
     host::HostSettings s;
-    s.headless = o.headless;
+    // Captures and the benchmark run on virtual time, without a window or a sound device.
+    s.headless = o.headless || !o.record_file.empty() || o.benchmark;
+    s.virtual_until_switch = o.start_scene > 1;
     s.raw_console = o.raw_console;
     s.data_dir = o.data_dir;
     s.card = o.card;
@@ -64,6 +119,16 @@ std::string usage_text() {
            "  --frames-every K     with --frames: keep every Kth frame only\n"
            "  --scene-log FILE     write a CSV line per presented frame: tick, scene, syncs\n"
            "  --list-scenes        the show's scenes, by number and name\n"
+           "  --scene N            start the show at scene N (1 to 20), fast-forwarded to it\n"
+           "  --record FILE        render the show offline into FILE: .mp4 (H.264 and AAC)\n"
+           "                       or .mkv (lossless FFV1 and FLAC), through ffmpeg\n"
+           "  --fps N              with --record: N frames a second, 1 to 70 (default 70,\n"
+           "                       one a tick)\n"
+           "  --record-scale N     with --record: each pixel N columns wide, 6N/5 lines high\n"
+           "                       (N lines with --no-aspect); default: 1080 lines or more\n"
+           "  --outro SECONDS      with --record or --benchmark: how long the last scene runs\n"
+           "                       (default 20)\n"
+           "  --benchmark          time a headless run of the whole show and print a table\n"
            "  --help               this text\n";
 }
 
@@ -82,6 +147,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--no-aspect", [&] { o.no_aspect = true; }},
         {"--help", [&] { result.show_help = true; }},
         {"--list-scenes", [&] { result.list_scenes = true; }},
+        {"--benchmark", [&] { o.benchmark = true; }},
         {"-h", [&] { result.show_help = true; }},
     };
     const std::map<std::string, Valued> valued = {
@@ -158,6 +224,41 @@ ParseResult parse_options(const std::vector<std::string>& args) {
              o.scene_log = v;
              return !v.empty();
          }},
+        // Capture, seeking, benchmark
+        {"--record",
+         [&](const std::string& v) {
+             o.record_file = v;
+             host::VideoForm form;
+             return host::video_form_of(v, form) && v.back() != '/';
+         }},
+        {"--fps",
+         [&](const std::string& v) {
+             std::uint32_t n;
+             if (!parse_uint(v, n) || n < 1 || n > 70) return false;
+             o.record_fps = n;
+             return true;
+         }},
+        {"--record-scale",
+         [&](const std::string& v) {
+             std::uint32_t n;
+             if (!parse_uint(v, n) || n < 1 || n > 16) return false;
+             o.record_scale = int(n);
+             return true;
+         }},
+        {"--outro",
+         [&](const std::string& v) {
+             double seconds;
+             if (!parse_seconds(v, seconds) || seconds > 3600) return false;
+             o.outro_seconds = seconds;
+             return true;
+         }},
+        {"--scene",
+         [&](const std::string& v) {
+             std::uint32_t n;
+             if (!parse_uint(v, n) || n < 1 || n > 20) return false;
+             o.start_scene = int(n);
+             return true;
+         }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -171,6 +272,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             const std::string& value = args[++i];
             if (!v->second(value)) {
                 result.error = "sunrise: bad value for " + arg + ": '" + value + "'";
+                if (arg == "--record") result.error += " (a .mp4 or .mkv file)";
                 return result;
             }
         } else {
@@ -178,7 +280,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return result;
         }
     }
-    if (!o.wav_file.empty() && !o.headless) result.error = "sunrise: --wav needs --headless";
+    result.error = capture_conflicts(o);
+    if (!result.error.empty()) return result;
+    if (!o.wav_file.empty() && !o.headless && o.record_file.empty())
+        result.error = "sunrise: --wav needs --headless";
     if (o.frames_every != 1 && o.frames_dir.empty())
         result.error = "sunrise: --frames-every needs --frames";
     return result;
