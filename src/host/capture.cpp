@@ -30,38 +30,50 @@ ScaledSize capture_size(int scale, bool square_pixels) {
     return {320 * scale, (square_pixels ? 200 : 240) * scale};
 }
 
-void scale_picture(const Picture& picture, int scale, ScaledSize size,
-                   std::vector<std::uint8_t>& out) {
+const std::uint8_t* ScaledPicture::line(int y) const {
+    const int row = row_of_line[std::size_t(y)];
+    return rows.data() + std::size_t(row + 1) * std::size_t(size.width) * 4;
+}
+
+void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
+    out.size = size;
     const std::size_t pitch = std::size_t(size.width) * 4;
-    out.resize(pitch * std::size_t(size.height));
-    if (picture.width <= 0 || picture.height <= 0) {
-        std::fill(out.begin(), out.end(), std::uint8_t(0));
-        return;
-    }
-    const int columns = std::min(picture.width * scale, size.width);
+    const int height = std::max(picture.height, 0);
+    // Row -1, first, is the black line for whatever the picture does not cover.
+    out.rows.resize(pitch * std::size_t(height + 1));
+    std::fill_n(out.rows.begin(), pitch, std::uint8_t(0));
+    out.row_of_line.assign(std::size_t(std::max(size.height, 0)), -1);
+    if (picture.width <= 0 || height == 0) return;
+    const int across = std::min(picture.width, (size.width + scale - 1) / scale);
     int line = 0;
-    for (int row = 0; row < picture.height && line < size.height; ++row) {
-        // The lines whose centres fall inside this row: line y has its centre at (y + 0.5)
-        // source rows times height / size.height.
+    for (int row = 0; row < height; ++row) {
+        // Line y shows the row its centre falls in: y + 0.5 < (row + 1) x lines / rows. For the
+        // sizes here the product is never a half, so rounding (row + 1) x lines / rows to
+        // nearest gives the first line past the row.
         const int end = std::min(
-            size.height, int((std::int64_t(row + 1) * size.height + picture.height / 2) /
-                             picture.height));
-        if (end <= line) continue;
-        std::uint8_t* first = out.data() + std::size_t(line) * pitch;
+            size.height, int((std::int64_t(row + 1) * size.height + height / 2) / height));
+        for (int y = line; y < end; ++y) out.row_of_line[std::size_t(y)] = row;
+        line = std::max(line, end);
         const std::uint8_t* source = picture.bgrx.data() + std::size_t(row) * picture.width * 4;
-        std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(first);
-        for (int x = 0; x < picture.width; ++x) {
+        std::uint8_t* first = out.rows.data() + std::size_t(row + 1) * pitch;
+        std::uint8_t* dst = first;
+        std::uint8_t* const row_end = first + pitch;
+        for (int x = 0; x < across; ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, source + std::size_t(x) * 4, 4);
             pixel &= 0x00FFFFFFu;
-            for (int i = 0; i < scale && x * scale + i < columns; ++i) *dst++ = pixel;
+            for (int i = 0; i < scale && dst < row_end; ++i, dst += 4) std::memcpy(dst, &pixel, 4);
         }
-        std::fill(first + std::size_t(columns) * 4, first + pitch, std::uint8_t(0));
-        for (int y = line + 1; y < end; ++y)
-            std::memcpy(out.data() + std::size_t(y) * pitch, first, pitch);
-        line = end;
+        std::fill(dst, row_end, std::uint8_t(0));
     }
-    std::fill(out.begin() + std::ptrdiff_t(std::size_t(line) * pitch), out.end(), std::uint8_t(0));
+}
+
+std::vector<std::uint8_t> expand(const ScaledPicture& scaled) {
+    const std::size_t pitch = std::size_t(scaled.size.width) * 4;
+    std::vector<std::uint8_t> out(pitch * std::size_t(scaled.size.height));
+    for (int y = 0; y < scaled.size.height; ++y)
+        std::memcpy(out.data() + std::size_t(y) * pitch, scaled.line(y), pitch);
+    return out;
 }
 
 std::uint64_t tick_of_output_frame(std::uint64_t j, std::uint32_t fps) {
@@ -106,14 +118,17 @@ void Capture::presented(std::uint32_t, const show::PresentedFrame&) {
         first_count_ = now;
         written_until_ = music_.frame_at(now >= kTickPeriod ? now - kTickPeriod : 0);
     }
+    // The sound of the tick first: it is small, and ffmpeg may want it before the next picture.
+    write_sound_until(music_.frame_at(now));
     const std::uint64_t tick = ticks_++;
     const std::uint64_t due = output_frames(tick + 1, settings_.fps);
     if (frames_out_ < due) {
         pc_.card().read_picture(picture_);
         scale_picture(picture_, settings_.scale, size_, scaled_);
-        for (; frames_out_ < due; ++frames_out_) encoder_->write_picture(scaled_.data());
+        lines_.resize(std::size_t(size_.height));
+        for (int y = 0; y < size_.height; ++y) lines_[std::size_t(y)] = scaled_.line(y);
+        for (; frames_out_ < due; ++frames_out_) encoder_->write_picture(lines_);
     }
-    write_sound_until(music_.frame_at(now));
 }
 
 void Capture::played(std::uint64_t first_frame, std::span<const std::int16_t> samples) {

@@ -36,10 +36,21 @@ struct ScaledSize {
 };
 ScaledSize capture_size(int scale, bool square_pixels);
 
-// `picture` (320 x 200 or any size) scaled into `out` (out_width x out_height x 4 bytes):
-// every column `scale` times over, every row on the lines whose centre falls in it, so that rows
-// get the whole or the next whole number of lines, spread evenly.
-void scale_picture(const Picture& picture, int scale, ScaledSize size, std::vector<std::uint8_t>& out);
+// A picture scaled with crisp pixels, kept as each source row once (widened) and, for each
+// line of the result, the row it shows: the lines of a row are the same bytes, written out by
+// the pipe rather than copied here.
+struct ScaledPicture {
+    ScaledSize size;
+    std::vector<std::uint8_t> rows;  // the source rows, size.width x 4 bytes each
+    std::vector<int> row_of_line;    // size.height entries; -1: black
+    const std::uint8_t* line(int y) const;
+};
+// `picture` (320 x 200 or any size) scaled to `size`: every column `scale` times over, every row
+// on the lines whose centres fall in it, so that rows get the whole or the next whole number of
+// lines, spread evenly. What the picture does not reach is black.
+void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
+// The whole result, line after line (for tests and screenshots).
+std::vector<std::uint8_t> expand(const ScaledPicture& scaled);
 
 // Which tick of a capture (counted from its first) output frame j shows at `fps` frames a
 // second: the latest one whose time has come (70 is one a tick).
@@ -75,7 +86,8 @@ class Capture final : public show::FrameObserver, public SampleSink {
     ScaledSize size_;
     std::unique_ptr<Encoder> encoder_;
     Picture picture_;
-    std::vector<std::uint8_t> scaled_;
+    ScaledPicture scaled_;
+    std::vector<const std::uint8_t*> lines_;
     std::uint64_t ticks_ = 0;         // frames shown to the capture
     std::uint64_t frames_out_ = 0;    // output frames written
     std::uint64_t first_count_ = 0;   // the clock when the first frame was shown

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/keyboard.h"
 #include "platform/platform.h"
 #include "platform/timing.h"
 
@@ -102,17 +106,20 @@ bool video_form_of(const std::string& path, VideoForm& form) {
 }
 
 std::vector<std::string> ffmpeg_arguments(const EncoderSettings& s, const std::string& temporary) {
+    // Both inputs are described in full, so ffmpeg must not read ahead in one to probe it: the
+    // other, written in step, would wait for it (a picture is larger than a pipe holds). Once
+    // running, ffmpeg reads each input on a thread of its own.
     std::vector<std::string> a = {
         "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
         // The pictures, as the card shows them.
-        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size",
-        std::to_string(s.width) + "x" + std::to_string(s.height), "-framerate",
+        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgr0",
+        "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height), "-framerate",
         std::to_string(s.rate_numerator) + "/" + std::to_string(s.rate_denominator),
         "-thread_queue_size", "64", "-i", "pipe:" + std::to_string(kPictureDescriptor),
         // The sound, as the music plays it.
-        "-f", "s16le", "-ar", std::to_string(platform::kMixRate), "-ac", "2",
-        "-thread_queue_size", "64", "-i", "pipe:" + std::to_string(kSampleDescriptor),
-        "-map", "0:v", "-map", "1:a"};
+        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
+        std::to_string(platform::kMixRate), "-ac", "2", "-thread_queue_size", "64", "-i",
+        "pipe:" + std::to_string(kSampleDescriptor), "-map", "0:v", "-map", "1:a"};
     if (s.form == VideoForm::kMp4) {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
                            "yuv420p", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
@@ -203,8 +210,11 @@ Encoder::~Encoder() {
     if (pid_ > 0 || !temporary_.empty()) abandon();
 }
 
-void Encoder::write_picture(const std::uint8_t* bgr0) {
-    write_all(video_fd_, bgr0, std::size_t(settings_.width) * settings_.height * 4);
+void Encoder::write_picture(std::span<const std::uint8_t* const> lines) {
+    const std::size_t bytes = std::size_t(settings_.width) * 4;
+    pieces_.clear();
+    for (const std::uint8_t* line : lines) pieces_.push_back({line, bytes});
+    write_all(video_fd_, pieces_);
 }
 
 void Encoder::write_samples(std::span<const std::int16_t> samples) {
@@ -213,7 +223,7 @@ void Encoder::write_samples(std::span<const std::int16_t> samples) {
     write_all(audio_fd_, samples.data(), samples.size_bytes());
 }
 
-void Encoder::write_all(int& fd, const void* data, std::size_t bytes) {
+void Encoder::write_all(int& fd, std::span<const Piece> pieces) {
     if (fd < 0) return;
     // A write to a pipe ffmpeg has closed raises SIGPIPE for this thread: blocked here, it stays
     // pending and is taken back, and the write says EPIPE instead.
@@ -221,13 +231,32 @@ void Encoder::write_all(int& fd, const void* data, std::size_t bytes) {
     sigemptyset(&pipe_only);
     sigaddset(&pipe_only, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
-    const auto* p = static_cast<const std::uint8_t*>(data);
+    // Gathered writes, as many pieces at a time as the system takes; a partial write goes on
+    // from inside the piece it stopped in.
+    std::size_t next = 0, offset = 0;
+    iovec vectors[IOV_MAX];
     int error = 0;
-    while (bytes > 0) {
-        const ssize_t n = write(fd, p, bytes);
+    while (next < pieces.size()) {
+        int count = 0;
+        for (std::size_t i = next; i < pieces.size() && count < IOV_MAX; ++i, ++count) {
+            const std::size_t skip = i == next ? offset : 0;
+            vectors[count].iov_base =
+                const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(pieces[i].data) + skip);
+            vectors[count].iov_len = pieces[i].bytes - skip;
+        }
+        const ssize_t n = writev(fd, vectors, count);
         if (n > 0) {
-            p += n;
-            bytes -= std::size_t(n);
+            std::size_t written = std::size_t(n);
+            while (next < pieces.size() && written >= pieces[next].bytes - offset) {
+                written -= pieces[next].bytes - offset;
+                offset = 0;
+                ++next;
+            }
+            offset += written;
+        } else if (n < 0 && errno == EINTR && quit_requested()) {
+            // Ctrl-C while ffmpeg keeps this write waiting: the capture stops here.
+            error = EINTR;
+            break;
         } else if (n < 0 && errno != EINTR) {
             error = errno;
             break;
@@ -240,6 +269,11 @@ void Encoder::write_all(int& fd, const void* data, std::size_t bytes) {
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (error == 0) return;
+    if (error == EINTR) {
+        abandon();
+        throw platform::Exit{1, "sunrise: capture interrupted; nothing written to " +
+                                    settings_.output};
+    }
     close_fd(fd);
     const std::string why = wait_for_end();
     fail(why.empty() ? std::string("ffmpeg stopped reading: ") + std::strerror(error) : why);

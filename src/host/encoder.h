@@ -42,9 +42,10 @@ class Encoder {
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
-    // One picture of width x height x 4 bytes, and samples. A write that ffmpeg no longer takes
-    // ends the run with ffmpeg's reason (platform::Exit, code 1), nothing kept.
-    void write_picture(const std::uint8_t* bgr0);
+    // One picture, as its `height` lines of width x 4 bytes each (lines may share their bytes),
+    // and samples. A write that ffmpeg no longer takes ends the run with ffmpeg's reason
+    // (platform::Exit, code 1), nothing kept.
+    void write_picture(std::span<const std::uint8_t* const> lines);
     void write_samples(std::span<const std::int16_t> samples);
     // Ends the input and waits for ffmpeg; its file takes the final name only if it succeeded.
     // Otherwise platform::Exit with ffmpeg's reason, nothing kept.
@@ -53,7 +54,16 @@ class Encoder {
     void abandon();
 
   private:
-    void write_all(int& fd, const void* data, std::size_t bytes);
+    // Every byte of the pieces, in order, however many writes the pipe takes.
+    struct Piece {
+        const void* data;
+        std::size_t bytes;
+    };
+    void write_all(int& fd, std::span<const Piece> pieces);
+    void write_all(int& fd, const void* data, std::size_t bytes) {
+        const Piece piece{data, bytes};
+        write_all(fd, std::span<const Piece>(&piece, 1));
+    }
     // Waits for ffmpeg; "" when it succeeded, else why not.
     std::string wait_for_end();
     [[noreturn]] void fail(const std::string& why);
@@ -64,6 +74,7 @@ class Encoder {
     int video_fd_ = -1, audio_fd_ = -1, errors_fd_ = -1;
     std::thread error_reader_;
     std::string errors_;  // what ffmpeg said on its error stream, the end of it
+    std::vector<Piece> pieces_;
 };
 
 }  // namespace host
