@@ -65,7 +65,8 @@ std::string capture_conflicts(const Options& o) {
 
 std::uint32_t ticks_of_seconds(double seconds) {
     const double ticks = seconds * platform::kPitHz / platform::kTickPeriod;
-    // A hair below the whole number still counts as it: 0.1 s is 7.0002 ticks, not 8.
+    // At least that long (20 s is 1400.04 ticks: 1401); an error of the division below a
+    // millionth of a tick does not add one.
     return std::uint32_t(std::ceil(ticks - 1e-6));
 }
 

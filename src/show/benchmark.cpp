@@ -36,6 +36,7 @@ std::string display_format(const video::VideoState& s) {
 
 std::string benchmark_table(const BenchmarkReport& r) {
     std::string out = line("%-30s %8s %12s %10s", "scene", "frames", "average ms", "worst ms");
+    // Drawing only; the whole run's rate below includes the music, the conversion and the rest.
     SceneTiming all;
     for (int n = kFirstScene; n <= kLastScene; ++n) {
         const SceneTiming& s = r.scenes[std::size_t(n - kFirstScene)];

@@ -37,8 +37,8 @@ void DemoPacing::drawing_starts() {
     if (timings_) drawing_from_ = std::chrono::steady_clock::now();
 }
 
-void DemoPacing::drawing_ended(int scene) {
-    if (!timings_) return;
+void DemoPacing::drawing_ended(int scene, bool ended_scene) {
+    if (!timings_ || ended_scene) return;
     const auto took = std::chrono::steady_clock::now() - drawing_from_;
     SceneTiming& s = (*timings_)[std::size_t(scene - kFirstScene)];
     ++s.frames;

@@ -20,7 +20,8 @@ class FrameObserver {
     virtual void presented(std::uint32_t number, const PresentedFrame& frame) = 0;
 };
 
-// How long the frames of each scene took to draw.
+// How long the shown frames of each scene took to draw (a drawing that ends its scene is
+// not a frame).
 struct SceneTiming {
     std::uint32_t frames = 0;
     std::chrono::nanoseconds total{0};
@@ -50,7 +51,7 @@ class DemoPacing final : public Pacing {
     bool poll_esc() override;
     void presented(const PresentedFrame& frame) override;
     void drawing_starts() override;
-    void drawing_ended(int scene) override;
+    void drawing_ended(int scene, bool ended_scene) override;
 
   private:
     core::FramePacing& pacing_;

@@ -32,7 +32,7 @@ FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing) {
     const std::uint16_t t = pacing.tick();
     pacing.drawing_starts();
     const FrameEnd end = draw_frame(stage, timeline, t);
-    pacing.drawing_ended(drawing_scene);
+    pacing.drawing_ended(drawing_scene, end.next_scene);
     if (end.next_scene) return FrameResult::kSceneEnded;
 
     pacing.present(end.order);

@@ -32,9 +32,10 @@ class Pacing {
     virtual bool poll_esc() = 0;
     // Called after every presentation, before the scene's step after presenting.
     virtual void presented(const PresentedFrame&) {}
-    // Just before and just after each frame's drawing (draw_frame), for a timing of the scenes.
+    // Just before and just after each frame's drawing (draw_frame), for a timing of the scenes;
+    // `ended_scene`: the scene ended in this drawing, and nothing of it is shown.
     virtual void drawing_starts() {}
-    virtual void drawing_ended(int /*scene*/) {}
+    virtual void drawing_ended(int /*scene*/, bool /*ended_scene*/) {}
 };
 
 // How one frame went.

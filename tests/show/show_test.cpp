@@ -8,6 +8,7 @@
 
 #include "show/blocks.h"
 #include "show/driver.h"
+#include "show/scenes.h"
 #include "show_fixture.h"
 
 namespace {
@@ -63,6 +64,22 @@ TEST_F(WholeShow, EachSceneStartsWhenItsPredecessorEnds) {
         {20, 2300},
     };
     EXPECT_EQ(first_tick, expected);
+}
+
+// The estimate progress lines use, from the sync commands' ticks alone.
+TEST_F(WholeShow, SceneStartsAreEstimatedFromTheSyncTicks) {
+    const std::vector<std::uint32_t> syncs(pacing.sync_at.begin(), pacing.sync_at.end());
+    for (const auto& [scene, tick] : first_tick) {
+        const auto estimate = show::estimated_start_tick(scene, syncs);
+        ASSERT_TRUE(estimate) << scene;
+        // The sun's growth takes 160 to 192 ticks: scenes 2 to 4 are known to half of that.
+        EXPECT_NEAR(double(*estimate), double(tick), scene >= 2 && scene <= 4 ? 16.0 : 2.0)
+            << "scene " << scene;
+    }
+    // Too few sync commands for the later scenes: nothing to say.
+    const std::vector<std::uint32_t> four(syncs.begin(), syncs.begin() + 4);
+    EXPECT_TRUE(show::estimated_start_tick(4, four));
+    EXPECT_FALSE(show::estimated_start_tick(5, four));
 }
 
 TEST_F(WholeShow, OneFrameATickPresentedAsEachSceneAsksAndEscEndsIt) {
