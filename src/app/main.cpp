@@ -89,6 +89,17 @@ int run(const app::Options& options, host::Host& host) {
 
     demo.start();
     const std::vector<std::uint32_t> syncs = sync_ticks(host.music_player().sync_seconds());
+    // A module with too few sync commands would keep a fast-forward, or a capture waiting for
+    // the last scene, going for ever.
+    auto too_few_syncs = [&](int scene) {
+        return "sunrise: the module's " + std::to_string(syncs.size()) +
+               " sync commands never reach scene " + std::to_string(scene);
+    };
+    if (options.start_scene > show::kFirstScene &&
+        !show::estimated_start_tick(options.start_scene, syncs))
+        throw platform::Exit{1, too_few_syncs(options.start_scene)};
+    if (outro_ticks && !options.ticks && !show::estimated_start_tick(show::kLastScene, syncs))
+        throw platform::Exit{1, too_few_syncs(show::kLastScene) + "; --ticks N ends the run"};
     show::Stage stage = show::stage_of(demo);
     show::Timeline timeline;
     bool reached = true;

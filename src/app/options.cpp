@@ -105,7 +105,7 @@ std::string usage_text() {
            "  --ticks N            end the show at the first key poll at or after tick N\n"
            "  --nosound            play no sound (the music still drives the show)\n"
            "  --module FILE        play FILE in place of tortilla.xm\n"
-           "  --wav FILE           with --headless: write the soundtrack as played\n"
+           "  --wav FILE           with --headless or --record: write the soundtrack as played\n"
            "  --card NAME          virtual video card: vbe2 (default), vbe12, novesa, many\n"
            "  --auto               choose the display mode automatically\n"
            "  --mode N             answer the mode menu with N\n"

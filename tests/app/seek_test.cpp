@@ -38,6 +38,15 @@ std::vector<std::uint8_t> quick_module() {
     return xm_writer::write_xm(m);
 }
 
+// The module as a file in `dir`.
+std::string write_quick_module(const fs::path& dir) {
+    const std::string path = (dir / "quick.xm").string();
+    const std::vector<std::uint8_t> bytes = quick_module();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
 struct LogLine {
     int frame, tick, scene;
     std::string rest;  // sync_count,sync_tick,order,row
@@ -62,12 +71,7 @@ std::vector<LogLine> read_log(const fs::path& path) {
 TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
     const fs::path dir = testing_support::make_temp_dir("sunrise-seek");
     ASSERT_FALSE(dir.empty());
-    const std::string module = (dir / "quick.xm").string();
-    {
-        const std::vector<std::uint8_t> bytes = quick_module();
-        std::ofstream(module, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    const std::string module = write_quick_module(dir);
     const std::string show = std::string("PROGRAM --raw-console --headless --auto --data '") +
                              SUNRISE_DATA_DIR + "' --module '" + module + "' ";
     // Where scene 7 begins in a run from the start.
@@ -109,6 +113,36 @@ TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
         EXPECT_EQ(l.scene, f.scene);
         EXPECT_EQ(l.rest, f.rest) << "frame " << l.frame;
     }
+    fs::remove_all(dir);
+}
+
+// Seven sync commands take the show to scene 7 and no further: a fast-forward past it, or a
+// capture that waits for the last scene, would never end, and is refused.
+TEST(Seek, AModuleThatNeverReachesTheSceneIsRefused) {
+    const fs::path dir = testing_support::make_temp_dir("sunrise-seek");
+    ASSERT_FALSE(dir.empty());
+    const std::string show = std::string("PROGRAM --raw-console --auto --data '") +
+                             SUNRISE_DATA_DIR + "' --module '" + write_quick_module(dir) + "' ";
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"--headless --scene 12", "sunrise: the module's 7 sync commands never reach scene 12"},
+        {"--benchmark", "sunrise: the module's 7 sync commands never reach scene 20; --ticks N "
+                        "ends the run"},
+        {"--record '" + (dir / "out.mkv").string() + "'",
+         "sunrise: the module's 7 sync commands never reach scene 20; --ticks N ends the run"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(show + c.args);
+        EXPECT_EQ(r.exit_code, 1) << c.args;
+        EXPECT_EQ(r.err, c.says + "\n") << c.args;
+    }
+    // With an end of its own the run goes ahead.
+    const RunResult r = run_program(show + "--benchmark --ticks 10");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    fs::remove(dir / "quick.xm");
+    EXPECT_TRUE(fs::is_empty(dir)) << "a capture refused leaves nothing";
     fs::remove_all(dir);
 }
 
