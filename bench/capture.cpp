@@ -1,5 +1,7 @@
 // What a capture adds to each frame before anything is written: the card's picture read back in
 // the display's format and scaled with crisp pixels to the capture's size.
+#include "host/capture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
 #include "host/pc.h"
 #include "video/video.h"
 

@@ -122,9 +122,10 @@ int run(const app::Options& options, host::Host& host) {
             if (outro_ticks)
                 if (const auto last = show::estimated_start_tick(show::kLastScene, syncs))
                     end = std::min<std::uint64_t>(end.value_or(UINT64_MAX), *last + *outro_ticks);
-            const std::string label = record              ? "recording " + options.record_file
-                                      : options.benchmark ? std::string("benchmark")
-                                                          : "writing frames to " + options.frames_dir;
+            const std::string label = record ? "recording " + options.record_file
+                                      : options.benchmark
+                                          ? std::string("benchmark")
+                                          : "writing frames to " + options.frames_dir;
             progress.begin(label, frames_to_end(core::tick_count_wide.load(), end));
             pacing.observe(progress);
         }
@@ -143,14 +144,19 @@ int run(const app::Options& options, host::Host& host) {
         // Ctrl-C or SIGTERM: the capture is not the show's end, so nothing is kept.
         capture->abandon();
         demo.shut_down();
-        throw platform::Exit{1, "sunrise: capture interrupted; nothing written to " +
-                                    options.record_file};
+        throw platform::Exit{
+            1, "sunrise: capture interrupted; nothing written to " + options.record_file};
     }
     demo.pacing.time_presentation(nullptr);
     report.display = show::display_format(demo.video.state);
     demo.shut_down();
     if (scene_log) scene_log->finish();
-    if (capture) capture->finish();
+    if (capture) {
+        // The encoder's last frames and, for MP4, the index moved to the front.
+        progress.say("finishing " + options.record_file);
+        capture->finish();
+        progress.clear();
+    }
     if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
     return 0;
 }

@@ -50,8 +50,8 @@ void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPic
         // Line y shows the row its centre falls in: y + 0.5 < (row + 1) x lines / rows. For the
         // sizes here the product is never a half, so rounding (row + 1) x lines / rows to
         // nearest gives the first line past the row.
-        const int end = std::min(
-            size.height, int((std::int64_t(row + 1) * size.height + height / 2) / height));
+        const int end =
+            std::min(size.height, int((std::int64_t(row + 1) * size.height + height / 2) / height));
         for (int y = line; y < end; ++y) out.row_of_line[std::size_t(y)] = row;
         line = std::max(line, end);
         const std::uint8_t* source = picture.bgrx.data() + std::size_t(row) * picture.width * 4;
@@ -160,8 +160,8 @@ void Capture::write_sound_until(std::int64_t end) {
     }
     written_until_ = from;
     // What is written is dropped now and then, not at every tick.
-    const std::int64_t done = std::clamp<std::int64_t>(
-        from - buffer_first_, 0, std::int64_t(buffer_.size() / 2));
+    const std::int64_t done =
+        std::clamp<std::int64_t>(from - buffer_first_, 0, std::int64_t(buffer_.size() / 2));
     if (done > std::int64_t(kMixRate)) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(done * 2));
         buffer_first_ += done;

@@ -88,9 +88,9 @@ class Capture final : public show::FrameObserver, public SampleSink {
     Picture picture_;
     ScaledPicture scaled_;
     std::vector<const std::uint8_t*> lines_;
-    std::uint64_t ticks_ = 0;         // frames shown to the capture
-    std::uint64_t frames_out_ = 0;    // output frames written
-    std::uint64_t first_count_ = 0;   // the clock when the first frame was shown
+    std::uint64_t ticks_ = 0;        // frames shown to the capture
+    std::uint64_t frames_out_ = 0;   // output frames written
+    std::uint64_t first_count_ = 0;  // the clock when the first frame was shown
     // Samples played and not yet written, from sample frame buffer_first_ on.
     std::vector<std::int16_t> buffer_;
     std::int64_t buffer_first_ = 0;

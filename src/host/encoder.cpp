@@ -9,12 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -84,8 +83,8 @@ std::string make_temporary(const std::string& output) {
             return path;
         }
         if (errno != EEXIST)
-            throw platform::Exit{1, "sunrise: cannot record to " + output + ": " +
-                                        std::strerror(errno)};
+            throw platform::Exit{
+                1, "sunrise: cannot record to " + output + ": " + std::strerror(errno)};
     }
     throw platform::Exit{1, "sunrise: cannot record to " + output + ": no free temporary name"};
 }
@@ -121,12 +120,12 @@ std::vector<std::string> ffmpeg_arguments(const EncoderSettings& s, const std::s
         std::to_string(platform::kMixRate), "-ac", "2", "-thread_queue_size", "64", "-i",
         "pipe:" + std::to_string(kSampleDescriptor), "-map", "0:v", "-map", "1:a"};
     if (s.form == VideoForm::kMp4) {
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
-                           "yuv420p", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
-                           "-f", "mp4"});
+        a.insert(a.end(),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+                  "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
     } else {
-        a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac",
-                           "-f", "matroska"});
+        a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f",
+                           "matroska"});
     }
     a.insert(a.end(), {"-y", temporary});
     return a;
@@ -171,10 +170,9 @@ Encoder::Encoder(const EncoderSettings& settings) : settings_(settings) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-    const int spawned =
-        posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     for (int fd : {video[0], audio[0], errors[1]}) close(fd);
@@ -198,7 +196,8 @@ Encoder::Encoder(const EncoderSettings& settings) : settings_(settings) {
             const ssize_t n = read(errors_fd_, buffer, sizeof buffer);
             if (n > 0) {
                 errors_.append(buffer, std::size_t(n));
-                if (errors_.size() > 2 * kErrorsKept) errors_.erase(0, errors_.size() - kErrorsKept);
+                if (errors_.size() > 2 * kErrorsKept)
+                    errors_.erase(0, errors_.size() - kErrorsKept);
             } else if (n == 0 || errno != EINTR) {
                 break;
             }
@@ -271,8 +270,8 @@ void Encoder::write_all(int& fd, std::span<const Piece> pieces) {
     if (error == 0) return;
     if (error == EINTR) {
         abandon();
-        throw platform::Exit{1, "sunrise: capture interrupted; nothing written to " +
-                                    settings_.output};
+        throw platform::Exit{
+            1, "sunrise: capture interrupted; nothing written to " + settings_.output};
     }
     close_fd(fd);
     const std::string why = wait_for_end();

@@ -2,10 +2,11 @@
 // through pipes, writing under a temporary name that becomes the output's only when it succeeds.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 

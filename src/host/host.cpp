@@ -58,9 +58,9 @@ class HostMusic final : public platform::MusicPlayer {
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
-        output.device = player_.open(!settings_.nosound && !settings_.headless,
-                                     settings_.headless ? &clock() : nullptr,
-                                     settings_.virtual_until_switch);
+        output.device =
+            player_.open(!settings_.nosound && !settings_.headless,
+                         settings_.headless ? &clock() : nullptr, settings_.virtual_until_switch);
         if (!settings_.wav_file.empty() && !player_.write_wav(settings_.wav_file))
             output.failure = "Cannot write " + settings_.wav_file;
         return output;

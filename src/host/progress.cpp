@@ -78,6 +78,15 @@ void Progress::clear() {
     shown_ = false;
 }
 
+void Progress::say(const std::string& text) {
+    if (!terminal_) return;
+    std::string line(1, '\r');
+    line += text;
+    line += "\x1b[K";
+    write_err(line);
+    shown_ = true;
+}
+
 void Progress::presented(std::uint32_t, const show::PresentedFrame& frame) {
     if (frame.scene == show::kLastScene && !last_scene_seen_) {
         last_scene_seen_ = true;

@@ -13,11 +13,11 @@ namespace host {
 
 // What the line says, from what is known of the work.
 struct ProgressState {
-    std::string label;                    // "recording show.mp4"
-    int scene = 0;                        // the scene of the last frame
-    std::uint64_t done = 0;               // frames so far
-    std::optional<std::uint64_t> total;   // frames the work will draw, when known
-    double seconds = 0;                   // since the work began
+    std::string label;                   // "recording show.mp4"
+    int scene = 0;                       // the scene of the last frame
+    std::uint64_t done = 0;              // frames so far
+    std::optional<std::uint64_t> total;  // frames the work will draw, when known
+    double seconds = 0;                  // since the work began
 };
 // "recording show.mp4: scene 6 photo wall, 31%, 912 frames/s, 0:07 left", the parts that are
 // not known left out, cut to `width` characters.
@@ -37,6 +37,8 @@ class Progress final : public show::FrameObserver, public show::FastForwardObser
     void end_in_last_scene_after(std::uint64_t ticks) { last_scene_ticks_ = ticks; }
     // The line goes; the next work draws it again.
     void clear();
+    // A line of its own until clear(), for work that counts no frames ("finishing show.mp4").
+    void say(const std::string& text);
 
     void presented(std::uint32_t number, const show::PresentedFrame& frame) override;
     void skipped(std::uint32_t frames, int scene) override;

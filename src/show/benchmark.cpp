@@ -24,7 +24,7 @@ std::string line(const char* format, auto... values) {
 std::string display_format(const video::VideoState& s) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%04Xh", unsigned(s.mode_number));
-    const char* access = s.access == video::AccessKind::kLinear  ? "linear frame buffer"
+    const char* access = s.access == video::AccessKind::kLinear   ? "linear frame buffer"
                          : s.access == video::AccessKind::kBanked ? "bank switching"
                                                                   : "VGA memory";
     std::string text = std::string("mode ") + mode + ", " + std::to_string(s.display_depth) +

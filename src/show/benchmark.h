@@ -12,11 +12,11 @@
 namespace show {
 
 struct BenchmarkReport {
-    SceneTimings scenes;                        // drawing, by scene
-    std::uint32_t frames = 0;                   // frames presented
-    std::chrono::nanoseconds wall{0};           // the whole show loop, everything included
-    core::FramePacing::PresentTiming convert;   // the conversion into the display's format
-    std::string display;                        // the display format, as display_format says
+    SceneTimings scenes;                       // drawing, by scene
+    std::uint32_t frames = 0;                  // frames presented
+    std::chrono::nanoseconds wall{0};          // the whole show loop, everything included
+    core::FramePacing::PresentTiming convert;  // the conversion into the display's format
+    std::string display;                       // the display format, as display_format says
 };
 
 // "mode 410Fh, 32 bits a pixel, linear frame buffer": the chosen mode and how it is written.

@@ -76,8 +76,8 @@ class SkipPacing final : public Pacing {
 
 }  // namespace
 
-bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing,
-                  int scene, FastForwardObserver* observer) {
+bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing, int scene,
+                  FastForwardObserver* observer) {
     SkipPacing skip(demo, observer);
     const bool reached = show::fast_forward(stage, timeline, skip, scene);
     pacing.count_skipped(skip.frames);

@@ -75,8 +75,8 @@ class FastForwardObserver {
 // each retrace but presenting nothing, until the timeline stands at the first frame of `scene`.
 // Returns false when Esc (or a request to quit) came first. The frames count in the demo's
 // frame count and in the pacing's numbering, as if shown.
-bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing,
-                  int scene, FastForwardObserver* observer = nullptr);
+bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing, int scene,
+                  FastForwardObserver* observer = nullptr);
 
 // Start-up done: the show from its first scene until Esc.
 void run_show(core::Demo& demo, DemoPacing& pacing);

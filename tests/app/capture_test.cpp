@@ -55,9 +55,9 @@ class CaptureTest : public testing::Test {
 
 // ffprobe's key=value lines for one stream.
 std::map<std::string, std::string> probe(const std::string& file, const std::string& stream) {
-    const RunResult r = run_program("ffprobe -v error -count_frames -select_streams " + stream +
-                                    " -show_entries stream -of default=noprint_wrappers=1 '" +
-                                    file + "'");
+    const RunResult r =
+        run_program("ffprobe -v error -count_frames -select_streams " + stream +
+                    " -show_entries stream -of default=noprint_wrappers=1 '" + file + "'");
     std::map<std::string, std::string> values;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
@@ -108,9 +108,9 @@ TEST_F(CaptureTest, Mp4HasEveryTickAt70FramesASecondAndTheSoundOfTheTicks) {
 }
 
 TEST_F(CaptureTest, LosslessFramesAreTheDumpedFramesScaledAndTheSoundIsExact) {
-    const RunResult r = run_program(kShow + "--record '" + path("show.mkv") +
-                                    "' --record-scale 1 --ticks 140 --frames '" +
-                                    path("frames") + "'");
+    const RunResult r =
+        run_program(kShow + "--record '" + path("show.mkv") +
+                    "' --record-scale 1 --ticks 140 --frames '" + path("frames") + "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto video = decode(path("show.mkv"), "v", path("video.rgb"));
     const std::size_t picture = 320 * 240 * 3;
@@ -135,7 +135,8 @@ TEST_F(CaptureTest, LosslessFramesAreTheDumpedFramesScaledAndTheSoundIsExact) {
 TEST_F(CaptureTest, At60FramesASecondEachFrameShowsTheLatestTickItsTimeHasReached) {
     const RunResult r = run_program(kShow + "--record '" + path("show.mkv") +
                                     "' --record-scale 1 --no-aspect --fps 60 --ticks 140 "
-                                    "--frames '" + path("frames") + "'");
+                                    "--frames '" +
+                                    path("frames") + "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto video = decode(path("show.mkv"), "v", path("video.rgb"));
     const std::size_t picture = 320 * 200 * 3;
@@ -162,8 +163,8 @@ TEST_F(CaptureTest, At60FramesASecondEachFrameShowsTheLatestTickItsTimeHasReache
 TEST_F(CaptureTest, TheChosenDisplayFormatIsWhatIsRecorded) {
     const RunResult r = run_program(
         "PROGRAM --raw-console --data '" SUNRISE_DATA_DIR "' --mode 1 --palette gray --record '" +
-        path("grey.mkv") + "' --record-scale 1 --no-aspect --ticks 3 --frames '" +
-        path("frames") + "'");
+        path("grey.mkv") + "' --record-scale 1 --no-aspect --ticks 3 --frames '" + path("frames") +
+        "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto video = decode(path("grey.mkv"), "v", path("video.rgb"));
     ASSERT_EQ(video.size(), 3u * 320 * 200 * 3);
@@ -179,8 +180,8 @@ TEST_F(CaptureTest, TheChosenDisplayFormatIsWhatIsRecorded) {
 TEST_F(CaptureTest, AFileNameIsOneArgumentWhateverItHolds) {
     const std::string name = "it's a $(touch pwned) `show`; \"x\".mkv";
     const std::string quoted = "'" + dir.string() + "/it'\\''s a $(touch pwned) `show`; \"x\".mkv'";
-    const RunResult r = run_program("cd '" + dir.string() + "' && " + kShow + "--record " +
-                                    quoted + " --record-scale 1 --ticks 5");
+    const RunResult r = run_program("cd '" + dir.string() + "' && " + kShow + "--record " + quoted +
+                                    " --record-scale 1 --ticks 5");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(files(), std::vector<std::string>{name});
 }
@@ -249,8 +250,8 @@ TEST_F(CaptureTest, CtrlCStopsTheCaptureAndKeepsNothing) {
         kShow + "--record '" + path("show.mp4") + "' >/dev/null 2>'" + path("err") +
         "' & pid=$!; i=0; until [ -n \"$(find '" + dir.string() +
         "' -name '.show.mp4.part-*' -size +100k)\" ] || [ $i -ge 600 ]; do sleep 0.05; "
-        "i=$((i+1)); done; kill -INT $pid; wait $pid; rc=$?; cat '" + path("err") + "'; rm '" +
-        path("err") + "'; exit $rc";
+        "i=$((i+1)); done; kill -INT $pid; wait $pid; rc=$?; cat '" +
+        path("err") + "'; rm '" + path("err") + "'; exit $rc";
     const RunResult r = run_program(line);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "sunrise: capture interrupted; nothing written to " + path("show.mp4") + "\n");

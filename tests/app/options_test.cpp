@@ -64,11 +64,13 @@ TEST(Options, RefusesCaptureCombinationsThatCannotWork) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--record", "show.avi"}, "sunrise: bad value for --record: 'show.avi' (a .mp4 or .mkv file)"},
+        {{"--record", "show.avi"},
+         "sunrise: bad value for --record: 'show.avi' (a .mp4 or .mkv file)"},
         {{"--record", "show"}, "sunrise: bad value for --record: 'show' (a .mp4 or .mkv file)"},
         {{"--record", "x.mp4", "--fps", "0"}, "sunrise: bad value for --fps: '0'"},
         {{"--record", "x.mp4", "--fps", "71"}, "sunrise: bad value for --fps: '71'"},
-        {{"--record", "x.mp4", "--record-scale", "17"}, "sunrise: bad value for --record-scale: '17'"},
+        {{"--record", "x.mp4", "--record-scale", "17"},
+         "sunrise: bad value for --record-scale: '17'"},
         {{"--record", "x.mp4", "--outro", "-1"}, "sunrise: bad value for --outro: '-1'"},
         {{"--record", "x.mp4", "--outro", "1e3"}, "sunrise: bad value for --outro: '1e3'"},
         {{"--record", "x.mp4", "--outro", "3601"}, "sunrise: bad value for --outro: '3601'"},
@@ -78,7 +80,8 @@ TEST(Options, RefusesCaptureCombinationsThatCannotWork) {
         {{"--fps", "60"}, "sunrise: --fps needs --record"},
         {{"--record-scale", "2"}, "sunrise: --record-scale needs --record"},
         {{"--outro", "5"}, "sunrise: --outro needs --record or --benchmark"},
-        {{"--record", "x.mp4", "--test-card"}, "sunrise: --record and --test-card do not go together"},
+        {{"--record", "x.mp4", "--test-card"},
+         "sunrise: --record and --test-card do not go together"},
         {{"--record", "x.mp4", "--dump-assets", "d"},
          "sunrise: --record and --dump-assets do not go together"},
         {{"--record", "x.mp4", "--scale", "2"}, "sunrise: --record and --scale do not go together"},

@@ -32,7 +32,8 @@ std::vector<std::uint8_t> quick_module() {
         m.patterns.emplace_back(16, 1);
         m.orders.push_back(std::uint8_t(p));
     }
-    for (int row : kSyncRows) m.patterns[std::size_t(row / 16)].at(row % 16, 0) = {0, 0, 0, 14, 0xF0};
+    for (int row : kSyncRows)
+        m.patterns[std::size_t(row / 16)].at(row % 16, 0) = {0, 0, 0, 14, 0xF0};
     // The last pattern, without sync commands, repeats.
     m.restart_position = std::uint16_t(patterns - 1);
     return xm_writer::write_xm(m);
@@ -75,7 +76,8 @@ TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
     const std::string show = std::string("PROGRAM --raw-console --headless --auto --data '") +
                              SUNRISE_DATA_DIR + "' --module '" + module + "' ";
     // Where scene 7 begins in a run from the start.
-    RunResult r = run_program(show + "--ticks 1600 --scene-log '" + (dir / "full.csv").string() + "'");
+    RunResult r =
+        run_program(show + "--ticks 1600 --scene-log '" + (dir / "full.csv").string() + "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<LogLine> full = read_log(dir / "full.csv");
     int start = -1;
@@ -128,8 +130,9 @@ TEST(Seek, AModuleThatNeverReachesTheSceneIsRefused) {
     };
     const Case cases[] = {
         {"--headless --scene 12", "sunrise: the module's 7 sync commands never reach scene 12"},
-        {"--benchmark", "sunrise: the module's 7 sync commands never reach scene 20; --ticks N "
-                        "ends the run"},
+        {"--benchmark",
+         "sunrise: the module's 7 sync commands never reach scene 20; --ticks N "
+         "ends the run"},
         {"--record '" + (dir / "out.mkv").string() + "'",
          "sunrise: the module's 7 sync commands never reach scene 20; --ticks N ends the run"},
     };

@@ -160,8 +160,8 @@ TEST_F(ShowRun, AFastForwardedSceneBeginsAsInTheRunFromTheStart) {
             "' --frames-every " + std::to_string(start));
         ASSERT_EQ(r.exit_code, 0) << r.err;
         r = testing_support::run_program(show + "--scene " + std::to_string(scene) + " --ticks " +
-                                         std::to_string(start + 2) + " --frames '" +
-                                         seek.string() + "'");
+                                         std::to_string(start + 2) + " --frames '" + seek.string() +
+                                         "'");
         ASSERT_EQ(r.exit_code, 0) << r.err;
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", start);

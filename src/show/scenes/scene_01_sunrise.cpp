@@ -21,8 +21,7 @@ FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t) {
         land.position = std::uint16_t(t >> 2);
         land.camera_height = 160;
         land.depth_rows = 128;
-        fx::draw_voxel_landscape(picture, *b.height_map, *b.gen_texture[0], land,
-                                 stage.projection);
+        fx::draw_voxel_landscape(picture, *b.height_map, *b.gen_texture[0], land, stage.projection);
 
         rotate_full(*b.title_texture, *b.scratch_texture_b, std::int16_t(s8(t) >> 4));
         const unsigned t2 = unsigned(t) * 2;
