@@ -37,6 +37,29 @@ std::optional<std::uint64_t> frames_to_end(std::uint64_t from,
     return *end_tick > from ? *end_tick - from : 0;
 }
 
+// A module with too few sync commands would keep a fast-forward, or a run waiting for the last
+// scene, going for ever: one line instead.
+void refuse_scenes_out_of_reach(const app::Options& options, bool ends_in_last_scene,
+                                const std::vector<std::uint32_t>& syncs) {
+    auto never = [&](int scene) {
+        return "sunrise: the module's " + std::to_string(syncs.size()) +
+               " sync commands never reach scene " + std::to_string(scene);
+    };
+    if (options.start_scene > show::kFirstScene &&
+        !show::estimated_start_tick(options.start_scene, syncs))
+        throw platform::Exit{1, never(options.start_scene)};
+    if (ends_in_last_scene && !options.ticks &&
+        !show::estimated_start_tick(show::kLastScene, syncs))
+        throw platform::Exit{1, never(show::kLastScene) + "; --ticks N ends the run"};
+}
+
+// What a progress line says the run is doing.
+std::string work_label(const app::Options& options) {
+    if (!options.record_file.empty()) return "recording " + options.record_file;
+    if (options.benchmark) return "benchmark";
+    return "writing frames to " + options.frames_dir;
+}
+
 int run(const app::Options& options, host::Host& host) {
     platform::Platform& platform = host.platform();
     const core::DemoSettings settings = app::demo_settings(options);
@@ -81,32 +104,21 @@ int run(const app::Options& options, host::Host& host) {
         c.fps = options.record_fps.value_or(70);
         pacing.observe(capture.emplace(c, host.pc(), host.music_player()));
     }
-    if (outro_ticks) pacing.end_in_last_scene_after(*outro_ticks);
-    // Long work shows its progress on the terminal.
-    const bool long_work = record || !options.frames_dir.empty() || options.benchmark;
     host::Progress progress;
-    if (outro_ticks) progress.end_in_last_scene_after(*outro_ticks);
+    if (outro_ticks) {
+        pacing.end_in_last_scene_after(*outro_ticks);
+        progress.end_in_last_scene_after(*outro_ticks);
+    }
 
     demo.start();
     const std::vector<std::uint32_t> syncs = sync_ticks(host.music_player().sync_seconds());
-    // A module with too few sync commands would keep a fast-forward, or a capture waiting for
-    // the last scene, going for ever.
-    auto too_few_syncs = [&](int scene) {
-        return "sunrise: the module's " + std::to_string(syncs.size()) +
-               " sync commands never reach scene " + std::to_string(scene);
-    };
-    if (options.start_scene > show::kFirstScene &&
-        !show::estimated_start_tick(options.start_scene, syncs))
-        throw platform::Exit{1, too_few_syncs(options.start_scene)};
-    if (outro_ticks && !options.ticks && !show::estimated_start_tick(show::kLastScene, syncs))
-        throw platform::Exit{1, too_few_syncs(show::kLastScene) + "; --ticks N ends the run"};
+    refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs);
     show::Stage stage = show::stage_of(demo);
     show::Timeline timeline;
     bool reached = true;
     if (options.start_scene > show::kFirstScene) {
         const auto start = show::estimated_start_tick(options.start_scene, syncs);
-        progress.begin("fast-forward to scene " + std::to_string(options.start_scene),
-                       start ? std::optional<std::uint64_t>(*start) : std::nullopt);
+        progress.begin("fast-forward to scene " + std::to_string(options.start_scene), start);
         host.set_fast_forward(true);
         reached = show::fast_forward(demo, stage, timeline, pacing, options.start_scene, &progress);
         host.set_fast_forward(false);
@@ -116,17 +128,13 @@ int run(const app::Options& options, host::Host& host) {
 
     show::BenchmarkReport report;
     if (reached) {
-        if (long_work) {
-            // The end: the tick limit, or (captures, the benchmark) the last scene's outro.
+        if (record || !options.frames_dir.empty() || options.benchmark) {
+            // Long work shows its progress, up to the tick limit or the last scene's outro.
             std::optional<std::uint64_t> end = options.ticks;
             if (outro_ticks)
                 if (const auto last = show::estimated_start_tick(show::kLastScene, syncs))
                     end = std::min<std::uint64_t>(end.value_or(UINT64_MAX), *last + *outro_ticks);
-            const std::string label = record ? "recording " + options.record_file
-                                      : options.benchmark
-                                          ? std::string("benchmark")
-                                          : "writing frames to " + options.frames_dir;
-            progress.begin(label, frames_to_end(core::tick_count_wide.load(), end));
+            progress.begin(work_label(options), frames_to_end(core::tick_count_wide.load(), end));
             pacing.observe(progress);
         }
         if (options.benchmark) {

@@ -127,7 +127,8 @@ std::vector<std::string> ffmpeg_arguments(const EncoderSettings& s, const std::s
         a.insert(a.end(), {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f",
                            "matroska"});
     }
-    a.insert(a.end(), {"-y", temporary});
+    // "file:" so that no part of the name (a colon in a folder's name) reads as a protocol.
+    a.insert(a.end(), {"-y", "file:" + temporary});
     return a;
 }
 

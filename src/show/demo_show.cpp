@@ -84,10 +84,4 @@ bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing
     return reached;
 }
 
-void run_show(core::Demo& demo, DemoPacing& pacing) {
-    Stage stage = stage_of(demo);
-    Timeline timeline;
-    run_show(stage, timeline, pacing);
-}
-
 }  // namespace show

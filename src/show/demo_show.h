@@ -78,7 +78,4 @@ class FastForwardObserver {
 bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing, int scene,
                   FastForwardObserver* observer = nullptr);
 
-// Start-up done: the show from its first scene until Esc.
-void run_show(core::Demo& demo, DemoPacing& pacing);
-
 }  // namespace show

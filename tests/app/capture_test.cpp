@@ -180,10 +180,16 @@ TEST_F(CaptureTest, TheChosenDisplayFormatIsWhatIsRecorded) {
 TEST_F(CaptureTest, AFileNameIsOneArgumentWhateverItHolds) {
     const std::string name = "it's a $(touch pwned) `show`; \"x\".mkv";
     const std::string quoted = "'" + dir.string() + "/it'\\''s a $(touch pwned) `show`; \"x\".mkv'";
-    const RunResult r = run_program("cd '" + dir.string() + "' && " + kShow + "--record " + quoted +
-                                    " --record-scale 1 --ticks 5");
+    RunResult r = run_program("cd '" + dir.string() + "' && " + kShow + "--record " + quoted +
+                              " --record-scale 1 --ticks 5");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(files(), std::vector<std::string>{name});
+    // A colon in a folder's name is no protocol of ffmpeg's.
+    fs::create_directory(dir / "rtp:x");
+    r = run_program("cd '" + dir.string() + "' && " + kShow +
+                    "--record rtp:x/show.mkv --record-scale 1 --ticks 5");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "rtp:x" / "show.mkv"));
 }
 
 // Runs that fail: one line on stderr, exit code 1, and nothing in the folder.
