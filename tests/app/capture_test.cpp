@@ -158,6 +158,29 @@ TEST_F(CaptureTest, At60FramesASecondEachFrameShowsTheLatestTickItsTimeHasReache
     EXPECT_EQ(decode(path("show.mkv"), "a", path("sound.raw")).size(), samples_of_ticks(140) * 4);
 }
 
+// A capture that starts at a scene is the end of the capture from the start: the same
+// pictures, and the same samples from the tick it begins with.
+TEST_F(CaptureTest, ACaptureFromASceneIsTheRestOfTheCaptureFromTheStart) {
+    const std::string lossless = "' --record-scale 1 --no-aspect --ticks 1200";
+    RunResult r = run_program(kShow + "--record '" + path("all.mkv") + lossless);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    r = run_program(kShow + "--scene 3 --record '" + path("part.mkv") + lossless);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto all = decode(path("all.mkv"), "v", path("all.rgb"));
+    const auto part = decode(path("part.mkv"), "v", path("part.rgb"));
+    const std::size_t picture = 320 * 200 * 3;
+    ASSERT_EQ(all.size(), 1200 * picture);
+    ASSERT_GT(part.size(), 0u);
+    ASSERT_EQ(part.size() % picture, 0u);
+    const std::size_t skipped = (all.size() - part.size()) / picture;  // scene 3 begins there
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), all.begin() + skipped * picture));
+    const auto all_sound = decode(path("all.mkv"), "a", path("all.raw"));
+    const auto part_sound = decode(path("part.mkv"), "a", path("part.raw"));
+    const std::size_t from = samples_of_ticks(skipped) * 4;
+    ASSERT_EQ(part_sound.size(), all_sound.size() - from);
+    EXPECT_TRUE(std::equal(part_sound.begin(), part_sound.end(), all_sound.begin() + from));
+}
+
 // The picture is the card's, in the display format chosen: an 8-bit mode with the grey palette
 // records grey, what the window shows, not the colours the scenes drew.
 TEST_F(CaptureTest, TheChosenDisplayFormatIsWhatIsRecorded) {
