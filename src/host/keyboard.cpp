@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/pause.h"
 
 namespace host {
 
@@ -113,6 +114,11 @@ void decode_pending(bool more_may_come, bool one_key) {
         const std::size_t used = decode_key(rest, more_may_come, key);
         if (used == 0) break;
         used_total += used;
+        // While the show runs P is the host's pause key, never the show's.
+        if (is_pause_character(key.character) && quit_acts_as_esc()) {
+            toggle_pause();
+            continue;
+        }
         if (key.scan != 0 || key.character != 0) {
             std::lock_guard lock(queue_mutex);
             queue.push_back(key);

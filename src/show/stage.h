@@ -21,6 +21,9 @@ struct Stage {
     std::atomic<std::uint32_t>& sync_count;  // the music's sync commands; scene 1 resets it
     std::atomic<std::uint16_t>& sync_tick;   // the tick of the last new sync command; scenes set it
     const std::int16_t& tweak_y;             // the last scene's text distance, moved by Up and Down
+    // False while fast-forwarding past a scene whose pictures no later scene reads: its frames
+    // run every step that moves the timeline and the counters on, and draw nothing.
+    bool draws = true;
 };
 
 }  // namespace show
