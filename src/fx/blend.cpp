@@ -99,6 +99,9 @@ void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& se
 
 }  // namespace detail
 
+// AVX2 exists only on x86; SSE2 translated for another processor (WebAssembly) stops there.
+#if defined(__x86_64__) || defined(__i386__)
+
 // The same loops eight pixels at a time. Every instruction used works within each 128-bit half,
 // so the halves are exactly two of the loops above side by side.
 #pragma GCC push_options
@@ -168,6 +171,25 @@ bool blend_has_avx2() {
     return has;
 }
 }  // namespace detail
+
+#else
+
+namespace detail {
+bool blend_has_avx2() {
+    return false;
+}
+void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+    crossfade_sse2(weight, first, second, destination);
+}
+void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias) {
+    mask_blend_sse2(first, second, destination, add_bias, subtract_bias);
+}
+}  // namespace detail
+
+#endif
 
 void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                gfx::ScreenBuffer& destination) {

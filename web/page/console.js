@@ -1,0 +1,33 @@
+// The console panel: the program's console text as it comes, and its error lines.
+"use strict";
+
+const sunriseConsole = (() => {
+  const panel = document.getElementById("console");
+  const cursor = document.createElement("span");
+  cursor.className = "cursor";
+  cursor.textContent = "_";
+  let transcript = "";
+
+  function append(node) {
+    panel.insertBefore(node, cursor);
+    panel.scrollTop = panel.scrollHeight;
+  }
+
+  panel.append(cursor);
+  return {
+    // UTF-8 text as the native terminal shows it ("\n" line ends).
+    write(text) {
+      transcript += text;
+      append(document.createTextNode(text));
+    },
+    // A line the native program writes on its error stream.
+    error(line) {
+      const span = document.createElement("span");
+      span.className = "error";
+      span.textContent = line + "\n";
+      append(span);
+    },
+    transcript: () => transcript,
+    show(visible) { panel.hidden = !visible; },
+  };
+})();
