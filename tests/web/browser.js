@@ -36,7 +36,12 @@ class Browser {
         this.dispatch(message);
       }
     });
-    this.exited = new Promise((resolve) => child.on("exit", resolve));
+    this.exited = new Promise((resolve) => child.on("exit", (code) => {
+      // Nothing more will answer.
+      for (const { reject } of this.pending.values()) reject(new Error(`Chromium exited (${code})`));
+      this.pending.clear();
+      resolve(code);
+    }));
   }
 
   dispatch(message) {
@@ -62,8 +67,10 @@ class Browser {
   async open(url, { width = 1024, height = 768 } = {}) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
-    const page = new Page(this, sessionId);
+    const page = new Page(this, sessionId, targetId);
     await page.send("Page.enable");
+    // Keys go to the page in front.
+    await page.send("Page.bringToFront");
     await page.send("Runtime.enable");
     await page.send("Emulation.setDeviceMetricsOverride",
       { width, height, deviceScaleFactor: 1, mobile: false });
@@ -84,9 +91,10 @@ class Browser {
 }
 
 class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, targetId) {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.targetId = targetId;
     this.errors = [];
     this.logs = [];
     browser.listeners.push((message) => {
@@ -131,6 +139,10 @@ class Page {
       { type: "keyDown", key, code, text, windowsVirtualKeyCode: keyCode });
     await this.send("Input.dispatchKeyEvent",
       { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+  }
+
+  close() {
+    return this.browser.send("Target.closeTarget", { targetId: this.targetId });
   }
 
   async screenshot(file) {

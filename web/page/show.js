@@ -5,6 +5,8 @@
 // palette=rgb|gray answer the menu; auto=1 takes the automatic choice; card=vbe2|vbe12|novesa|many;
 // virtual=1 runs on virtual time, one tick per frame as fast as the page can, without sound
 // (frame n is drawn at tick n, as in the native headless run); ticks=N ends the show at tick N.
+// For tests: frames=A,B,... keeps copies of those presented frames (numbered as the native
+// --frames files), log=1 keeps a scene log line per frame; window.sunrise reads them.
 "use strict";
 
 (() => {
@@ -24,6 +26,8 @@
     auto: query.get("auto") === "1",
     card: query.get("card") ?? "vbe2",
     ticks: number("ticks"),
+    frames: (query.get("frames") ?? "").split(",").filter((n) => n !== "").map(Number),
+    log: query.get("log") === "1",
   };
   const startButton = document.getElementById("start");
 
@@ -32,8 +36,21 @@
     settings,
     state: "loading",  // loading, waiting (for the click), starting, seeking, running, ended
     exitCode: null,
-    syncTicks: [],
     transcript: () => sunriseConsole.transcript(),
+    // A kept frame's bytes (blue, green, red, x per pixel) in base64; null until presented.
+    frame(n) {
+      const at = call("sunrise_wanted_frame", n);
+      if (!at) return null;
+      let text = "";
+      const bytes = module.HEAPU8.subarray(at, at + 320 * 200 * 4);
+      for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    },
+    // frame,tick,scene,sync_count,sync_tick per presented frame.
+    sceneLog: () => module.UTF8ToString(call("sunrise_scene_log")),
+    tick: () => call("sunrise_tick"),
+    scene: () => call("sunrise_scene"),
   });
 
   let plan = null;
@@ -41,8 +58,10 @@
   let lastSerial = -1;
   let syncCount = 0;
 
+  // The program's functions of numbers, called directly: ccall, while the start-up sleeps in
+  // its menu, would take the start-up's promise for its own.
   function call(name, ...args) {
-    return module.ccall(name, "number", args.map(() => "number"), args);
+    return module[`_${name}`](...args);
   }
 
   function showPicture() {
@@ -150,6 +169,8 @@
     const sound = settings.virtual ? Promise.resolve(false)
                                    : sunriseAudio.load("soundtrack.opus", plan);
     for (const pit of plan.syncs) call("sunrise_plan_sync", pit);
+    for (const n of settings.frames) call("sunrise_want_frame", n);
+    if (settings.log) call("sunrise_keep_scene_log");
     module.ccall("sunrise_configure", null,
       ["number", "number", "number", "number", "number", "number", "number", "string", "string", "string"],
       [settings.mode, settings.access, settings.palette, settings.auto ? 1 : 0, 0, 0,
