@@ -13,7 +13,7 @@ CMAKE_QUIET := -DCMAKE_TARGET_MESSAGES=$(if $(V),ON,OFF)
 BUILD_VERBOSE := $(if $(V),--verbose)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test test-release test-sanitize bench clean
+.PHONY: all deps build run test test-release test-sanitize bench clean web serve test-web
 
 all: build
 
@@ -41,5 +41,24 @@ test-sanitize: deps
 bench: build
 	$(Q)$(BUILD)/bench/sunrise_bench $(ARGS)
 
+# The web page: the native build renders the soundtrack and makes the data; Emscripten builds the
+# program for the browser into build-web/. Debian's emcc needs its Node modules on NODE_PATH.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+web: build
+	$(Q)cmake --build $(BUILD) --target web_data $(BUILD_VERBOSE)
+	$(Q)$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DSUNRISE_NATIVE_BUILD=$(abspath $(BUILD)) $(CMAKE_QUIET) $(CONFIGURE_QUIET)
+	$(Q)$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) $(BUILD_VERBOSE)
+
+serve: web
+	$(Q)node web/serve.js $(WEB_BUILD) $(or $(PORT),8000)
+
+# The page in headless Chromium against the native program (skipped where Chromium cannot start).
+test-web: web
+	SUNRISE_WEB_DIR=$(abspath $(WEB_BUILD)) SUNRISE_PROGRAM=$(abspath $(BUILD))/sunrise \
+		SUNRISE_DATA=$(abspath $(BUILD))/data node --test tests/web/
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize $(WEB_BUILD)

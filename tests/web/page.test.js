@@ -10,7 +10,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { launch } = require("./browser.js");
-const { serve } = require("./server.js");
+const { serve } = require("../../web/serve.js");
 const { readPng } = require("./png.js");
 
 const root = path.resolve(__dirname, "../..");
@@ -75,7 +75,8 @@ function bgrxToRgb(bgrx) {
   return rgb;
 }
 
-describe("the show in the web page", () => {
+// A page that hangs fails the run instead of stalling it.
+describe("the show in the web page", { timeout: 600000 }, () => {
   let server = null;
   let browser = null;
   let skip = false;

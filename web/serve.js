@@ -1,4 +1,5 @@
-// A static file server for the page's folder on the loopback address, for the browser tests.
+// A static file server for the page's folder on the loopback address: `make serve`, and the
+// browser tests. Usage: node web/serve.js [DIR] [PORT] (default build-web, 8000).
 "use strict";
 
 const http = require("node:http");
@@ -11,8 +12,8 @@ const types = {
   ".data": "application/octet-stream", ".png": "image/png",
 };
 
-// Resolves to {url, close()} once listening on a free port of 127.0.0.1.
-function serve(root) {
+// Resolves to {url, close()} once listening on 127.0.0.1 (port 0: a free one).
+function serve(root, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
     const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
@@ -30,7 +31,7 @@ function serve(root) {
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
+    server.listen(port, "127.0.0.1", () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         close: () => new Promise((done) => server.close(done)),
@@ -40,3 +41,14 @@ function serve(root) {
 }
 
 module.exports = { serve };
+
+if (require.main === module) {
+  const root = path.resolve(process.argv[2] ?? "build-web");
+  if (!fs.existsSync(path.join(root, "index.html"))) {
+    console.error(`serve: no page in ${root} (make web builds it)`);
+    process.exit(1);
+  }
+  serve(root, Number(process.argv[3] ?? 8000)).then(({ url }) => {
+    console.log(`The show is at ${url} (Ctrl-C ends the server)`);
+  });
+}
