@@ -1,6 +1,9 @@
 // Recording the sync plan: the sequencer stepped tick by tick as the headless player steps it.
 #include "host/sync_plan.h"
 
+#include <map>
+#include <utility>
+
 namespace host {
 
 std::uint64_t pit_time_of_frame(std::uint64_t frames) {
@@ -12,25 +15,22 @@ SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter& wav, double max_s
     SyncPlan plan;
     plan.player = "libxmp " + player_version();
     plan.syncs_in_order_list = sequencer.sync_map().syncs_in_order_list();
-    std::vector<std::int64_t> first_frame_of_order;
-    int last_position = -1;
+    // Where each row was first played: a row played again is the song going round (its end's
+    // restart, or a jump back); from there on it repeats itself. A pattern loop (E6x) would
+    // look the same, so a module for this recording leaves them out (the composer's do).
+    std::map<std::pair<int, int>, std::uint64_t> first_played;
     const auto max_frames = std::uint64_t(max_seconds * kMixRate);
     while (plan.frames < max_frames) {
         const TickSequencer::Tick tick = sequencer.next_tick();
         if (tick.samples.empty()) break;
-        if (tick.position < last_position) {
-            const auto p = std::size_t(tick.position);
-            plan.loop_start = p < first_frame_of_order.size() && first_frame_of_order[p] >= 0
-                                  ? std::uint64_t(first_frame_of_order[p])
-                                  : 0;
-            plan.loop_end = plan.frames;
-            return plan;
-        }
-        if (tick.position != last_position) {
-            const auto p = std::size_t(tick.position);
-            if (first_frame_of_order.size() <= p) first_frame_of_order.resize(p + 1, -1);
-            if (first_frame_of_order[p] < 0) first_frame_of_order[p] = std::int64_t(plan.frames);
-            last_position = tick.position;
+        if (tick.frame == 0) {
+            const auto [at, first_time] =
+                first_played.try_emplace({tick.position, tick.row}, plan.frames);
+            if (!first_time) {
+                plan.loop_start = at->second;
+                plan.loop_end = plan.frames;
+                return plan;
+            }
         }
         if (tick.sync_row) plan.syncs.push_back(pit_time_of_frame(plan.frames));
         wav.write(tick.samples);

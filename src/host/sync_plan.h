@@ -26,8 +26,9 @@ struct SyncPlan {
 // frame `frames` (the first count at or after it).
 std::uint64_t pit_time_of_frame(std::uint64_t frames);
 
-// Plays the loaded, started sequencer until its song has gone round once (its second pass is
-// not played) or max_seconds have been played, writing the sound to `wav` when it is open.
+// Plays the loaded, started sequencer until its song comes back to a row it has played (that
+// row's second pass is not played) or max_seconds have been played, writing the sound to `wav`
+// when it is open.
 SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter& wav, double max_seconds);
 
 // The plan as JSON, for the page.
