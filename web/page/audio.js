@@ -83,6 +83,8 @@ const sunriseAudio = (() => {
 
   return {
     unlock, load, play, stop, songTime,
+    // What is playing: the decoded recording's length and the context's rate, or null.
+    playing: () => (source ? { seconds: buffer.duration, rate: context.sampleRate } : null),
     // What the console names as the sound device: known before the soundtrack is decoded.
     deviceName: () => (context ? "Web Audio" : "No sound"),
   };

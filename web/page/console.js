@@ -27,6 +27,13 @@ const sunriseConsole = (() => {
       span.textContent = line + "\n";
       append(span);
     },
+    // A line of the page's own, not part of the program's console.
+    note(line) {
+      const span = document.createElement("span");
+      span.className = "note";
+      span.textContent = `\n${line}\n`;
+      append(span);
+    },
     transcript: () => transcript,
     show(visible) { panel.hidden = !visible; },
   };

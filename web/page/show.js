@@ -50,6 +50,7 @@
     // frame,tick,scene,sync_count,sync_tick per presented frame.
     sceneLog: () => module.UTF8ToString(call("sunrise_scene_log")),
     tick: () => call("sunrise_tick"),
+    sound: () => sunriseAudio.playing(),
     scene: () => call("sunrise_scene"),
   });
 
@@ -76,6 +77,7 @@
   function end(code) {
     page.exitCode = code;
     page.state = "ended";
+    sunriseConsole.note("The show has ended: reload the page to watch it again.");
     sunriseAudio.stop();
     window.removeEventListener("keydown", onKey);
   }
