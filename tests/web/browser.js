@@ -80,14 +80,23 @@ class Browser {
 
   async close() {
     try {
-      await Promise.race([this.send("Browser.close"), new Promise((r) => setTimeout(r, 3000))]);
+      await Promise.race([this.send("Browser.close"), new Promise((r) => setTimeout(r, 5000))]);
     } catch {
       // already gone
     }
-    if (this.child.exitCode === null) this.child.kill("SIGKILL");
+    await Promise.race([this.exited, new Promise((r) => setTimeout(r, 5000))]);
+    // Its helper processes are in the group it leads: none outlives the test.
+    try {
+      process.kill(-this.child.pid, "SIGKILL");
+    } catch {
+      // the group has ended
+    }
     await this.exited;
-    // Its helper processes may still be writing their last files.
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (error) {
+      console.warn(`# could not remove ${this.profile}: ${error.message}`);
+    }
   }
 }
 
@@ -164,7 +173,18 @@ async function launch(executable = findChromium()) {
   ];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
-  const child = spawn(executable, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+  const child = spawn(executable, args,
+    { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
+  // Its own process group, so its helpers end with it, also when the test process ends first.
+  const endGroup = () => {
+    try {
+      process.kill(-child.pid, "SIGKILL");
+    } catch {
+      // already ended
+    }
+  };
+  process.on("exit", endGroup);
+  child.on("exit", () => process.off("exit", endGroup));
   let stderr = "";
   child.stderr.on("data", (chunk) => { stderr += chunk; });
   const browser = new Browser(child, profile);

@@ -10,6 +10,7 @@ const sunriseAudio = (() => {
   let startedAt = 0;  // the context's time when the song position `offset` is heard
   let offset = 0;
   let wallStart = 0;  // without sound: the page's own clock
+  let lastSongTime = 0;
 
   // Browsers start sound only after a gesture: called from the click.
   function unlock() {
@@ -47,6 +48,7 @@ const sunriseAudio = (() => {
   // Starts the song at `seconds` from its beginning.
   function play(seconds) {
     offset = seconds;
+    lastSongTime = seconds;
     wallStart = performance.now() / 1000 - seconds;
     if (!buffer) return;
     source = context.createBufferSource();
@@ -71,6 +73,13 @@ const sunriseAudio = (() => {
   // speakers, carried on with the page's clock between the audio's updates.
   function songTime() {
     if (!source) return performance.now() / 1000 - wallStart;
+    // Paused for a hidden page: the song, and so the show, stand still. A context the browser
+    // will not run (no sound allowed) leaves the page's own clock.
+    if (context.state !== "running") {
+      if (document.hidden) return lastSongTime;
+      lastSongTime = Math.max(lastSongTime, performance.now() / 1000 - wallStart);
+      return lastSongTime;
+    }
     let heard;
     const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
     if (stamp && stamp.performanceTime > 0 && stamp.contextTime > 0) {
@@ -78,8 +87,17 @@ const sunriseAudio = (() => {
     } else {
       heard = context.currentTime - (context.outputLatency || context.baseLatency || 0);
     }
-    return offset + Math.max(0, heard - startedAt);
+    // Never back: the estimate wavers by a little between the audio's updates.
+    lastSongTime = Math.max(lastSongTime, offset + Math.max(0, heard - startedAt));
+    return lastSongTime;
   }
+
+  // A hidden page draws no frames: the song waits for it, so the two stay in step.
+  document.addEventListener("visibilitychange", () => {
+    if (!context || !source) return;
+    if (document.hidden) context.suspend();
+    else context.resume();
+  });
 
   return {
     unlock, load, play, stop, songTime,

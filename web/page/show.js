@@ -77,7 +77,7 @@
   function end(code) {
     page.exitCode = code;
     page.state = "ended";
-    sunriseConsole.note("The show has ended: reload the page to watch it again.");
+    sunriseConsole.note("The program has ended: reload the page to start it again.");
     sunriseAudio.stop();
     window.removeEventListener("keydown", onKey);
   }
