@@ -36,12 +36,18 @@ class Browser {
         this.dispatch(message);
       }
     });
-    this.exited = new Promise((resolve) => child.on("exit", (code) => {
+    const ended = (code) => {
       // Nothing more will answer.
       for (const { reject } of this.pending.values()) reject(new Error(`Chromium exited (${code})`));
       this.pending.clear();
-      resolve(code);
-    }));
+      return code;
+    };
+    this.exited = new Promise((resolve) => {
+      child.on("exit", (code) => resolve(ended(code)));
+      child.on("error", (error) => resolve(ended(error.code ?? error.message)));
+    });
+    // Writes to a browser that has gone fail through `pending`, not as stray errors.
+    child.stdio[3].on("error", () => {});
   }
 
   dispatch(message) {

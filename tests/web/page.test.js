@@ -88,7 +88,7 @@ describe("the show in the web page", { timeout: 600000 }, () => {
       browser = await launch();
     } catch (error) {
       skip = `Chromium cannot start here (${error.message})`;
-      console.log(`# SKIPPED the browser tests: ${skip}`);
+      console.log(`SKIPPED the browser tests: ${skip}`);
     }
   });
 
