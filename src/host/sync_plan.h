@@ -11,7 +11,7 @@
 namespace host {
 
 struct SyncPlan {
-    std::string player;                // the player that rendered it, e.g. "libxmp 4.5.0"
+    std::string player;  // the player that rendered it, e.g. "libxmp 4.5.0"
     std::uint32_t syncs_in_order_list = 0;
     // When each sync command is heard, in timer counts from the music's start: the moment the
     // headless player plays the tracker tick that starts its row.

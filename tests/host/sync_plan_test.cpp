@@ -1,6 +1,8 @@
 // The sync plan against the player it stands for: recorded from the sequencer, replayed on a
 // virtual clock beside the headless libxmp player, it raises the sync count at the very same
 // timer counts, and it finds where the song loops.
+#include "host/sync_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "host/audio.h"
 #include "host/plan_player.h"
-#include "host/sync_plan.h"
 #include "platform/timing.h"
 #include "xm_writer/xm_writer.h"
 

@@ -187,7 +187,8 @@ const CanvasPicture& WebHost::picture() const {
 
 namespace page {
 
-EM_JS(void, js_console_text, (const char* text), { Module.sunrise.consoleText(UTF8ToString(text)); });
+EM_JS(void, js_console_text, (const char* text),
+      { Module.sunrise.consoleText(UTF8ToString(text)); });
 EM_JS(void, js_error_line, (const char* text), { Module.sunrise.errorLine(UTF8ToString(text)); });
 EM_JS(void, js_display_mode, (int graphics, int width, int height),
       { Module.sunrise.displayMode(graphics != 0, width, height); });

@@ -17,8 +17,8 @@ namespace host::web {
 
 struct WebSettings {
     std::string card = "vbe2";
-    std::string device = "No sound";  // the sound device the console names
-    std::string player;               // the player that rendered the soundtrack
+    std::string device = "No sound";   // the sound device the console names
+    std::string player;                // the player that rendered the soundtrack
     std::vector<std::uint64_t> syncs;  // the sync plan (timer counts from the music's start)
 };
 
