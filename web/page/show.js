@@ -19,7 +19,7 @@
   };
   const settings = {
     virtual: query.get("virtual") === "1",
-    scene: number("scene"),
+    scene: Math.min(number("scene"), 20),  // the last scene
     mode: number("mode"),
     access: { lfb: 1, bank: 2 }[query.get("access")] ?? 0,
     palette: { rgb: 1, gray: 2, grey: 2 }[query.get("palette")] ?? 0,
@@ -137,6 +137,8 @@
   function runShow() {
     const begin = () => {
       page.state = "running";
+      sunriseDisplay.canvas.hidden = false;
+      sunriseConsole.show(false);
       if (settings.virtual) return requestAnimationFrame(virtualStep);
       const seconds = (call("sunrise_now") - call("sunrise_music_start")) / PIT_HZ;
       sunriseAudio.play(seconds);
@@ -145,6 +147,10 @@
     if (settings.scene > 1) {
       page.state = "seeking";
       call("sunrise_set_showing", 0);
+      // The console stays in front while the show runs unseen.
+      sunriseDisplay.canvas.hidden = true;
+      sunriseConsole.show(true);
+      sunriseConsole.note(`Going to scene ${settings.scene}...`);
       return requestAnimationFrame(() => seekStep(begin));
     }
     begin();
