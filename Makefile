@@ -48,8 +48,10 @@ EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
 web: build
 	$(Q)cmake --build $(BUILD) --target web_data $(BUILD_VERBOSE)
-	$(Q)$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DSUNRISE_NATIVE_BUILD=$(abspath $(BUILD)) $(CMAKE_QUIET) $(CONFIGURE_QUIET)
+	@# Configured once (emcmake always names its command); the build reconfigures on changes.
+	$(Q)test -f $(WEB_BUILD)/CMakeCache.txt || $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+		-DCMAKE_BUILD_TYPE=Release -DSUNRISE_NATIVE_BUILD=$(abspath $(BUILD)) $(CMAKE_QUIET) \
+		$(CONFIGURE_QUIET)
 	$(Q)$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) $(BUILD_VERBOSE)
 
 serve: web
