@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "bmp_files.h"
+#include "buffers.h"
 #include "formats/bmp.h"
 #include "gfx/plane.h"
 #include "gfx/sine_tables.h"
@@ -17,16 +19,11 @@ namespace {
 
 void BM_Gfx_StartupTextures17Calls(benchmark::State& state) {
     gfx::init_trig_tables();
-    std::vector<std::unique_ptr<gfx::Texture>> owned;
-    std::array<gfx::Texture*, 9> textures{};
-    for (auto& t : textures) {
-        owned.push_back(std::make_unique<gfx::Texture>());
-        t = owned.back().get();
-    }
+    testing_support::StartupTextures set;
     for (auto _ : state) {
         gfx::RandomState random;
-        gfx::generate_startup_textures(textures, random);
-        benchmark::DoNotOptimize(textures[8]->bytes.data());
+        gfx::generate_startup_textures(set.textures, random);
+        benchmark::DoNotOptimize(set.textures[8]->bytes.data());
     }
 }
 BENCHMARK(BM_Gfx_StartupTextures17Calls)->Unit(benchmark::kMillisecond);
@@ -37,13 +34,11 @@ std::vector<std::uint8_t> bmp_file(int width, int height, int bits) {
     std::vector<std::uint8_t> f(54 + table + stride * height);
     std::mt19937 rng(1);
     for (auto& b : f) b = std::uint8_t(rng());
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + i] = std::uint8_t(v >> (8 * i));
-    };
+    using testing_support::put16, testing_support::put32;
     f[0] = 'B', f[1] = 'M';
-    put32(10, 54 + table), put32(14, 40), put32(18, width), put32(22, height);
-    f[26] = 1, f[27] = 0, f[28] = std::uint8_t(bits), f[29] = 0;
-    put32(30, 0), put32(46, 0);
+    put32(f, 10, 54 + table), put32(f, 14, 40), put32(f, 18, width), put32(f, 22, height);
+    put16(f, 26, 1), put16(f, 28, bits);
+    put32(f, 30, 0), put32(f, 46, 0);
     return f;
 }
 
@@ -65,49 +60,37 @@ BENCHMARK(BM_Gfx_DecodeBmp)
     ->Args({1, 128, 128})
     ->Unit(benchmark::kMicrosecond);
 
+template <bool Reference>
 void BM_Gfx_MirrorTileScreen(benchmark::State& state) {
     std::vector<std::uint8_t> quarter(160 * 100 * 4, 7);
     auto screen = std::make_unique<gfx::ScreenBuffer>();
     for (auto _ : state) {
-        gfx::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
+        if constexpr (Reference)
+            gfx::reference::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320,
+                                        200);
+        else
+            gfx::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
         benchmark::DoNotOptimize(screen->bytes.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Gfx_MirrorTileScreen);
+BENCHMARK(BM_Gfx_MirrorTileScreen<false>)->Name("BM_Gfx_MirrorTileScreen");
+BENCHMARK(BM_Gfx_MirrorTileScreen<true>)->Name("BM_Gfx_MirrorTileScreenReference");
 
-void BM_Gfx_MirrorTileScreenReference(benchmark::State& state) {
-    std::vector<std::uint8_t> quarter(160 * 100 * 4, 7);
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    for (auto _ : state) {
-        gfx::reference::mirror_tile(quarter.data(), screen->bytes.data(), 160, 100, 160, 320, 200);
-        benchmark::DoNotOptimize(screen->bytes.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Gfx_MirrorTileScreenReference);
-
+template <bool Reference>
 void BM_Gfx_SubtractColourRunScreen(benchmark::State& state) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    screen->bytes.fill(200);
+    auto screen = testing_support::filled<gfx::ScreenBuffer>(200);
     for (auto _ : state) {
-        gfx::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
+        if constexpr (Reference)
+            gfx::reference::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
+        else
+            gfx::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
         benchmark::DoNotOptimize(screen->bytes.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Gfx_SubtractColourRunScreen);
-
-void BM_Gfx_SubtractColourRunScreenReference(benchmark::State& state) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    screen->bytes.fill(200);
-    for (auto _ : state) {
-        gfx::reference::subtract_colour_run(screen->bytes.data(), 64000, 0x00010101);
-        benchmark::DoNotOptimize(screen->bytes.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Gfx_SubtractColourRunScreenReference);
+BENCHMARK(BM_Gfx_SubtractColourRunScreen<false>)->Name("BM_Gfx_SubtractColourRunScreen");
+BENCHMARK(BM_Gfx_SubtractColourRunScreen<true>)->Name("BM_Gfx_SubtractColourRunScreenReference");
 
 void BM_Gfx_RenderPlane150Rows(benchmark::State& state) {
     auto table = std::make_unique<gfx::PlaneTable>();

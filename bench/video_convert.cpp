@@ -3,9 +3,9 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "buffers.h"
 #include "gfx/types.h"
 #include "video/convert.h"
 
@@ -14,12 +14,7 @@ namespace {
 constexpr std::uint32_t kPixels = gfx::ScreenBuffer::kPixels;
 
 const gfx::ScreenBuffer& random_frame() {
-    static const auto frame = [] {
-        auto f = std::make_unique<gfx::ScreenBuffer>();
-        std::mt19937 rng(42);
-        for (auto& b : f->bytes) b = std::uint8_t(rng());
-        return f;
-    }();
+    static const auto frame = testing_support::random_buffer<gfx::ScreenBuffer>(42);
     return *frame;
 }
 

@@ -8,3 +8,12 @@ foreach(case "32bit;colour;--mode;4;--access;lfb" "8bit_grey;grey;--mode;1;--pal
                 ${CMAKE_BINARY_DIR}/window_test_${name} ${args})
     set_tests_properties(window_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+
+# The window on a desktop, bare and with a window manager: a scale that does not fit is clamped,
+# fullscreen shows the whole picture and comes back to the window's size, F12 replaces no file.
+foreach(wm none openbox)
+    add_test(NAME window_desktop_${wm}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_desktop_test.sh $<TARGET_FILE:sunrise>
+                ${CMAKE_BINARY_DIR}/window_desktop_${wm} ${wm})
+    set_tests_properties(window_desktop_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+endforeach()

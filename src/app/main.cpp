@@ -1,12 +1,18 @@
 // The program: reads the command line, sets up the host, runs the start-up, the show and the
 // shut-down, and returns the exit code.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "base/escape.h"
 #include "core/demo.h"
+#include "core/files.h"
+#include "host/console.h"
 #include "host/dump.h"
 #include "host/frame_files.h"
 #include "host/host.h"
@@ -14,6 +20,18 @@
 #include "show/scenes.h"
 
 namespace {
+
+// The console's output (stdout) could not be written; stderr is what is left to say so.
+void report_console_error(int error) {
+    std::fprintf(stderr, "sunrise: cannot write the console (%s)\n", std::strerror(error));
+}
+
+// The exit code of a run that only printed to stdout: 1 when that could not be written.
+int stdout_written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    report_console_error(errno);
+    return 1;
+}
 
 int run(const app::Options& options, platform::Platform& platform) {
     const core::DemoSettings settings = app::demo_settings(options);
@@ -29,8 +47,9 @@ int run(const app::Options& options, platform::Platform& platform) {
         const std::string error =
             host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
         if (!error.empty())
-            platform::fatal_exit(platform.console, "    \xFE Dump failed: " + error + "\r\n");
-        platform.console.print_text("    \xFE Assets written to " + dir + "\r\n");
+            platform::fatal_exit(platform.console,
+                                 "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
+        platform.console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
         return 0;
     }
     // What the run keeps of its frames; an output that cannot be written stops it before the
@@ -60,12 +79,12 @@ int main(int argc, char** argv) {
     }
     if (parsed.show_help) {
         std::fputs(app::usage_text().c_str(), stdout);
-        return 0;
+        return stdout_written();
     }
     if (parsed.list_scenes) {
         for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
             std::printf("%2d  %s\n", n, show::scene(n).name);
-        return 0;
+        return stdout_written();
     }
     int code = 0;
     std::string message;
@@ -75,8 +94,20 @@ int main(int argc, char** argv) {
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;
+    } catch (const std::bad_alloc&) {
+        // Wherever memory runs out, the program ends as the start-up does when a buffer cannot
+        // be had (the console works after the host is gone).
+        host::console_write(core::kAllocateMemoryError);
+        host::console_flush();
+        code = 1;
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    // Lines that never reached the console make a run that seemed to succeed a failed one;
+    // a failure that has its own exit code keeps it.
+    if (const int error = host::console_write_error(); error != 0) {
+        report_console_error(error);
+        if (code == 0) code = 1;
+    }
     return code;
 }

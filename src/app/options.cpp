@@ -202,7 +202,8 @@ std::string check_rules(const std::set<std::string_view>& given) {
 
 host::HostSettings host_settings(const Options& o) {
     host::HostSettings s;
-    s.headless = o.headless;
+    // A dump shows nothing and plays nothing: it needs no display.
+    s.headless = o.headless || !o.dump_assets_dir.empty();
     s.raw_console = o.raw_console;
     s.data_dir = o.data_dir;
     s.card = o.card;

@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "core/pictures.h"
+#include "core/texts.h"
 #include "formats/bmp.h"
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
@@ -39,22 +40,23 @@ T* fresh_slot(platform::Console& console, T*& slot) {
 }
 
 // A replaced picture of the wrong size would be read past its end by the composing steps and
-// by the scenes that use it as a whole texture or screen, so it is refused with its size.
-// The minimum height is for plamy.bmp, of which only the top 64 rows are read.
+// by the scenes that use it as a whole texture or screen, so it is refused with its size (from
+// its headers, before its pixels are decoded). The minimum height is for plamy.bmp, of which
+// only the top 64 rows are read.
 formats::BmpImage load_picture(platform::Platform& p, const char* name,
                                const formats::BmpColours& colours, int width, int height,
                                bool taller_allowed = false) {
-    formats::BmpImage image = load_bmp(p, name, colours);
-    const bool fits = image.width == width &&
-                      (image.height == height || (taller_allowed && image.height > height));
-    if (!fits) {
+    const auto check = [&](int image_width, int image_height) {
+        if (image_width == width &&
+            (image_height == height || (taller_allowed && image_height > height)))
+            return;
         std::string line =
             "    \xFE Picture " + std::string(name) + " must be " + std::to_string(width) + " x " +
             std::to_string(height) + (taller_allowed ? " or taller" : "") + " pixels, not " +
-            std::to_string(image.width) + " x " + std::to_string(image.height) + "\r\n";
+            std::to_string(image_width) + " x " + std::to_string(image_height) + "\r\n";
         platform::fatal_exit(p.console, line);
-    }
-    return image;
+    };
+    return load_bmp(p, name, colours, check);
 }
 
 template <typename T>
@@ -85,7 +87,7 @@ void compose_copy(platform::Platform& p, gfx::Texture*& slot, const char* name,
 void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomState& random) {
     formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
-    a.font = load_font(p, "fnt_a.bmp", gfx::kFontAlphabet, colours);
+    a.font = load_font(p, "fnt_a.bmp", gfx::kFontAlphabet, text_glyph_room(), colours);
 
     // 2. and 3. The leaf, mirrored into the middle band of a leaf-green texture.
     colours = {kBrightGreen, kLeafGreen};
@@ -148,11 +150,10 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
 
     // 11. and 12. The two texts.
     b.title_texture->bytes.fill(0);
-    gfx::write_text(a.font, gfx::TextParams{1, 4}, "jamajka sun", b.title_texture->at(40, 96), 256);
+    write_placed_text(a.font, kTitleText, *b.title_texture);
     gfx::blur_texture(*b.title_texture, *b.title_texture, 1);
     b.scratch_texture_a->bytes.fill(0);
-    gfx::write_text(a.font, gfx::TextParams{1, 1}, "dupa blada", b.scratch_texture_a->bytes.data(),
-                    256);
+    write_placed_text(a.font, kCloudText, *b.scratch_texture_a);
 
     // 13. The text cloud of the last scene.
     a.point_count = std::uint16_t(fx::build_point_cloud(b.scratch_texture_a->bytes, 256, 100, 10,

@@ -83,10 +83,13 @@ void Demo::start() {
 
 void Demo::shut_down() {
     pacing.compute_frame_rate();
-    music_stop(platform);
+    const std::string music_failure = music_stop(platform);
     remove_tick_timer(platform);
     video::video_restore(video);
     print_frame_rate(platform.console, pacing.frame_count);
+    // The show has run, but what it was asked to keep of it was not kept.
+    if (!music_failure.empty())
+        platform::fatal_exit(platform.console, "    \xFE " + music_failure + "\r\n");
 }
 
 void run_test_card(platform::Platform& platform, const DemoSettings& settings) {

@@ -38,7 +38,8 @@ class Demo {
     // Steps 5 to 9: the music, the tick timer, the video set-up and mode, the music's start;
     // tick_count back to 0 just before the first scene.
     void start();
-    // Frame rate, music off, timer off, text mode, the rate line.
+    // Frame rate, music off, timer off, text mode, the rate line; then, when the music's output
+    // failed (a soundtrack file not written), its line and exit code 1.
     void shut_down();
 
     // The frame the scenes draw into (after start()).

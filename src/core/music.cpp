@@ -25,21 +25,35 @@ void music_init(platform::Platform& p, const std::string& module_file) {
     platform::Console& c = p.console;
     c.print_text("    \xFE XM player: " + p.music.version() + "\r\n");
 
+    // The module is read before the output is chosen, so that an output file can be told from
+    // it; what is wrong with the module is said after the sound device line. A path of the
+    // user's own is not a name in the data folder.
+    constexpr const char* kModuleName = "tortilla.xm";
+    platform::FileRead read = module_file.empty()
+                                  ? p.files.read_data_file(kModuleName, kModuleFile.max_bytes)
+                                  : p.files.read_user_file(module_file, kModuleFile.max_bytes);
+
     const platform::MusicPlayer::Output output = p.music.open();
     // A host's device has no port, interrupt or DMA channel of its own.
     print_sound_device(c, output.device, 0, 0, 0);
     if (!output.failure.empty()) platform::fatal_exit(c, "    \xFE " + output.failure + "\r\n");
 
-    std::vector<std::uint8_t> module;
-    if (module_file.empty()) {
-        module = load_file(p, "tortilla.xm");
-    } else {
-        // A path of the user's own, not a name in the data folder.
-        auto bytes = p.files.read_user_file(module_file);
-        if (!bytes) platform::fatal_exit(c, "    \xFE File Not Found : " + module_file + "\r\n");
-        module = std::move(*bytes);
-    }
+    const std::vector<std::uint8_t> module =
+        module_file.empty() ? data_file_bytes(p, kModuleName, read, kModuleFile)
+                            : user_file_bytes(c, module_file, read, kModuleFile);
     if (!p.music.load(module, nullptr)) music_fatal(c);
+
+    // A file cut short loads and plays, silent where its instruments or samples are missing.
+    const platform::MusicPlayer::Contents parts = p.music.contents();
+    if (parts.instruments_whole < parts.instruments_declared)
+        c.print_text("    \xFE Warning: the module is cut short: " +
+                     std::to_string(parts.instruments_whole) + " of its " +
+                     std::to_string(parts.instruments_declared) + " instruments are whole\r\n");
+    if (parts.samples_whole < parts.samples_declared)
+        c.print_text(
+            "    \xFE Warning: the module is cut short: " + std::to_string(parts.samples_whole) +
+            " of the " + std::to_string(parts.samples_declared) +
+            " samples of the instruments it holds are whole\r\n");
 
     const std::uint32_t syncs = p.music.sync_commands();
     if (syncs < kSyncCommandsOfShow)
@@ -52,8 +66,9 @@ void music_start(platform::Platform& p) {
     if (!p.music.start(sync_count)) music_fatal(p.console);
 }
 
-void music_stop(platform::Platform& p) {
+std::string music_stop(platform::Platform& p) {
     p.music.stop();
+    return p.music.output_failure();
 }
 
 void music_fatal(platform::Console& console) {

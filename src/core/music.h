@@ -15,7 +15,8 @@ namespace core {
 void music_init(platform::Platform& platform, const std::string& module_file);
 // Plays the module from its beginning; sync_count rises as sync rows are heard.
 void music_start(platform::Platform& platform);
-void music_stop(platform::Platform& platform);
+// Empty, or (for the console) what the music's output failed at while it played.
+std::string music_stop(platform::Platform& platform);
 [[noreturn]] void music_fatal(platform::Console& console);
 
 // "      ■ Sound device found: NAME Port-XXXXh IRQ-N DMA-N"

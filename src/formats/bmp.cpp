@@ -7,17 +7,20 @@
 #include <new>
 #include <utility>
 
+#include "base/little_endian.h"
+
 namespace formats {
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
 
+// Callers check that the bytes are there.
 std::uint32_t read_u16(std::span<const std::uint8_t> f, std::size_t at) {
-    return std::uint32_t(f[at]) | std::uint32_t(f[at + 1]) << 8;
+    return base::load_le16(f.data() + at);
 }
 
 std::uint32_t read_u32(std::span<const std::uint8_t> f, std::size_t at) {
-    return read_u16(f, at) | read_u16(f, at + 2) << 16;
+    return base::load_le32(f.data() + at);
 }
 
 struct Header {
@@ -107,7 +110,7 @@ void decode_row(const std::uint8_t* in, std::uint8_t* out, std::size_t width, st
         case 16:
             // 0rrrrrgg gggbbbbb; a 5-bit value v widens to (v << 3) | (v >> 2) so 31 becomes 255.
             for (std::size_t x = 0; x < width; ++x, in += 2, out += 4) {
-                const std::uint32_t v = std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8;
+                const std::uint32_t v = base::load_le16(in);
                 const std::uint32_t b = v & 31, g = (v >> 5) & 31, r = (v >> 10) & 31;
                 out[0] = std::uint8_t(b << 3 | b >> 2);
                 out[1] = std::uint8_t(g << 3 | g >> 2);
@@ -133,7 +136,20 @@ void decode_row(const std::uint8_t* in, std::uint8_t* out, std::size_t width, st
     }
 }
 
+bool valid_size(const Header& h) {
+    const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+    return h.width > 0 && h.width <= kMaxBmpSide && rows > 0 && rows <= kMaxBmpSide;
+}
+
 }  // namespace
+
+bool read_bmp_size(std::span<const std::uint8_t> file, std::int32_t& width, std::int32_t& height) {
+    Header h;
+    if (read_header(file, h) != BmpStatus::kOk || !valid_size(h)) return false;
+    width = std::int32_t(h.width);
+    height = std::int32_t(h.height < 0 ? -h.height : h.height);
+    return true;
+}
 
 BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colours,
                      BmpImage& image) {
@@ -153,9 +169,7 @@ BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colou
     }
     const bool top_down = h.height < 0;
     const std::int64_t rows = top_down ? -h.height : h.height;
-    if (h.width <= 0 || h.width > kMaxBmpSide || rows == 0 || rows > kMaxBmpSide) {
-        return BmpStatus::kBadSize;
-    }
+    if (!valid_size(h)) return BmpStatus::kBadSize;
     const std::size_t width = std::size_t(h.width);
     // Stored rows are padded to whole 4-byte words; the last row need not carry its padding.
     const std::size_t stride = (width * h.bits + 31) / 32 * 4;

@@ -58,4 +58,9 @@ inline constexpr std::int32_t kMaxBmpSide = 16384;
 BmpStatus decode_bmp(std::span<const std::uint8_t> file, const BmpColours& colours,
                      BmpImage& image);
 
+// The width and height decode_bmp would give the picture, read from its headers alone, so that
+// a picture of a size its user cannot take is refused before its pixels are decoded. False when
+// the headers cannot be read or name a size decode_bmp refuses.
+bool read_bmp_size(std::span<const std::uint8_t> file, std::int32_t& width, std::int32_t& height);
+
 }  // namespace formats

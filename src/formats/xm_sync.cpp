@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace formats {
 
 namespace {
@@ -16,6 +18,12 @@ constexpr std::size_t kMaxChannels = 64;  // the player's own limit
 constexpr std::size_t kMaxPatterns = 256;
 constexpr std::size_t kMaxRows = 256;
 constexpr std::size_t kPatternHeaderMin = 9;
+constexpr std::size_t kInstrumentCountOffset = 72;
+// An instrument header holds its sample count within its first 29 bytes, and the size of its
+// sample headers within 33; each sample header is 40 bytes, its data length the first field.
+constexpr std::size_t kInstrumentHeaderMin = 29;
+constexpr std::size_t kSampleCountOffset = 27;
+constexpr std::size_t kSampleHeaderBytes = 40;
 
 // A bounds-checked little-endian reader over the module's bytes.
 class Reader {
@@ -25,17 +33,48 @@ class Reader {
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
     std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
-    std::uint16_t u16(std::size_t at) const {
-        return std::uint16_t(bytes_[at] | (bytes_[at + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t at) const {
-        return std::uint32_t(bytes_[at]) | (std::uint32_t(bytes_[at + 1]) << 8) |
-               (std::uint32_t(bytes_[at + 2]) << 16) | (std::uint32_t(bytes_[at + 3]) << 24);
-    }
+    std::uint16_t u16(std::size_t at) const { return base::load_le16(bytes_.data() + at); }
+    std::uint32_t u32(std::size_t at) const { return base::load_le32(bytes_.data() + at); }
 
   private:
     std::span<const std::uint8_t> bytes_;
 };
+
+// Walks the instruments after the patterns, counting what the file holds whole. It stops at the
+// first instrument it cannot read: what follows a cut is not there.
+XmContents count_contents(const Reader& in, std::size_t at, std::uint16_t instruments) {
+    XmContents c;
+    c.instruments_declared = instruments;
+    for (std::uint16_t i = 0; i < instruments; ++i) {
+        if (!in.has(at, kInstrumentHeaderMin)) break;
+        const std::uint32_t header_size = in.u32(at);
+        const std::uint16_t samples = in.u16(at + kSampleCountOffset);
+        c.samples_declared += samples;
+        if (header_size < kInstrumentHeaderMin) break;
+        if (samples == 0) {
+            // Nothing after its first bytes is read, and some trackers end the file there.
+            ++c.instruments_whole;
+            at += header_size;
+            continue;
+        }
+        if (!in.has(at, header_size)) break;
+        const std::size_t headers = at + header_size;
+        if (!in.has(headers, std::size_t(samples) * kSampleHeaderBytes)) break;
+        // The data of all the samples follows their headers, in the same order.
+        std::size_t next = headers + std::size_t(samples) * kSampleHeaderBytes;
+        std::uint32_t whole = 0;
+        for (; whole < samples; ++whole) {
+            const std::uint32_t length = in.u32(headers + whole * kSampleHeaderBytes);
+            if (!in.has(next, length)) break;
+            next += length;
+        }
+        c.samples_whole += whole;
+        if (whole < samples) break;
+        ++c.instruments_whole;
+        at = next;
+    }
+    return c;
+}
 
 std::optional<XmScan> refuse(std::string* why, const std::string& reason) {
     if (why) *why = reason;
@@ -130,6 +169,7 @@ std::optional<XmScan> scan_xm(std::span<const std::uint8_t> bytes, std::string* 
         }
         at = end;
     }
+    scan.contents = count_contents(in, at, in.u16(kInstrumentCountOffset));
     return scan;
 }
 

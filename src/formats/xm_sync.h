@@ -27,8 +27,21 @@ struct XmSyncMap {
     std::uint32_t syncs_in_order_list() const;
 };
 
+// How much of what the module declares its file holds: a file cut short still loads, and plays
+// silence where its instruments or their samples are missing.
+struct XmContents {
+    std::uint32_t instruments_declared = 0;  // the header's count
+    std::uint32_t instruments_whole = 0;     // with their header, sample headers and sample data
+    std::uint32_t samples_declared = 0;      // named by the instrument headers the file holds
+    std::uint32_t samples_whole = 0;         // with their header and all their data
+    bool whole() const {
+        return instruments_whole == instruments_declared && samples_whole == samples_declared;
+    }
+};
+
 struct XmScan {
     XmSyncMap map;
+    XmContents contents;
     // The module as the player gets it: the same bytes with every effect 32 cleared (type and
     // parameter 0), since the player would otherwise hear Wxy as an arpeggio.
     std::vector<std::uint8_t> playable;

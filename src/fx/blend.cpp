@@ -3,10 +3,6 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 namespace fx {
 
 namespace {
@@ -21,16 +17,17 @@ inline int mask_weight(std::uint8_t fourth, std::uint8_t add_bias, std::uint8_t 
 
 }  // namespace
 
-void crossfade_reference(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                         const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+namespace reference {
+
+void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+               gfx::ScreenBuffer& destination) {
     for (std::size_t p = 0; p < gfx::ScreenBuffer::kBytes; p += 4)
         for (std::size_t c = 0; c < 3; ++c)
             destination.bytes[p + c] = mix(first.bytes[p + c], second.bytes[p + c], weight);
 }
 
-void mask_blend_reference(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                          gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                          std::uint8_t subtract_bias) {
+void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
     for (std::size_t p = 0; p < gfx::ScreenBuffer::kBytes; p += 4) {
         const int w = mask_weight(first.bytes[p + 3], add_bias, subtract_bias);
         for (std::size_t c = 0; c < 3; ++c)
@@ -38,9 +35,11 @@ void mask_blend_reference(const gfx::ScreenBuffer& first, const gfx::ScreenBuffe
     }
 }
 
-#if defined(__SSE2__)
+}  // namespace reference
 
 namespace {
+
+#if SUNRISE_SIMD_SSE2
 
 // Four pixels at a time; the weights come in as one 16-bit lane per byte.
 inline __m128i mix4(__m128i a, __m128i b, __m128i w_lo, __m128i w_hi, __m128i keep) {
@@ -58,10 +57,6 @@ inline __m128i mix4(__m128i a, __m128i b, __m128i w_lo, __m128i w_hi, __m128i ke
     const __m128i fourth = _mm_set1_epi32(std::int32_t(0xFF000000u));
     return _mm_or_si128(_mm_andnot_si128(fourth, mixed), _mm_and_si128(fourth, keep));
 }
-
-}  // namespace
-
-namespace detail {
 
 void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
                     const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
@@ -97,19 +92,14 @@ void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& se
     }
 }
 
-}  // namespace detail
+#endif
 
-// AVX2 exists only on x86; SSE2 translated for another processor (WebAssembly) stops there.
-#if defined(__x86_64__) || defined(__i386__)
+#if SUNRISE_SIMD_AVX2
 
 // The same loops eight pixels at a time. Every instruction used works within each 128-bit half,
 // so the halves are exactly two of the loops above side by side.
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
-namespace {
-
-inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi, __m256i keep) {
+SUNRISE_TARGET_AVX2 inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi,
+                                        __m256i keep) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i p_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), w_lo);
@@ -124,12 +114,9 @@ inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi, __m256i ke
     return _mm256_or_si256(_mm256_andnot_si256(fourth, mixed), _mm256_and_si256(fourth, keep));
 }
 
-}  // namespace
-
-namespace detail {
-
-void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
+SUNRISE_TARGET_AVX2 void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                                        const gfx::ScreenBuffer& second,
+                                        gfx::ScreenBuffer& destination) {
     static_assert(gfx::ScreenBuffer::kBytes % 32 == 0 && alignof(gfx::ScreenBuffer) >= 32);
     const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
     const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
@@ -140,9 +127,10 @@ void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
                                        _mm256_load_si256(d + i)));
 }
 
-void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                     std::uint8_t subtract_bias) {
+SUNRISE_TARGET_AVX2 void mask_blend_avx2(const gfx::ScreenBuffer& first,
+                                         const gfx::ScreenBuffer& second,
+                                         gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                                         std::uint8_t subtract_bias) {
     const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
     const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
     auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
@@ -161,89 +149,41 @@ void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& se
     }
 }
 
-}  // namespace detail
-
-#pragma GCC pop_options
-
-namespace detail {
-bool blend_has_avx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-}  // namespace detail
-
-#else
-
-namespace detail {
-bool blend_has_avx2() {
-    return false;
-}
-void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    crossfade_sse2(weight, first, second, destination);
-}
-void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                     std::uint8_t subtract_bias) {
-    mask_blend_sse2(first, second, destination, add_bias, subtract_bias);
-}
-}  // namespace detail
-
 #endif
 
-void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-               gfx::ScreenBuffer& destination) {
-    if (detail::blend_has_avx2())
-        detail::crossfade_avx2(weight, first, second, destination);
-    else
-        detail::crossfade_sse2(weight, first, second, destination);
-}
+}  // namespace
 
-void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
-    if (detail::blend_has_avx2())
-        detail::mask_blend_avx2(first, second, destination, add_bias, subtract_bias);
-    else
-        detail::mask_blend_sse2(first, second, destination, add_bias, subtract_bias);
-}
-
-#else
-
-// Without x86 vectors every path is the plain loop.
 namespace detail {
-bool blend_has_avx2() {
-    return false;
-}
-void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    crossfade_reference(weight, first, second, destination);
-}
-void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    crossfade_reference(weight, first, second, destination);
-}
-void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                     std::uint8_t subtract_bias) {
-    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
-}
-void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                     std::uint8_t subtract_bias) {
-    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
-}
+const base::simd::Versions<CrossfadeFn> kCrossfadeVersions = {
+    .portable = reference::crossfade,
+#if SUNRISE_SIMD_SSE2
+    .sse2 = crossfade_sse2,
+#endif
+#if SUNRISE_SIMD_AVX2
+    .avx2 = crossfade_avx2,
+#endif
+};
+const base::simd::Versions<MaskBlendFn> kMaskBlendVersions = {
+    .portable = reference::mask_blend,
+#if SUNRISE_SIMD_SSE2
+    .sse2 = mask_blend_sse2,
+#endif
+#if SUNRISE_SIMD_AVX2
+    .avx2 = mask_blend_avx2,
+#endif
+};
 }  // namespace detail
 
 void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                gfx::ScreenBuffer& destination) {
-    crossfade_reference(weight, first, second, destination);
+    static const detail::CrossfadeFn chosen = base::simd::pick(detail::kCrossfadeVersions);
+    chosen(weight, first, second, destination);
 }
 
 void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias) {
-    mask_blend_reference(first, second, destination, add_bias, subtract_bias);
+    static const detail::MaskBlendFn chosen = base::simd::pick(detail::kMaskBlendVersions);
+    chosen(first, second, destination, add_bias, subtract_bias);
 }
-
-#endif
 
 }  // namespace fx

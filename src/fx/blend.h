@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/simd.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -19,26 +20,24 @@ void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
 
 // The plain per-channel loops the two above are checked against.
-void crossfade_reference(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                         const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
-void mask_blend_reference(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                          gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                          std::uint8_t subtract_bias);
+namespace reference {
+void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+               gfx::ScreenBuffer& destination);
+void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
+}  // namespace reference
 
-// The vector loops behind crossfade and mask_blend, four pixels (SSE2) or eight (AVX2, where
-// the processor has it) at a time; exposed so that each can be checked against the reference.
+// Every version of crossfade and mask_blend this build has: the plain loop, four pixels at a time
+// (SSE2) and eight (AVX2, run where the processor has it); exposed so that each can be checked
+// against the reference.
 namespace detail {
-bool blend_has_avx2();
-void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
-void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
-void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                     std::uint8_t subtract_bias);
-void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                     std::uint8_t subtract_bias);
+using CrossfadeFn = void (*)(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                             const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
+using MaskBlendFn = void (*)(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                             gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                             std::uint8_t subtract_bias);
+extern const base::simd::Versions<CrossfadeFn> kCrossfadeVersions;
+extern const base::simd::Versions<MaskBlendFn> kMaskBlendVersions;
 }  // namespace detail
 
 }  // namespace fx

@@ -1,10 +1,9 @@
 // Four-neighbour blurs: byte-exact reference loops and the straight-line versions the show runs.
 #include "fx/blur.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 
+#include "base/simd.h"
 #include "gfx/blur_lanes.h"
 
 namespace fx {
@@ -86,6 +85,7 @@ std::uint8_t masked_top_left_byte(const std::uint8_t* q, const std::uint8_t* k) 
     return std::uint8_t(((r ? q[right] : q[down]) + q[0]) >> 1);
 }
 
+#if SUNRISE_SIMD_SSE2
 // Sixteen bytes (four inner pixels) of the masked blur between separate buffers. Every case's
 // value is computed for every byte and the count picks one; division by 3 is a multiplication by
 // 43691 / 2^17, exact for sums up to 765.
@@ -126,6 +126,7 @@ __m128i masked4(const std::uint8_t* s, const std::uint8_t* k) {
     v = _mm_or_si128(v, _mm_and_si128(is2, by2));
     return _mm_or_si128(v, _mm_and_si128(is3, by3));
 }
+#endif
 
 }  // namespace
 
@@ -135,6 +136,7 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
     constexpr int W = kScreenW;
     store_pixel(d, merge_colour(average2(load_pixel(s + 4), load_pixel(s + W * 4)), load_pixel(d)));
     blur_screen_top_row(s, d);
+#if SUNRISE_SIMD_SSE2
     if (s == d) {
         // Row by row: above is final, right and below untouched until the row is done (the right
         // neighbour of column 319 is the first pixel of the row below).
@@ -172,6 +174,16 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
                     _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
         }
     }
+#else
+    // One pixel at a time in linear order, read from the source: in place that already holds the
+    // rewritten pixels above and to the left, as the order of work wants.
+    for (int p = W; p < kLastRow; ++p) {
+        const std::uint8_t* q = s + p * 4;
+        store_pixel(d + p * 4, merge_colour(average4(load_pixel(q - W * 4), load_pixel(q - 4),
+                                                     load_pixel(q + 4), load_pixel(q + W * 4)),
+                                            load_pixel(d + p * 4)));
+    }
+#endif
     blur_screen_bottom_row(s, d);
 }
 
@@ -182,21 +194,25 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
     std::uint8_t* d = destination.bytes.data();
     for (int c = 0; c < 3; ++c) d[c] = masked_top_left_byte(s + c, k + c);
     blur_screen_top_row(s, d);
-    if (s == d) {
-        // In place the neighbours above and to the left are read as already rewritten.
-        for (int p = kScreenW; p < kLastRow; ++p) {
-            const int o = p * 4;
-            d[o] = masked_byte(s + o, k + o);
-            d[o + 1] = masked_byte(s + o + 1, k + o + 1);
-            d[o + 2] = masked_byte(s + o + 2, k + o + 2);
-        }
-    } else {
+#if SUNRISE_SIMD_SSE2
+    if (s != d) {
         const __m128i fourth = _mm_set1_epi32(int(~kColour));
         for (int p = kScreenW; p < kLastRow; p += 4) {
             const int o = p * 4;
             const __m128i v = masked4(s + o, k + o), old = load16(d + o);
             store16(d + o, _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
         }
+        blur_screen_bottom_row(s, d);
+        return;
+    }
+#endif
+    // In place the neighbours above and to the left are read as already rewritten; between
+    // separate buffers every one is read from the source.
+    for (int p = kScreenW; p < kLastRow; ++p) {
+        const int o = p * 4;
+        d[o] = masked_byte(s + o, k + o);
+        d[o + 1] = masked_byte(s + o + 1, k + o + 1);
+        d[o + 2] = masked_byte(s + o + 2, k + o + 2);
     }
     blur_screen_bottom_row(s, d);
 }
@@ -205,6 +221,18 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
 // Reference loops: one byte at a time, in the literal order of work.
 
 namespace reference {
+
+namespace {
+// Byte o of pixel (x, y) in row 0 or 199: two neighbours, the row's ends reaching down or up.
+int edge_byte(const std::uint8_t* s, int o, int x, int y) {
+    constexpr int W = kScreenW;
+    if (y == 0 && x == 0) return (s[o + 4] + s[o + W * 4]) >> 1;
+    if (y == 0 && x == W - 1) return (s[o - 4] + s[o + W * 4]) >> 1;
+    if (y == 199 && x == 0) return (s[o + 4] + s[o - W * 4]) >> 1;
+    if (y == 199 && x == W - 1) return (s[o - 4] + s[o - W * 4]) >> 1;
+    return (s[o - 4] + s[o + 4]) >> 1;
+}
+}  // namespace
 
 void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
     const std::uint8_t* s = source.bytes.data();
@@ -215,16 +243,8 @@ void blur_screen(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination
         for (int c = 0; c < 3; ++c) {
             const int o = p * 4 + c;
             int v;
-            if (y == 0 && x == 0)
-                v = (s[o + 4] + s[o + W * 4]) >> 1;
-            else if (y == 0 && x == W - 1)
-                v = (s[o - 4] + s[o + W * 4]) >> 1;
-            else if (y == 199 && x == 0)
-                v = (s[o + 4] + s[o - W * 4]) >> 1;
-            else if (y == 199 && x == W - 1)
-                v = (s[o - 4] + s[o - W * 4]) >> 1;
-            else if (y == 0 || y == 199)
-                v = (s[o - 4] + s[o + 4]) >> 1;
+            if (y == 0 || y == 199)
+                v = edge_byte(s, o, x, y);
             else
                 v = (s[o - W * 4] + s[o - 4] + s[o + 4] + s[o + W * 4]) >> 2;
             d[o] = std::uint8_t(v);
@@ -254,14 +274,8 @@ void blur_screen_masked(const gfx::ScreenBuffer& source, gfx::ScreenBuffer& dest
                     v = (s[o + W * 4] + s[o]) >> 1;
                 else
                     v = (s[o + 4] + s[o + W * 4]) >> 1;
-            } else if (y == 0 && x == W - 1)
-                v = (s[o - 4] + s[o + W * 4]) >> 1;
-            else if (y == 199 && x == 0)
-                v = (s[o + 4] + s[o - W * 4]) >> 1;
-            else if (y == 199 && x == W - 1)
-                v = (s[o - 4] + s[o - W * 4]) >> 1;
-            else if (y == 0 || y == 199)
-                v = (s[o - 4] + s[o + 4]) >> 1;
+            } else if (y == 0 || y == 199)
+                v = edge_byte(s, o, x, y);
             else {
                 const int offsets[4] = {-W * 4, -4, 4, W * 4};
                 int sum = 0, count = 0, all = 0;

@@ -1,11 +1,11 @@
 // Voxel landscape: terrain following, far-to-near rows of projected cells, clipped rectangle fills.
 #include "fx/landscape.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "base/simd.h"
 
 namespace fx {
 
@@ -62,12 +62,16 @@ int lower_bound_height(const std::uint8_t* h, int i) {
 
 void fill_fast(std::uint8_t* screen, int left, int top, int right, int bottom,
                std::uint32_t value) {
+#if SUNRISE_SIMD_SSE2
     const __m128i v4 = _mm_set1_epi32(int(value));
+#endif
     const int width = right - left;
     for (int y = top; y < bottom; ++y) {
         std::uint8_t* p = screen + (y * kW + left) * 4;
         int x = 0;
+#if SUNRISE_SIMD_SSE2
         for (; x + 4 <= width; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x * 4), v4);
+#endif
         for (; x < width; ++x) std::memcpy(p + x * 4, &value, 4);
     }
 }
@@ -131,6 +135,7 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
             tops[k] = 256 * (eye - h[i]);
             bottoms[k] = 256 * (eye - lower_bound_height(h, i));
         }
+#if SUNRISE_SIMD_SSE2
         const __m128 zf = _mm_set1_ps(float(z)), znf = _mm_set1_ps(float(z_near));
         const __m128i centre = _mm_set1_epi32(cy);
         for (int k = 0; k < cells; k += 4) {
@@ -142,6 +147,12 @@ void draw_voxel_landscape(gfx::ScreenBuffer& destination, const gfx::ByteMap& he
                 b, _mm_add_epi32(centre, _mm_cvttps_epi32(
                                              _mm_div_ps(_mm_cvtepi32_ps(_mm_load_si128(b)), znf))));
         }
+#else
+        for (int k = 0; k < cells; ++k) {
+            tops[k] = cy + int(float(tops[k]) / float(z));
+            bottoms[k] = cy + int(float(bottoms[k]) / float(z_near));
+        }
+#endif
         // q(-j) = -q(j) under truncation, so one half of the row's columns is enough.
         for (int j = 0; j <= J; ++j) q[j] = int(float(4096 * j) / float(z));
         // The same clip as fill_rect_clipped, ordered so that the many cells without height

@@ -2,10 +2,11 @@
 // coordinates.
 #include "fx/rotozoom.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "base/simd.h"
 
 namespace fx {
 
@@ -32,16 +33,21 @@ int count16(std::int16_t n) {
     return n == 0 ? 65536 : std::uint16_t(n);
 }
 
-// Rows, pixels per row and pixels from row to row, or false when the rectangle does not fit.
-bool fits(std::span<std::uint8_t> destination, const RotationParams& p, int& rows, int& width,
-          int& skip) {
-    rows = count16(p.height);
-    width = count16(p.width);
+// What a call draws: rows, pixels per row and pixels from row to row, and the set-up.
+struct Rectangle {
+    int rows, width, skip;
+    RotationSetup setup;
+};
+
+// The rectangle, or nothing when it does not fit; either way the row counter is left 0.
+std::optional<Rectangle> start(std::span<std::uint8_t> destination, RotationParams& p) {
+    const int rows = count16(p.height);
+    const int width = count16(p.width);
+    p.height = 0;
     const long long stride = p.stride;
     const long long need = (rows - 1) * stride + width;  // pixels from the first to the last
-    if (stride < 0 || need * 4 > (long long)destination.size()) return false;
-    skip = int(stride) - width;
-    return true;
+    if (stride < 0 || need * 4 > (long long)destination.size()) return std::nullopt;
+    return Rectangle{rows, width, int(stride) - width, rotation_setup(p)};
 }
 
 using gfx::load_pixel;
@@ -71,11 +77,9 @@ RotationSetup rotation_setup(const RotationParams& p) {
 
 void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,
                           RotationParams& params) {
-    int rows, width, skip;
-    const bool ok = fits(destination, params, rows, width, skip);
-    params.height = 0;
-    if (!ok) return;
-    const RotationSetup s = rotation_setup(params);
+    const std::optional<Rectangle> rectangle = start(destination, params);
+    if (!rectangle) return;
+    const auto [rows, width, skip, s] = *rectangle;
     const std::uint8_t* tex = source.bytes.data();
     std::uint8_t* out = destination.data();
     const std::uint16_t du = std::uint16_t(s.du_dx), dv = std::uint16_t(s.dv_dx);
@@ -83,6 +87,7 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
     for (int r = 0; r < rows; ++r) {
         std::uint16_t u = row_u, v = row_v;
         int x = 0;
+#if SUNRISE_SIMD_SSE2
         // Four texels gathered, one 16-byte store.
         for (; x + 4 <= width; x += 4) {
             std::uint32_t t[4];
@@ -95,6 +100,7 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
                              _mm_set_epi32(int(t[3]), int(t[2]), int(t[1]), int(t[0])));
             out += 16;
         }
+#endif
         for (; x < width; ++x) {
             std::memcpy(out, tex + ((v & 0xFF00) | (u >> 8)) * 4, 4);
             u = std::uint16_t(u + du);
@@ -118,11 +124,9 @@ namespace reference {
 
 void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,
                           RotationParams& params) {
-    int rows, width, skip;
-    const bool ok = fits(destination, params, rows, width, skip);
-    params.height = 0;
-    if (!ok) return;
-    const RotationSetup s = rotation_setup(params);
+    const std::optional<Rectangle> rectangle = start(destination, params);
+    if (!rectangle) return;
+    const auto [rows, width, skip, s] = *rectangle;
     std::uint8_t* out = destination.data();
     for (int r = 0; r < rows; ++r) {
         std::uint16_t u = std::uint16_t(s.u_start + r * s.du_dy);

@@ -2,7 +2,7 @@
 // operation.
 #include "fx/sprite.h"
 
-#include <emmintrin.h>
+#include "base/simd.h"
 
 namespace fx {
 
@@ -90,21 +90,21 @@ void keyed(const std::uint8_t* t, std::uint8_t* d, const OpContext& c) {
 
 PixelFn reference_op(PixelOp op) {
     switch (op) {
-        case PixelOp::pixel_copy:
+        case PixelOp::kCopy:
             return op_copy;
-        case PixelOp::pixel_copy_keyed:
+        case PixelOp::kCopyKeyed:
             return keyed<op_copy>;
-        case PixelOp::pixel_add:
+        case PixelOp::kAdd:
             return op_add;
-        case PixelOp::pixel_add_keyed:
+        case PixelOp::kAddKeyed:
             return keyed<op_add>;
-        case PixelOp::pixel_sub:
+        case PixelOp::kSub:
             return op_sub;
-        case PixelOp::pixel_sub_keyed:
+        case PixelOp::kSubKeyed:
             return keyed<op_sub>;
-        case PixelOp::pixel_blend:
+        case PixelOp::kBlend:
             return op_blend;
-        case PixelOp::pixel_blend_keyed:
+        case PixelOp::kBlendKeyed:
             return keyed<op_blend>;
     }
     return op_copy;
@@ -115,6 +115,7 @@ OpContext context(const SpriteParams& params) {
             std::uint8_t(255 - params.blend_weight)};
 }
 
+#if SUNRISE_SIMD_SSE2
 // ---- Four pixels at a time: one inner loop per operation. ----
 // Each operation combines four texels with four screen pixels and returns the new blue, green and
 // red (the fourth byte is restored by the caller).
@@ -185,11 +186,13 @@ void draw_rows(const std::uint8_t* tex, std::uint8_t* dst, const Placement& pl,
         }
     }
 }
+#endif
 
 }  // namespace
 
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params) {
+#if SUNRISE_SIMD_SSE2
     Placement pl;
     if (!place(params, pl)) return;
     const OpContext c = context(params);
@@ -197,23 +200,26 @@ void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destinati
     std::uint8_t* dst = destination.bytes.data();
     const std::uint16_t zx = params.zoom_x, zy = params.zoom_y;
     switch (params.pixel_op) {
-        case PixelOp::pixel_copy:
+        case PixelOp::kCopy:
             return draw_rows<Copy, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_copy_keyed:
+        case PixelOp::kCopyKeyed:
             return draw_rows<Copy, true>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_add:
+        case PixelOp::kAdd:
             return draw_rows<Add, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_add_keyed:
+        case PixelOp::kAddKeyed:
             return draw_rows<Add, true>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_sub:
+        case PixelOp::kSub:
             return draw_rows<Sub, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_sub_keyed:
+        case PixelOp::kSubKeyed:
             return draw_rows<Sub, true>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_blend:
+        case PixelOp::kBlend:
             return draw_rows<Blend, false>(tex, dst, pl, zx, zy, c);
-        case PixelOp::pixel_blend_keyed:
+        case PixelOp::kBlendKeyed:
             return draw_rows<Blend, true>(tex, dst, pl, zx, zy, c);
     }
+#else
+    reference::draw_scaled_sprite(source, destination, params);
+#endif
 }
 
 namespace reference {

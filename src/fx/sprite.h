@@ -12,14 +12,14 @@ namespace fx {
 // destination's fourth byte is never written and the texel's never read. The keyed twins leave the
 // pixel alone where the texel's blue, green and red equal SpriteParams::key_colour.
 enum class PixelOp : std::uint8_t {
-    pixel_copy,  // d = t
-    pixel_copy_keyed,
-    pixel_add,  // d = min(255, d + t)
-    pixel_add_keyed,
-    pixel_sub,  // d = max(0, d - t)
-    pixel_sub_keyed,
-    pixel_blend,  // d = (d * (255 - w)) >> 8 + (t * w) >> 8, at most 254
-    pixel_blend_keyed,
+    kCopy,  // d = t
+    kCopyKeyed,
+    kAdd,  // d = min(255, d + t)
+    kAddKeyed,
+    kSub,  // d = max(0, d - t)
+    kSubKeyed,
+    kBlend,  // d = (d * (255 - w)) >> 8 + (t * w) >> 8, at most 254
+    kBlendKeyed,
 };
 
 // Filled by the caller before each call; the blitter writes back only a zoom of 0, repaired to 1.
@@ -30,7 +30,7 @@ struct SpriteParams {
     std::int16_t centre_y = 0;
     std::uint32_t key_colour = 0;   // 0x00RRGGBB, the transparent colour of the keyed operations
     std::uint8_t blend_weight = 0;  // the texel's weight w in the blends
-    PixelOp pixel_op = PixelOp::pixel_copy;
+    PixelOp pixel_op = PixelOp::kCopy;
 };
 
 // Spreads the 256 texture columns over 2 * floor(32768 / zoom_x) + 1 screen columns around

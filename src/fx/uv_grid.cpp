@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/simd.h"
 
 namespace fx {
 
@@ -28,8 +26,9 @@ const std::uint8_t* texel(const gfx::Texture& texture, std::uint16_t u, std::uin
 
 }  // namespace
 
-void draw_uv_grid_reference(const UVGrid& grid, gfx::ScreenBuffer& destination,
-                            const gfx::Texture& texture) {
+namespace reference {
+
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
@@ -60,8 +59,8 @@ void draw_uv_grid_reference(const UVGrid& grid, gfx::ScreenBuffer& destination,
     }
 }
 
-void draw_uv_shade_grid_reference(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                                  const gfx::Texture& texture) {
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture) {
     for (int j = 0; j < 25; ++j) {
         for (int i = 0; i < 40; ++i) {
             const std::uint8_t* tl = grid.entry(i, j);
@@ -104,7 +103,9 @@ void draw_uv_shade_grid_reference(const UVShadeGrid& grid, gfx::ScreenBuffer& de
     }
 }
 
-#if defined(__SSE2__)
+}  // namespace reference
+
+#if SUNRISE_SIMD_SSE2
 
 namespace {
 
@@ -249,12 +250,12 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
 #else
 
 void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture) {
-    draw_uv_grid_reference(grid, destination, texture);
+    reference::draw_uv_grid(grid, destination, texture);
 }
 
 void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture) {
-    draw_uv_shade_grid_reference(grid, destination, texture);
+    reference::draw_uv_shade_grid(grid, destination, texture);
 }
 
 #endif

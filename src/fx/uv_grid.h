@@ -45,9 +45,10 @@ void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture);
 
 // The plain block-by-block loops the faster versions above are checked against.
-void draw_uv_grid_reference(const UVGrid& grid, gfx::ScreenBuffer& destination,
-                            const gfx::Texture& texture);
-void draw_uv_shade_grid_reference(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                                  const gfx::Texture& texture);
+namespace reference {
+void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture);
+void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture);
+}  // namespace reference
 
 }  // namespace fx

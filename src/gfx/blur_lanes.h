@@ -1,9 +1,9 @@
 // Four-neighbour averages of whole pixels, shared by the texture and the screen blurs.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
+
+#include "base/simd.h"
 
 namespace gfx::blur_lanes {
 
@@ -29,6 +29,8 @@ constexpr std::uint32_t kColour = 0x00FFFFFF;
 inline std::uint32_t merge_colour(std::uint32_t colour, std::uint32_t old) {
     return (colour & kColour) | (old & ~kColour);
 }
+
+#if SUNRISE_SIMD_SSE2
 
 // Sixteen bytes (four pixels) of four-neighbour average, channel by channel.
 inline __m128i average4x4(__m128i a, __m128i b, __m128i c, __m128i d) {
@@ -73,5 +75,7 @@ inline void sum_three(const std::uint8_t* up, const std::uint8_t* right, const s
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), sum);
     }
 }
+
+#endif
 
 }  // namespace gfx::blur_lanes

@@ -2,7 +2,6 @@
 #include "gfx/font.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "gfx/types.h"
@@ -26,25 +25,33 @@ Font make_font(formats::BmpImage image, std::string_view alphabet) {
     return font;
 }
 
-void write_text(const Font& font, const TextParams& params, std::string_view text,
-                std::uint8_t* destination, int row_length) {
-    const int sx = params.scale_x ? params.scale_x : 256;
-    const int sy = params.scale_y ? params.scale_y : 256;
-    const std::size_t pitch = std::size_t(row_length) * 4;
-    const std::size_t cell_bytes = std::size_t(sx) * font.glyph_width * 4;
+void write_text(const Font& font, const TextParams& params, std::string_view text, Texture& target,
+                int x, int y) {
+    const std::int64_t sx = params.scale_x ? params.scale_x : 256;
+    const std::int64_t sy = params.scale_y ? params.scale_y : 256;
+    const std::int64_t cell_width = sx * font.glyph_width;
     for (std::size_t n = 0; n < text.size(); ++n) {
         if (text[n] == '\0') break;  // a zero byte ends the text
         const std::uint32_t offset = font.glyph_table[std::uint8_t(text[n])];
-        if (offset == kNoGlyph) continue;
+        if (offset == kNoGlyph || offset > font.image.pixels.size() ||
+            font.glyph_bytes > font.image.pixels.size() - offset)
+            continue;
         const std::uint8_t* glyph = font.image.pixels.data() + offset;
-        std::uint8_t* cell = destination + n * cell_bytes;
+        const std::int64_t cell_x = x + std::int64_t(n) * cell_width;
+        if (cell_x >= Texture::kWidth) break;  // this cell and every later one are off the right
         for (int j = 0; j < font.glyph_height; ++j) {
             for (int i = 0; i < font.glyph_width; ++i, glyph += 4) {
                 const std::uint32_t p = load_pixel(glyph);
                 if (p == kTextKeyColour) continue;
-                std::uint8_t* block = cell + std::size_t(j) * sy * pitch + std::size_t(i) * sx * 4;
-                for (int by = 0; by < sy; ++by, block += pitch)
-                    for (int bx = 0; bx < sx; ++bx) std::memcpy(block + bx * 4, &p, 4);
+                // The pixel's block, clipped to the texture.
+                const std::int64_t left = cell_x + i * sx, top = y + j * sy;
+                const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+                const std::int64_t x1 = std::min<std::int64_t>(left + sx, Texture::kWidth);
+                const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+                const std::int64_t y1 = std::min<std::int64_t>(top + sy, Texture::kHeight);
+                for (std::int64_t by = y0; by < y1; ++by)
+                    for (std::int64_t bx = x0; bx < x1; ++bx)
+                        store_pixel(target.at(int(bx), int(by)), p);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/bmp.h"
+#include "gfx/types.h"
 
 namespace gfx {
 
@@ -35,10 +36,11 @@ struct TextParams {
     std::uint8_t scale_y = 1;
 };
 
-// Draws the string with its top-left at destination; character n owns the cell n x scale_x x
-// glyph width pixels to the right. Characters without a glyph (blank, capitals, digits) leave
-// their cell as it was. No clipping: the caller keeps the whole text inside the buffer.
-void write_text(const Font& font, const TextParams& params, std::string_view text,
-                std::uint8_t* destination, int row_length);
+// Draws the string with its top-left at (x, y) of the texture; character n owns the cell
+// n x scale_x x glyph width pixels to the right. Characters without a glyph (blank, capitals,
+// digits) leave their cell as it was. Pixels that would fall outside the texture are not drawn,
+// whatever the font's size, and a glyph the font's picture does not hold is not read.
+void write_text(const Font& font, const TextParams& params, std::string_view text, Texture& target,
+                int x, int y);
 
 }  // namespace gfx

@@ -3,6 +3,7 @@
 #include "gfx/texture_blur.h"
 
 #include "base/counts.h"
+#include "base/simd.h"
 #include "gfx/blur_lanes.h"
 
 namespace gfx {
@@ -13,6 +14,7 @@ using namespace blur_lanes;
 
 // One pass of the texture blur in place.
 void blur_texture_in_place(std::uint8_t* t) {
+#if SUNRISE_SIMD_SSE2
     alignas(16) std::uint16_t partial[256 * 4];
     for (int y = 0; y < 256; ++y) {
         std::uint8_t* row = t + y * 1024;
@@ -36,6 +38,17 @@ void blur_texture_in_place(std::uint8_t* t) {
                           widen(load_pixel(down + 255 * 4)));
         store_pixel(row + 255 * 4, narrow(_mm_srli_epi16(_mm_add_epi16(three, left), 2)));
     }
+#else
+    // One pixel at a time in linear order, read from the texture itself: the pixels above and to
+    // the left (and column 0 for column 255) are the rewritten ones, as the order of work wants.
+    for (int i = 0; i < 65536; ++i) {
+        const int row = i & 0xFF00;
+        store_pixel(t + i * 4, average4(load_pixel(t + ((i - 256) & 0xFFFF) * 4),
+                                        load_pixel(t + (row | ((i - 1) & 0xFF)) * 4),
+                                        load_pixel(t + (row | ((i + 1) & 0xFF)) * 4),
+                                        load_pixel(t + ((i + 256) & 0xFFFF) * 4)));
+    }
+#endif
 }
 
 // The texture blur between two different textures: no value read is one written, so four pixels
@@ -49,9 +62,11 @@ void blur_texture_separate(const std::uint8_t* s, std::uint8_t* d) {
         store_pixel(out, average4(load_pixel(up), load_pixel(row + 255 * 4), load_pixel(row + 4),
                                   load_pixel(down)));
         int x = 1;
+#if SUNRISE_SIMD_SSE2
         for (; x + 4 <= 255; x += 4)
             store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
                                             load16(row + x * 4 + 4), load16(down + x * 4)));
+#endif
         for (; x < 255; ++x)
             store_pixel(out + x * 4,
                         average4(load_pixel(up + x * 4), load_pixel(row + x * 4 - 4),

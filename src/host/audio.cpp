@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
-#include <xmp.h>
 
 #include <algorithm>
 #include <array>
@@ -15,18 +14,11 @@
 #include <mutex>
 #include <thread>
 
-#include "base/little_endian.h"
+#include "host/keyboard.h"
 
 namespace host {
 
 namespace {
-
-xmp_context ctx(void* p) {
-    return static_cast<xmp_context>(p);
-}
-
-// A tracker tick at the default 125 BPM, for the silence played if the player cannot go on.
-constexpr std::size_t kFallbackTickFrames = kMixRate * 5 / (2 * 125);
 
 // Device names are UTF-8; the console speaks code page 437, so keep plain printable ASCII.
 std::string printable(const std::string& text) {
@@ -38,157 +30,6 @@ std::string printable(const std::string& text) {
 using SteadyClock = std::chrono::steady_clock;
 
 }  // namespace
-
-std::string player_version() {
-    return xmp_version;
-}
-
-std::optional<std::vector<std::uint8_t>> read_module_file(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
-}
-
-// ---------------------------------------------------------------------------------------------
-// TickSequencer
-
-TickSequencer::TickSequencer() : context_(xmp_create_context()) {}
-
-TickSequencer::~TickSequencer() {
-    end();
-    if (loaded_) xmp_release_module(ctx(context_));
-    if (context_) xmp_free_context(ctx(context_));
-}
-
-bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why) {
-    if (!context_) {
-        if (why) *why = "no player";
-        return false;
-    }
-    end();
-    if (loaded_) xmp_release_module(ctx(context_));
-    loaded_ = false;
-    auto scan = formats::scan_xm(module, why);
-    if (!scan) return false;
-    // libxmp copies what it needs during the load, so the playable copy may go afterwards.
-    if (xmp_load_module_from_memory(ctx(context_), scan->playable.data(),
-                                    long(scan->playable.size())) != 0) {
-        if (why) *why = "the player refused the module";
-        return false;
-    }
-    sync_map_ = std::move(scan->map);
-    loaded_ = true;
-    return true;
-}
-
-bool TickSequencer::start() {
-    if (!loaded_) return false;
-    end();
-    if (xmp_start_player(ctx(context_), kMixRate, 0) != 0) return false;
-    playing_ = true;
-    return true;
-}
-
-TickSequencer::Tick TickSequencer::next_tick() {
-    Tick tick;
-    if (!playing_) return tick;
-    xmp_context c = ctx(context_);
-    int result = xmp_play_frame(c);
-    if (result != 0) {
-        // The player ended the song itself (e.g. a speed of 0): go on at the restart position.
-        xmp_set_position(c, sync_map_.restart < sync_map_.orders.size() ? sync_map_.restart : 0);
-        result = xmp_play_frame(c);
-    }
-    if (result != 0) {
-        silence_.assign(kFallbackTickFrames * 2, 0);
-        tick.samples = silence_;
-        return tick;
-    }
-    xmp_frame_info info;
-    xmp_get_frame_info(c, &info);
-    tick.samples = {static_cast<const std::int16_t*>(info.buffer),
-                    std::size_t(info.buffer_size) / sizeof(std::int16_t)};
-    tick.position = info.pos;
-    tick.row = info.row;
-    tick.frame = info.frame;
-    // Frame 0 is the start of a row however the song got there (break, jump, loop, restart),
-    // and a delayed row (EEx) has only one.
-    tick.sync_row = info.frame == 0 && sync_map_.is_sync_row(info.pattern, info.row);
-    return tick;
-}
-
-void TickSequencer::end() {
-    if (playing_) xmp_end_player(ctx(context_));
-    playing_ = false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// WavWriter
-
-WavWriter::~WavWriter() {
-    if (file_) close(frames_);
-}
-
-bool WavWriter::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
-    path_ = path;
-    frames_ = 0;
-    std::uint8_t header[44] = {};
-    std::fwrite(header, 1, sizeof header, file_);  // completed at close
-    return true;
-}
-
-void WavWriter::write(std::span<const std::int16_t> samples) {
-    if (!file_) return;
-    bytes_.resize(samples.size() * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {  // little-endian whatever the host
-        bytes_[2 * i] = std::uint8_t(samples[i]);
-        bytes_[2 * i + 1] = std::uint8_t(std::uint16_t(samples[i]) >> 8);
-    }
-    std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
-    frames_ += samples.size() / 2;
-}
-
-void WavWriter::close(std::uint64_t frames) {
-    if (!file_) return;
-    if (frames > frames_) frames = frames_;
-    // A WAV file holds at most 4 GiB; longer runs keep their first part.
-    constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 4;
-    if (frames > kMaxFrames) frames = kMaxFrames;
-    const std::uint32_t data_bytes = std::uint32_t(frames * 4);
-    std::uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    base::store_le32(h + 4, 36 + data_bytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    base::store_le32(h + 16, 16);
-    base::store_le16(h + 20, 1);  // PCM
-    base::store_le16(h + 22, 2);
-    base::store_le32(h + 24, kMixRate);
-    base::store_le32(h + 28, kMixRate * 4);
-    base::store_le16(h + 32, 4);
-    base::store_le16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    base::store_le32(h + 40, data_bytes);
-    std::fflush(file_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
-    std::fclose(file_);
-    file_ = nullptr;
-    std::error_code ec;
-    std::filesystem::resize_file(path_, 44 + std::uint64_t(data_bytes), ec);
-    frames_ = frames;
-}
 
 // ---------------------------------------------------------------------------------------------
 // MusicPlayer
@@ -223,6 +64,7 @@ struct MusicPlayer::Impl : TimedActor {
     std::uint64_t frames_played = 0;
     std::uint64_t next_time = 0;
     WavWriter wav;
+    bool wav_failed = false;
 
     ~Impl() override { close_device(); }
 
@@ -331,7 +173,11 @@ struct MusicPlayer::Impl : TimedActor {
         const TickSequencer::Tick tick = sequencer->next_tick();
         note_position(tick);
         if (tick.sync_row) count_sync();
-        wav.write(tick.samples);
+        if (wav.is_open() && !wav.write(tick.samples) && !wav_failed) {
+            // Nothing more can be kept, so the show ends here as if Esc were pressed.
+            wav_failed = true;
+            request_quit();
+        }
         frames_played += tick.samples.size() / 2;
         // The first PIT count at or after the next tick's first sample; fractions carry over
         // because the time is computed from the whole sample count.
@@ -367,7 +213,7 @@ void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     Impl& m = *impl_;
     m.clock = virtual_clock;
-    output_ = virtual_clock ? Output::VirtualClock : Output::Sequencer;
+    output_ = virtual_clock ? Output::kVirtualClock : Output::kSequencer;
     if (!want_device || virtual_clock) return "No sound";
     snd_lib_error_set_handler(quiet_alsa_errors);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return "No sound";
@@ -386,7 +232,7 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     }
     // The device asks for the next buffer while the one before is still playing.
     m.latency = double(have.samples) / double(have.freq);
-    output_ = Output::Device;
+    output_ = Output::kDevice;
     std::string name = "SDL ";
     const char* driver = SDL_GetCurrentAudioDriver();
     name += driver ? driver : "audio";
@@ -399,9 +245,11 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
     return printable(name);
 }
 
-bool MusicPlayer::write_wav(const std::string& path) {
-    if (output_ != Output::VirtualClock) return false;
-    return impl_->wav.open(path);
+std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& inputs) {
+    if (output_ != Output::kVirtualClock) return "only a headless run writes the soundtrack";
+    impl_->wav_failed = false;
+    wav_error_.clear();
+    return impl_->wav.open(path, inputs);
 }
 
 MusicPlayer::Position MusicPlayer::position() const {
@@ -420,7 +268,7 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
     m.sync_count = &sync_count;
     m.position = 0;
     switch (output_) {
-        case Output::Device:
+        case Output::kDevice:
             m.pending.clear();
             m.pending_at = 0;
             m.frames_out = 0;
@@ -430,11 +278,11 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
             m.thread = std::thread([&m] { m.release_loop(); });
             SDL_PauseAudioDevice(m.device, 0);
             break;
-        case Output::Sequencer:
+        case Output::kSequencer:
             m.running = true;
             m.thread = std::thread([&m] { m.sequencer_loop(); });
             break;
-        case Output::VirtualClock:
+        case Output::kVirtualClock:
             m.start_time = m.clock->now();
             m.next_time = m.start_time;
             m.frames_played = 0;
@@ -451,22 +299,22 @@ void MusicPlayer::stop() {
     playing_ = false;
     Impl& m = *impl_;
     switch (output_) {
-        case Output::Device:
+        case Output::kDevice:
             SDL_PauseAudioDevice(m.device, 1);
             SDL_LockAudioDevice(m.device);  // waits for a callback still running
             SDL_UnlockAudioDevice(m.device);
             m.stop_threads();
             break;
-        case Output::Sequencer:
+        case Output::kSequencer:
             m.stop_threads();
             break;
-        case Output::VirtualClock:
+        case Output::kVirtualClock:
             if (m.on_clock) {
                 m.clock->remove_actor(&m);
                 m.on_clock = false;
                 // What was heard: the samples up to the clock's present moment.
                 const std::uint64_t heard = (m.clock->now() - m.start_time) * kMixRate / kPitHz;
-                m.wav.close(heard);
+                if (m.wav.is_open()) wav_error_ = m.wav.finish(heard);
             }
             break;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace host {
@@ -28,9 +29,19 @@ std::mutex console_mutex;
 bool raw_console = false;
 std::FILE* console_stream = nullptr;  // nullptr: stdout
 ConsoleTranslator translator;
+int write_error = 0;  // the first errno a write met
 
 std::FILE* stream() {
     return console_stream != nullptr ? console_stream : stdout;
+}
+
+void put(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream()) != bytes.size() && write_error == 0)
+        write_error = errno != 0 ? errno : EIO;
+}
+
+void flush_stream() {
+    if (std::fflush(stream()) != 0 && write_error == 0) write_error = errno != 0 ? errno : EIO;
 }
 
 struct termios saved_termios;
@@ -84,26 +95,24 @@ void set_raw_console(bool raw) {
 void set_console_stream(std::FILE* s) {
     std::lock_guard lock(console_mutex);
     console_stream = s;
+    write_error = 0;
 }
 
 void console_write(std::string_view bytes) {
     std::lock_guard lock(console_mutex);
-    if (raw_console) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stream());
-    } else {
-        const std::string text = translator.feed(bytes);
-        std::fwrite(text.data(), 1, text.size(), stream());
-    }
-    std::fflush(stream());
+    put(raw_console ? std::string(bytes) : translator.feed(bytes));
+    flush_stream();
 }
 
 void console_flush() {
     std::lock_guard lock(console_mutex);
-    if (!raw_console) {
-        const std::string rest = translator.finish();
-        std::fwrite(rest.data(), 1, rest.size(), stream());
-    }
-    std::fflush(stream());
+    if (!raw_console) put(translator.finish());
+    flush_stream();
+}
+
+int console_write_error() {
+    std::lock_guard lock(console_mutex);
+    return write_error;
 }
 
 bool terminal_enter_key_mode() {

@@ -29,6 +29,9 @@ void set_raw_console(bool raw);
 void set_console_stream(std::FILE* stream);
 void console_write(std::string_view bytes);
 void console_flush();
+// The error (an errno value) of the first console write that failed, 0 while none has: a
+// full disk or a closed output loses the console's lines without a word.
+int console_write_error();
 
 // The terminal on stdin, when there is one in the foreground: keys one at a time without
 // echo (signals from Ctrl-C stay on), and put back as it was on every way out.

@@ -7,9 +7,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <system_error>
+
+#include "base/escape.h"
 
 namespace host {
 
@@ -71,15 +72,22 @@ std::optional<fs::path> find_data_file(const fs::path& folder, std::string_view 
     std::error_code ec;
     const fs::path exact = folder / std::string(name);
     if (fs::is_regular_file(exact, ec)) return exact;
-    std::optional<fs::path> found;
+    // Candidates in the order they are preferred: the exact spelling, then name order.
+    std::vector<fs::path> candidates;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (!same_ignoring_case(entry, name)) continue;
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
-        if (!found || entry < found->filename().string()) found = it->path();
+        if (same_ignoring_case(entry, name) && entry != name) candidates.push_back(it->path());
     }
-    return found;
+    std::sort(candidates.begin(), candidates.end());
+    std::error_code exact_ec;
+    if (fs::exists(fs::symlink_status(exact, exact_ec)))
+        candidates.insert(candidates.begin(), exact);
+    for (const fs::path& candidate : candidates) {
+        std::error_code type_ec;
+        if (fs::is_regular_file(candidate, type_ec)) return candidate;
+    }
+    if (candidates.empty()) return std::nullopt;
+    return candidates.front();
 }
 
 void report_missing_data_folder() {
@@ -89,24 +97,16 @@ void report_missing_data_folder() {
     if (fs::is_directory(folder, ec) || reported.exchange(true)) return;
     std::fprintf(stderr,
                  "sunrise: no data folder at '%s' (choose one with --data DIR or SUNRISE_DATA)\n",
-                 folder.string().c_str());
+                 base::escaped(folder.string()).c_str());
 }
 
-std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) {
+platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes,
+                                  FileIdentity* identity) {
     const auto path = find_data_file(data_folder(), name);
-    if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::error_code ec;
-    const auto size = fs::file_size(*path, ec);
-    if (!ec) bytes.reserve(std::size_t(size));
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    platform::FileRead missing;
+    missing.status = platform::FileRead::Status::kMissing;
+    if (!path) return missing;
+    return read_file(path->string(), max_bytes, identity);
 }
 
 }  // namespace host

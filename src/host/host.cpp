@@ -1,10 +1,12 @@
 // The two back ends of the platform: the same services on real or on virtual time.
 #include "host/host.h"
 
+#include "base/escape.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/console.h"
 #include "host/data_folder.h"
+#include "host/files.h"
 #include "host/keyboard.h"
 #include "host/pc.h"
 #include "host/signals.h"
@@ -20,15 +22,26 @@ class HostConsole final : public platform::Console {
     void flush() override { console_flush(); }
 };
 
+// Every file read is remembered, so that no output overwrites one.
 class HostFiles final : public platform::Files {
   public:
-    std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) override {
-        return host::read_data_file(name);
+    platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) override {
+        FileIdentity identity;
+        return remembered(host::read_data_file(name, max_bytes, &identity), identity);
     }
     void report_missing_data_folder() override { host::report_missing_data_folder(); }
-    std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) override {
-        return read_module_file(path);
+    platform::FileRead read_user_file(const std::string& path, std::uint64_t max_bytes) override {
+        FileIdentity identity;
+        return remembered(read_file(path, max_bytes, &identity), identity);
     }
+    const InputFiles& inputs() const { return inputs_; }
+
+  private:
+    platform::FileRead remembered(platform::FileRead read, const FileIdentity& identity) {
+        if (read.status == platform::FileRead::Status::kOk) inputs_.add(identity, read.path);
+        return read;
+    }
+    InputFiles inputs_;
 };
 
 class HostKeyboard final : public platform::Keyboard {
@@ -54,31 +67,45 @@ class HostTimer final : public platform::Timer {
 // they play to a WAV file); real-time runs open the device unless told not to.
 class HostMusic final : public platform::MusicPlayer {
   public:
-    explicit HostMusic(const HostSettings& settings) : settings_(settings) {}
+    HostMusic(const HostSettings& settings, const InputFiles& inputs)
+        : settings_(settings), inputs_(inputs) {}
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
         output.device = player_.open(!settings_.nosound && !settings_.headless,
                                      settings_.headless ? &clock() : nullptr);
-        if (!settings_.wav_file.empty() && !player_.write_wav(settings_.wav_file))
-            output.failure = "Cannot write " + settings_.wav_file;
+        if (!settings_.wav_file.empty()) {
+            const std::string why = player_.write_wav(settings_.wav_file, inputs_);
+            if (!why.empty()) output.failure = cannot_write(why);
+        }
         return output;
     }
     bool load(std::span<const std::uint8_t> module, std::string* why) override {
         return player_.load(module, why);
     }
     std::uint32_t sync_commands() override { return player_.sync_map().syncs_in_order_list(); }
+    Contents contents() override {
+        const formats::XmContents& c = player_.contents();
+        return {c.instruments_declared, c.instruments_whole, c.samples_declared, c.samples_whole};
+    }
     bool start(std::atomic<std::uint32_t>& sync_count) override {
         return player_.start(sync_count);
     }
     void stop() override { player_.stop(); }
+    std::string output_failure() override {
+        return player_.wav_error().empty() ? std::string() : cannot_write(player_.wav_error());
+    }
     platform::SongPosition position() override {
         const host::MusicPlayer::Position p = player_.position();
         return {p.order, p.row};
     }
 
   private:
+    std::string cannot_write(const std::string& why) const {
+        return "Cannot write " + base::escaped(settings_.wav_file) + ": " + why;
+    }
     HostSettings settings_;
+    const InputFiles& inputs_;
     host::MusicPlayer player_;
 };
 
@@ -86,7 +113,7 @@ class HostMusic final : public platform::MusicPlayer {
 
 struct Host::Impl {
     explicit Impl(const HostSettings& settings)
-        : pc(card_profile(settings.card), clock()), music(settings) {}
+        : pc(card_profile(settings.card), clock()), music(settings, files.inputs()) {}
     HostConsole console;
     HostFiles files;
     HostKeyboard keyboard;
@@ -111,13 +138,14 @@ Host::Host(const HostSettings& settings) {
     set_raw_console(settings.raw_console);
     set_data_dir(settings.data_dir);
     impl_ = std::make_unique<Impl>(choose_clock(settings));
-    install_signal_handlers();
-    keyboard_init();
-    // The virtual card's picture goes to a window unless the run is headless.
+    // The virtual card's picture goes to a window unless the run is headless. A run that cannot
+    // show one ends here, before the terminal is touched.
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
         impl_->pc.attach_display(impl_->window.get());
     }
+    install_signal_handlers();
+    keyboard_init();
 }
 
 Host::~Host() {

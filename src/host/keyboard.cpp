@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +18,26 @@ namespace host {
 
 namespace {
 
-enum class Source { none, terminal, stream };
+enum class Source { kNone, kTerminal, kStream };
 
 // A lone Esc and the start of an escape sequence look alike; this long a pause tells them apart.
 constexpr int kEscapeWaitMs = 25;
 
+// What one poll reads at most. Bytes that are no keys (a file of zeros, endless parameter bytes)
+// then cost one poll a bounded time, and the tick limit and a quit request are seen at the next
+// frame whatever stdin holds; what is left stays in the input for the next poll.
+constexpr std::size_t kPollBytes = 1024;
+
+// Terminals send a key as a sequence of a few bytes; one this long that has not ended is no key.
+// Its bytes are skipped, so a stream of parameter bytes never piles up waiting for an end.
+constexpr std::size_t kLongestSequence = 32;
+
 constexpr Key kEscKey{kScanEsc, 0x1B};
+
+// A stream that gives this many bytes without one key while a question waits is no keyboard
+// (a file of zeros, a device): it counts as ended, so the question takes its automatic answer
+// instead of spinning on it for ever.
+constexpr std::uint64_t kBytesWithoutAKey = 1 << 20;
 
 // Scan codes of the letters a-z on a US keyboard.
 constexpr std::uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -61,27 +74,32 @@ std::deque<Key> queue;
 std::atomic<bool> quit{false};
 std::atomic<bool> quit_is_esc{false};
 std::atomic<bool> ended{false};
-Source source = Source::none;
+Source source = Source::kNone;
+int input_fd = STDIN_FILENO;
 
-// Bytes read from stdin but not yet decoded (only the consumer's thread touches these).
+// Bytes read from the input but not yet decoded: the start of a sequence whose rest has not
+// come, or a script's bytes after its next key (only the consumer's thread touches these).
 std::vector<std::uint8_t> pending;
+// Every byte read from the input so far.
+std::uint64_t bytes_read = 0;
 
 bool input_open() {
-    return source != Source::none && !ended.load();
+    return source != Source::kNone && !ended.load();
 }
 
-// Reads what stdin has, waiting at most timeout_ms; false when nothing came.
-bool read_input(int timeout_ms, std::size_t max_bytes) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
+// Reads at most max_bytes of what the input has, waiting at most timeout_ms; the count read.
+std::size_t read_input(int timeout_ms, std::size_t max_bytes) {
+    pollfd p{input_fd, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return 0;
     std::uint8_t buffer[256];
-    const ssize_t n = read(STDIN_FILENO, buffer, std::min(max_bytes, sizeof buffer));
+    const ssize_t n = read(input_fd, buffer, std::min(max_bytes, sizeof buffer));
     if (n > 0) {
+        bytes_read += std::uint64_t(n);
         pending.insert(pending.end(), buffer, buffer + n);
-        return true;
+        return std::size_t(n);
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
-    return false;
+    return 0;
 }
 
 // Moves decoded keys from the pending bytes into the queue; at most one key when one_key.
@@ -109,27 +127,41 @@ bool queue_empty() {
     return queue.empty();
 }
 
-// Takes what the input offers now. The terminal's type-ahead is read whole (a flush then
-// drops it, as the BIOS buffer would be); stdin's bytes are a script and are taken one key
-// at a time, so a flush never throws away keys nobody has typed yet.
+// Takes what the input offers now, kPollBytes at most. The terminal's type-ahead is read as it
+// stands and decoded whole (a flush then drops those keys, as the BIOS buffer would); a key
+// typed after this moment stays in the terminal for the next poll. stdin's bytes are a script
+// and are taken one key at a time, so a flush never throws away keys nobody has typed yet.
 void pump_input() {
-    if (!input_open()) return;
-    const bool script = source == Source::stream;
-    if (script && !queue_empty()) return;
+    if (source == Source::kNone) return;
+    const bool script = source == Source::kStream;
     const std::size_t chunk = script ? 1 : 256;
+    std::size_t budget = kPollBytes;
+    bool waited = false;
     for (;;) {
-        while (read_input(0, chunk)) {
-            decode_pending(true, script);
-            if (script && !queue_empty()) return;
-        }
-        if (pending.empty()) return;
-        // An incomplete sequence: wait a moment for the rest, else it is a lone Esc.
-        if (!read_input(kEscapeWaitMs, chunk)) {
+        if (script && !queue_empty()) return;
+        if (ended.load()) {
+            // Nothing more comes: what is left is decoded as it stands.
             decode_pending(false, script);
             return;
         }
+        if (budget == 0 || quit.load()) return;
+        std::size_t n = read_input(0, std::min(chunk, budget));
+        if (n == 0 && !pending.empty() && !waited && !ended.load()) {
+            // An incomplete sequence: wait a moment, once a poll, for the rest; if nothing
+            // comes it was a lone Esc.
+            waited = true;
+            n = read_input(kEscapeWaitMs, std::min(chunk, budget));
+            if (n == 0 && !ended.load()) {
+                decode_pending(false, script);
+                continue;
+            }
+        }
+        if (n == 0) {
+            if (ended.load()) continue;
+            return;
+        }
+        budget -= n;
         decode_pending(true, script);
-        if (script && !queue_empty()) return;
     }
 }
 
@@ -159,7 +191,10 @@ std::size_t decode_key(std::span<const std::uint8_t> bytes, bool more_may_come, 
         }
         // CSI or SS3: parameter bytes, then one final byte in 0x40-0x7E.
         std::size_t end = 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        while (end < bytes.size() && end < kLongestSequence &&
+               !(bytes[end] >= 0x40 && bytes[end] <= 0x7E))
+            ++end;
+        if (end == kLongestSequence) return end;
         if (end == bytes.size()) {
             if (more_may_come) return 0;
             key = kEscKey;
@@ -241,11 +276,20 @@ std::size_t decode_key(std::span<const std::uint8_t> bytes, bool more_may_come, 
 }
 
 void keyboard_init() {
+    input_fd = STDIN_FILENO;
+    ended = false;
     if (isatty(STDIN_FILENO)) {
-        source = terminal_enter_key_mode() ? Source::terminal : Source::none;
+        source = terminal_enter_key_mode() ? Source::kTerminal : Source::kNone;
     } else {
-        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::stream : Source::none;
+        source = fcntl(STDIN_FILENO, F_GETFD) != -1 ? Source::kStream : Source::kNone;
     }
+}
+
+void keyboard_use_input(int fd, bool terminal) {
+    input_fd = fd;
+    source = fd < 0 ? Source::kNone : terminal ? Source::kTerminal : Source::kStream;
+    ended = false;
+    pending.clear();
 }
 
 void keyboard_reset() {
@@ -253,7 +297,7 @@ void keyboard_reset() {
         std::lock_guard lock(queue_mutex);
         queue.clear();
     }
-    pending.clear();
+    keyboard_use_input(-1, false);
     quit = false;
     quit_is_esc = false;
     wake_pipe.drain();
@@ -285,34 +329,36 @@ bool quit_acts_as_esc() {
 std::optional<Key> peek_key() {
     if (quit.load()) return kEscKey;
     pump_input();
+    // A signal may have come while the input was read.
+    if (quit.load()) return kEscKey;
     return front_key(false);
 }
 
 Key wait_key() {
+    const std::uint64_t read_before = bytes_read;
     for (;;) {
         if (quit.load()) return kEscKey;
         pump_input();
         if (auto key = front_key(true)) return *key;
-        if (!input_open()) return Key{};
-        pollfd p[2] = {{wake_pipe.read_fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        poll(p, 2, -1);
+        if (source == Source::kStream && bytes_read - read_before > kBytesWithoutAKey) ended = true;
+        if (input_ended()) return Key{};
+        // The start of a sequence still waits for its rest, or for the pause that makes it Esc.
+        pollfd p[2] = {{wake_pipe.read_fd, POLLIN, 0}, {input_fd, POLLIN, 0}};
+        poll(p, 2, pending.empty() ? -1 : kEscapeWaitMs);
         wake_pipe.drain();
     }
 }
 
 void flush_keys() {
-    {
-        std::lock_guard lock(queue_mutex);
-        queue.clear();
-    }
-    if (source == Source::terminal) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
-        pending.clear();
-    }
+    // The keys the last poll took from the terminal, not the terminal's own input: a key that
+    // arrived since then was not in the buffer when it was looked at, and the next poll sees
+    // it. What is still pending is the start of a sequence, not yet a key.
+    std::lock_guard lock(queue_mutex);
+    queue.clear();
 }
 
 bool input_ended() {
-    return !input_open();
+    return !input_open() && pending.empty();
 }
 
 }  // namespace host

@@ -20,9 +20,11 @@ using platform::kScanUp;
 // the bytes of stdin when it is not a terminal; none when stdin is a terminal in the background.
 void keyboard_init();
 
-// Back to an empty queue with no quit request and no key mode of the show (a second host in
-// the same process).
+// Back to an empty queue with no input, no quit request and no key mode of the show (a second
+// host in the same process, or a test).
 void keyboard_reset();
+// Keys from `fd` from now on: a terminal's type-ahead, or a script's bytes (tests; -1: none).
+void keyboard_use_input(int fd, bool terminal);
 
 // Producers: the terminal reader, the window's events, signal handlers (thread-safe).
 void push_key(Key key);
@@ -45,7 +47,7 @@ bool input_ended();
 // Decodes one key from the front of terminal or stdin bytes: digits, letters, Enter, Esc, the
 // arrow and editing keys' escape sequences. Returns how many bytes it used, 0 when the bytes
 // are only the start of a sequence and more may come (more_may_come). A used sequence that is
-// no key leaves key at {0, 0}.
+// no key, or one that runs past 32 bytes without ending, leaves key at {0, 0}.
 std::size_t decode_key(std::span<const std::uint8_t> bytes, bool more_may_come, Key& key);
 
 }  // namespace host

@@ -20,6 +20,8 @@ bool PlanPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
     auto scan = formats::scan_xm(module, why);
     if (!scan) return false;
     syncs_in_order_list_ = scan->map.syncs_in_order_list();
+    const formats::XmContents& c = scan->contents;
+    contents_ = {c.instruments_declared, c.instruments_whole, c.samples_declared, c.samples_whole};
     return true;
 }
 

@@ -32,8 +32,11 @@ class PlanPlayer final : public platform::MusicPlayer, private TimedActor {
     // Takes any module the headless player's scan takes; the plan stands for its sound.
     bool load(std::span<const std::uint8_t> module, std::string* why) override;
     std::uint32_t sync_commands() override { return syncs_in_order_list_; }
+    Contents contents() override { return contents_; }
     bool start(std::atomic<std::uint32_t>& sync_count) override;
     void stop() override;
+    // It writes nothing that could fail.
+    std::string output_failure() override { return {}; }
     // The plan keeps no song positions.
     platform::SongPosition position() override { return {}; }
 
@@ -50,6 +53,7 @@ class PlanPlayer final : public platform::MusicPlayer, private TimedActor {
     std::vector<std::uint64_t> syncs_;
     std::string device_;
     std::uint32_t syncs_in_order_list_ = 0;
+    Contents contents_;
     std::atomic<std::uint32_t>* sync_count_ = nullptr;
     std::uint64_t start_time_ = 0;
     std::size_t next_ = 0;

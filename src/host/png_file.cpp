@@ -1,7 +1,10 @@
-// PNG output through libpng: 8-bit RGB or grey, written to a temporary name and renamed into place.
+// PNG output through libpng: 8-bit RGB or grey, written to a temporary name and renamed into place,
+// or written into a name it has taken for itself.
 #include "host/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -9,9 +12,25 @@
 namespace host {
 
 bool write_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-               std::size_t pitch, PngSource source) {
-    const std::string temp = path + ".part";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+               std::size_t pitch, PngSource source, PngExisting existing) {
+    // A file that must not be replaced is created under its own name, only if there is none
+    // (never a rename over one that appeared in the meantime); one that may be replaced goes to
+    // a temporary name first, so that a failed write leaves the old file whole.
+    const bool keep = existing == PngExisting::kKeep;
+    const std::string temp = keep ? path : path + ".part";
+    std::FILE* file = nullptr;
+    if (keep) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        file = fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            std::remove(path.c_str());
+            return false;
+        }
+    } else {
+        file = std::fopen(temp.c_str(), "wb");
+    }
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -43,7 +62,7 @@ bool write_png(const std::string& path, const std::uint8_t* pixels, int width, i
     }
     png_destroy_write_struct(&png, &info);
     ok = (std::fclose(file) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok && !keep) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());
     return ok;
 }

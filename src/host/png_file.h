@@ -12,9 +12,14 @@ enum class PngSource {
     kGrey,  // one byte a pixel
 };
 
+enum class PngExisting {
+    kReplace,  // a file of that name is replaced (dumps, written anew each time)
+    kKeep,     // a file of that name stays as it is and nothing is written (screenshots)
+};
+
 // Writes a width x height picture whose rows lie `pitch` bytes apart. Returns false (and
-// leaves no partial file behind) when the file cannot be written.
+// leaves no partial file behind) when the file cannot be written, or exists and is kept.
 bool write_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-               std::size_t pitch, PngSource source);
+               std::size_t pitch, PngSource source, PngExisting existing = PngExisting::kReplace);
 
 }  // namespace host

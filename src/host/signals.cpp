@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "host/console.h"
 #include "host/keyboard.h"
@@ -27,8 +28,8 @@ void on_quit_signal(int sig) {
     _exit(128 + sig);
 }
 
-// A crash, Ctrl-\ (quit) or a closed output pipe still gives the terminal back before the
-// default action runs.
+// A crash, Ctrl-\ (quit), a closed output pipe or any other signal whose default action ends
+// the program still gives the terminal back before that action runs.
 void on_crash_signal(int sig) {
     host::terminal_restore();
     signal(sig, SIG_DFL);
@@ -65,6 +66,17 @@ void install_signal_handlers() {
     sigaction(SIGTERM, &quit, nullptr);
     sigaction(SIGHUP, &quit, nullptr);
     for (int sig : {SIGQUIT, SIGPIPE}) signal(sig, on_crash_signal);
+    // The other signals that end a program by default: limits (CPU time, file size), timers,
+    // the user's own signals and the real-time ones. One that is already handled or ignored
+    // when the host starts (a profiler's SIGPROF, a parent's choice) is left as it is.
+    std::vector<int> ending = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                               SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,    SIGTRAP, SIGSTKFLT};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ending.push_back(sig);
+    for (int sig : ending) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
+            signal(sig, on_crash_signal);
+    }
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizers report crashes themselves; their handlers stay.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, on_crash_signal);

@@ -4,14 +4,16 @@
 #include <map>
 #include <utility>
 
+#include "platform/timing.h"
+
 namespace host {
 
 std::uint64_t pit_time_of_frame(std::uint64_t frames) {
     // As the headless player schedules its ticks: whole sample counts, so no error adds up.
-    return (frames * kPitHz + kMixRate - 1) / kMixRate;
+    return (frames * platform::kPitHz + kMixRate - 1) / kMixRate;
 }
 
-SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter& wav, double max_seconds) {
+SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter* wav, double max_seconds) {
     SyncPlan plan;
     plan.player = "libxmp " + player_version();
     plan.syncs_in_order_list = sequencer.sync_map().syncs_in_order_list();
@@ -33,7 +35,7 @@ SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter& wav, double max_s
             }
         }
         if (tick.sync_row) plan.syncs.push_back(pit_time_of_frame(plan.frames));
-        wav.write(tick.samples);
+        if (wav) wav->write(tick.samples);
         plan.frames += tick.samples.size() / 2;
     }
     plan.loop_start = plan.loop_end = plan.frames;
@@ -46,7 +48,7 @@ std::string sync_plan_json(const SyncPlan& plan) {
     };
     std::string json = "{\n  \"player\": \"" + plan.player + "\",\n";
     json += field("mix_rate", kMixRate);
-    json += field("pit_hz", kPitHz);
+    json += field("pit_hz", platform::kPitHz);
     json += field("frames", plan.frames);
     json += field("loop_start", plan.loop_start);
     json += field("loop_end", plan.loop_end);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
+#include "host/sequencer.h"
+#include "host/wav_file.h"
 
 namespace host {
 
@@ -28,8 +29,8 @@ std::uint64_t pit_time_of_frame(std::uint64_t frames);
 
 // Plays the loaded, started sequencer until its song comes back to a row it has played (that
 // row's second pass is not played) or max_seconds have been played, writing the sound to `wav`
-// when it is open.
-SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter& wav, double max_seconds);
+// when there is one.
+SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter* wav, double max_seconds);
 
 // The plan as JSON, for the page.
 std::string sync_plan_json(const SyncPlan& plan);

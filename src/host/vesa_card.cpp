@@ -329,7 +329,7 @@ void VesaCard::read_picture(Picture& picture) {
                 break;
             case 16:
             case 15: {
-                const unsigned v = unsigned(src[i * 2]) | unsigned(src[i * 2 + 1]) << 8;
+                const unsigned v = base::load_le16(src + i * 2);
                 dst[0] = widen5(v & 31);
                 if (current_.depth == 16) {
                     dst[1] = widen6(std::uint8_t((v >> 5) & 63));

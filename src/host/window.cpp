@@ -3,6 +3,9 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -121,7 +124,7 @@ std::optional<Key> bios_key(const SDL_Keysym& sym) {
 
 bool file_exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Sharp scaling along one axis: the picture enlarged by the whole factor that reaches `shown`,
@@ -174,9 +177,192 @@ PictureRect picture_rect(int window_width, int window_height, int picture_width,
     return r;
 }
 
+std::string free_screenshot_name(const std::string& dir) {
+    for (int i = 1; i <= 9999; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sunrise-%04d", i);
+        const std::string base = dir + "/" + name;
+        if (!file_exists(base + ".png") && !file_exists(base + "-scaled.png")) return base;
+    }
+    return {};
+}
+
+WindowSize window_size(int scale, bool square_pixels, int usable_width, int usable_height) {
+    const int rows = square_pixels ? 200 : 240;  // per scale step, 320 across
+    const bool known = usable_width > 0 && usable_height > 0;
+    WindowSize size;
+    if (scale <= 0) {
+        // Picked: four fifths of the desktop leave room for its panels and the window's frame.
+        size.scale =
+            known ? std::max(1, std::min(usable_width * 4 / 5 / 320, usable_height * 4 / 5 / 240))
+                  : 2;
+    } else {
+        size.scale = scale;
+        if (known && (320 * scale > usable_width || rows * scale > usable_height)) {
+            size.scale = std::min(usable_width / 320, usable_height / rows);
+            size.clamped = true;
+        }
+    }
+    if (size.scale >= 1) {
+        size.width = 320 * size.scale;
+        size.height = rows * size.scale;
+    } else {  // a desktop smaller than the picture: the largest window of its shape
+        size.width = std::min(usable_width, usable_height * 320 / rows);
+        size.height = size.width * rows / 320;
+    }
+    return size;
+}
+
+namespace {
+
+// What the X server's window manager does for a window; nothing without one.
+struct WindowManager {
+    // It takes requests for fullscreen. Without a manager SDL still reports a fullscreen window
+    // of the desktop's size while the window on the screen keeps its own, so the picture would
+    // be drawn for a screen it does not have.
+    bool fullscreen = false;
+    // The frame it puts round the window, when asked for (0 when it does not say).
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+WindowManager ask_window_manager(SDL_Window* window, bool frame) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    WindowManager manager;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        manager.fullscreen = true;  // Wayland and the console's display do it themselves
+        return manager;
+    }
+    ::Display* display = info.info.x11.display;
+    const ::Window root = DefaultRootWindow(display);
+    // One property of one window: its values as `type`, empty when there is none.
+    auto property = [display](::Window w, const char* name, Atom type) {
+        std::vector<unsigned long> values;
+        const Atom atom = XInternAtom(display, name, True);
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (atom != None &&
+            XGetWindowProperty(display, w, atom, 0, 4096, False, type, &actual, &format, &count,
+                               &after, &data) == Success &&
+            actual == type && format == 32 && data)
+            values.assign(reinterpret_cast<unsigned long*>(data),
+                          reinterpret_cast<unsigned long*>(data) + count);
+        if (data) XFree(data);
+        return values;
+    };
+    // A manager that has gone leaves its check window's id behind: asking that window is an
+    // X error, which must not end the program.
+    XSync(display, False);
+    static bool failed;
+    failed = false;
+    auto* previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
+        failed = true;
+        return 0;
+    });
+    const auto check = property(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const auto again =
+        check.empty() ? check : property(::Window(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (failed || again.empty() || again[0] != check[0]) return manager;
+
+    const auto supported = property(root, "_NET_SUPPORTED", XA_ATOM);
+    auto supports = [&](const char* name) {
+        const Atom atom = XInternAtom(display, name, True);
+        return atom != None &&
+               std::find(supported.begin(), supported.end(), atom) != supported.end();
+    };
+    manager.fullscreen = supports("_NET_WM_STATE_FULLSCREEN");
+    if (frame && supports("_NET_REQUEST_FRAME_EXTENTS")) {
+        // Asked before the window shows; the answer is a property of the window.
+        const ::Window w = info.info.x11.window;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        e.xclient.format = 32;
+        XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+        XFlush(display);
+        for (int wait = 0; wait < 50; ++wait) {
+            const auto extents = property(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+            if (extents.size() == 4) {
+                manager.left = int(extents[0]);
+                manager.right = int(extents[1]);
+                manager.top = int(extents[2]);
+                manager.bottom = int(extents[3]);
+                break;
+            }
+            SDL_Delay(5);
+        }
+    }
+    return manager;
+}
+
+// The drivers SDL falls back to when no display opens: they show nothing.
+bool shows_nothing(const char* driver) {
+    for (const char* none : {"offscreen", "dummy", "evdev"})
+        if (driver && std::strcmp(driver, none) == 0) return true;
+    return false;
+}
+
+// Without a runtime folder libwayland cannot reach a compositor, and it says so on stderr
+// before SDL goes on to the next driver: a run without a display would print two lines. The
+// user's own choice of driver stays as it is.
+void leave_out_unreachable_wayland() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((chosen && *chosen) || (runtime && *runtime) || (wayland && wayland[0] == '/')) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// True when the renderer draws through OpenGL on the processor (Mesa's llvmpipe or softpipe, as
+// under Xvfb): then every texture copy and the presentation run on this machine's cores, at
+// several times the cost of SDL's own software renderer drawing straight into the window.
+bool draws_gl_on_the_processor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name =
+        get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
+platform::Exit no_window(const std::string& why) {
+    return platform::Exit{1, "sunrise: no window (" + why + "); --headless runs without one"};
+}
+
+// Why SDL found only a driver that shows nothing.
+std::string why_nothing_shows(const char* driver) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return std::string("SDL's ") + driver + " driver shows nothing";
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11) return std::string("the display ") + x11 + " cannot be opened";
+    if (wayland && *wayland) return std::string("the display ") + wayland + " cannot be opened";
+    return "no display: DISPLAY is not set";
+}
+
+}  // namespace
+
 struct Window::Impl {
     WindowOptions options;
-    bool sdl_failed = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* picture = nullptr;  // the card's picture, one texel a pixel
@@ -184,48 +370,111 @@ struct Window::Impl {
     int picture_w = 0, picture_h = 0, sharp_w = 0, sharp_h = 0;
     std::vector<AxisStep> across, down;
     std::vector<std::uint32_t> blended_row;
-    Picture shown;  // the card's picture, decoded anew at each retrace
+    bool plain_across = false;  // the shown width is the picture's: rows need no spreading
+    Picture shown;              // the card's picture, decoded anew at each retrace
     bool screenshot_pending = false;
+    // Fullscreen as asked for, and whether this window does it by hand (no window manager).
+    bool fullscreen = false;
+    bool fullscreen_by_hand = false;
+    SDL_Rect windowed{};  // where the window was before fullscreen, to come back to
 
-    bool open() {
-        if (window) return true;
-        if (sdl_failed) return false;
+    // The video subsystem, at start: a run that cannot show a window ends before it starts.
+    void start_video() {
+        // The host's own handlers take Ctrl-C and SIGTERM.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Keep the desktop's compositor: it shows each finished frame whole (no tearing) while
         // the show runs at its own 70 Hz.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "sunrise: no window (%s)\n", SDL_GetError());
-            sdl_failed = true;
-            return false;
+        leave_out_unreachable_wayland();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw no_window(SDL_GetError());
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (shows_nothing(driver)) {
+            const std::string why = why_nothing_shows(driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw no_window(why);
         }
-        int n = options.scale;
-        if (n <= 0) {
-            SDL_DisplayMode desktop;
-            n = 2;
-            if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-                n = std::max(1, std::min(desktop.w * 4 / 5 / 320, desktop.h * 4 / 5 / 240));
-        }
-        const int w = 320 * n, h = options.square_pixels ? 200 * n : 240 * n;
-        Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window = SDL_CreateWindow("Sunrise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  flags);
+    }
+
+    void open() {
+        if (window) return;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+        WindowSize size = window_size(options.scale, options.square_pixels, usable.w, usable.h);
+        // Hidden until it has its size and place, fullscreen or not.
+        window =
+            SDL_CreateWindow("Sunrise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (window)
             renderer = SDL_CreateRenderer(window, -1,
                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer && draws_gl_on_the_processor(renderer)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            // The window's own surface, shown without OpenGL.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (window && !renderer)
             renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer) {
-            std::fprintf(stderr, "sunrise: no window (%s)\n", SDL_GetError());
+            const std::string why = SDL_GetError();
             close();
-            sdl_failed = true;
-            return false;
+            throw no_window(why);
+        }
+        if (options.scale > 0 && usable.w > 0) {
+            // A scale of the user's must leave the window's frame on the desktop too.
+            const WindowManager frame = ask_window_manager(window, true);
+            const WindowSize framed = window_size(options.scale, options.square_pixels,
+                                                  usable.w - frame.left - frame.right,
+                                                  usable.h - frame.top - frame.bottom);
+            if (framed.width != size.width || framed.height != size.height) {
+                size = framed;
+                SDL_SetWindowSize(window, size.width, size.height);
+                SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+            if (size.clamped)
+                std::fprintf(stderr,
+                             "sunrise: --scale %d does not fit the desktop (%d x %d): the "
+                             "window is %d x %d\n",
+                             options.scale, usable.w, usable.h, size.width, size.height);
         }
         SDL_SetWindowMinimumSize(window, 160, 100);
-        SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-        return true;
+        fullscreen = false;
+        if (options.fullscreen) set_fullscreen(true);
+        SDL_ShowWindow(window);
+        SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    }
+
+    // Fullscreen through the window manager where there is one that takes it, else a window
+    // without a frame over the whole display; back to the window's own size and place.
+    void set_fullscreen(bool on) {
+        if (on == fullscreen) return;
+        if (on) {
+            SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+            SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+            fullscreen_by_hand = !ask_window_manager(window, false).fullscreen;
+            if (fullscreen_by_hand) {
+                SDL_Rect screen{};
+                SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, screen.x, screen.y);
+                SDL_SetWindowSize(window, screen.w, screen.h);
+                SDL_RaiseWindow(window);
+            } else {
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+        } else {
+            if (fullscreen_by_hand) {
+                SDL_SetWindowBordered(window, SDL_TRUE);
+                SDL_SetWindowPosition(window, windowed.x, windowed.y);
+            } else {
+                SDL_SetWindowFullscreen(window, 0);
+            }
+            SDL_SetWindowSize(window, windowed.w, windowed.h);
+        }
+        fullscreen = on;
+        SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
     }
 
     void close() {
@@ -237,12 +486,6 @@ struct Window::Impl {
         renderer = nullptr;
         window = nullptr;
         picture_w = picture_h = sharp_w = sharp_h = 0;
-    }
-
-    void toggle_fullscreen() {
-        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     }
 
     SDL_Texture* texture(SDL_Texture*& t, int& tw, int& th, int w, int h, int access,
@@ -290,11 +533,13 @@ struct Window::Impl {
     }
 
     // The picture at its shown size into the `sharp` texture, on the processor: one pass that
-    // any renderer then only copies.
+    // any renderer then only copies. Each shown row is a source row, or two neighbouring rows
+    // blended, spread across: rows that repeat the one above are copied whole.
     void scale_sharp(const Picture& p, const PictureRect& r) {
         if (int(across.size()) != r.w || across.empty() || down.size() != std::size_t(r.h)) {
             across = sharp_axis(p.width, r.w);
             down = sharp_axis(p.height, r.h);
+            plain_across = r.w == p.width;
         }
         void* pixels = nullptr;
         int pitch = 0;
@@ -310,39 +555,61 @@ struct Window::Impl {
                 continue;
             }
             const AxisStep v = down[y];
-            const int below = std::min(v.index + 1, p.height - 1);
-            for (int x = 0; x < p.width; ++x) {
-                std::uint32_t a, b;
-                std::memcpy(&a, rows + (std::size_t(v.index) * p.width + x) * 4, 4);
-                std::memcpy(&b, rows + (std::size_t(below) * p.width + x) * 4, 4);
-                blended_row[x] = v.next ? blend(a, b, v.next) : (a | 0xFF000000u);
+            const std::uint8_t* a = rows + std::size_t(v.index) * p.width * 4;
+            const std::uint8_t* b =
+                rows + std::size_t(std::min(v.index + 1, p.height - 1)) * p.width * 4;
+            blend_rows(a, b, v.next, p.width);
+            if (plain_across) {
+                std::memcpy(out, blended_row.data(), std::size_t(r.w) * 4);
+                continue;
             }
             for (int x = 0; x < r.w; ++x) {
                 const AxisStep h = across[x];
-                const std::uint32_t a = blended_row[h.index];
+                const std::uint32_t c = blended_row[h.index];
                 out[x] =
-                    h.next ? blend(a, blended_row[std::min(h.index + 1, p.width - 1)], h.next) : a;
+                    h.next ? blend(c, blended_row[std::min(h.index + 1, p.width - 1)], h.next) : c;
             }
         }
         SDL_UnlockTexture(sharp);
     }
 
+    // blended_row = the two rows mixed with weight w (0..256) for b, opaque. Byte lanes, so the
+    // compiler keeps the whole row in vector registers.
+    void blend_rows(const std::uint8_t* a, const std::uint8_t* b, unsigned w, int width) {
+        auto* out = reinterpret_cast<std::uint8_t*>(blended_row.data());
+        const std::size_t n = std::size_t(width) * 4;
+        if (w == 0) {
+            std::memcpy(out, a, n);
+        } else {
+            const unsigned keep = 256 - w;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = std::uint8_t((a[i] * keep + b[i] * w + 128) >> 8);
+        }
+        for (std::size_t i = 3; i < n; i += 4) out[i] = 0xFF;
+    }
+
     void save_screenshot(const Picture& p, const SDL_Rect& shown) {
-        std::string base;
-        for (int i = 1; i < 10000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "sunrise-%04d", i);
-            base = options.screenshot_dir + "/" + name;
-            if (!file_exists(base + ".png")) break;
+        const std::string base = free_screenshot_name(options.screenshot_dir);
+        if (base.empty()) {
+            std::fprintf(stderr,
+                         "sunrise: screenshot not saved: sunrise-0001 to sunrise-9999 are all "
+                         "taken in %s\n",
+                         options.screenshot_dir.c_str());
+            return;
         }
         std::vector<std::uint8_t> scaled(std::size_t(shown.w) * shown.h * 4);
         const bool read = SDL_RenderReadPixels(renderer, &shown, SDL_PIXELFORMAT_ARGB8888,
                                                scaled.data(), shown.w * 4) == 0;
-        const bool native = write_png(base + ".png", p.bgrx.data(), p.width, p.height,
-                                      std::size_t(p.width) * 4, PngSource::kBgrx);
-        const bool big = read && write_png(base + "-scaled.png", scaled.data(), shown.w, shown.h,
-                                           std::size_t(shown.w) * 4, PngSource::kBgrx);
-        if (native && big)
+        // Neither file replaces one that is there, even one that appeared since the name was
+        // chosen; a pair that cannot be written whole is not written at all.
+        const bool native =
+            write_png(base + ".png", p.bgrx.data(), p.width, p.height, std::size_t(p.width) * 4,
+                      PngSource::kBgrx, PngExisting::kKeep);
+        const bool big = native && read &&
+                         write_png(base + "-scaled.png", scaled.data(), shown.w, shown.h,
+                                   std::size_t(shown.w) * 4, PngSource::kBgrx, PngExisting::kKeep);
+        if (native && !big) std::remove((base + ".png").c_str());
+        if (big)
             std::fprintf(stderr, "sunrise: screenshot %s.png and %s-scaled.png\n", base.c_str(),
                          base.c_str());
         else
@@ -361,7 +628,7 @@ struct Window::Impl {
                 // The host's own keys never reach the demo.
                 if (k.sym == SDLK_F11 ||
                     ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT))) {
-                    if (!e.key.repeat) toggle_fullscreen();
+                    if (!e.key.repeat) set_fullscreen(!fullscreen);
                 } else if (k.sym == SDLK_F12) {
                     if (!e.key.repeat) screenshot_pending = true;
                 } else if (std::optional<Key> key = bios_key(k)) {
@@ -374,6 +641,7 @@ struct Window::Impl {
 
 Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
     impl_->options = options;
+    impl_->start_video();
 }
 
 Window::~Window() {
@@ -386,7 +654,8 @@ void Window::mode_changed(VesaCard& card) {
         impl_->close();
         return;
     }
-    if (impl_->open()) impl_->pump();
+    impl_->open();
+    impl_->pump();
 }
 
 void Window::retrace(VesaCard& card) {

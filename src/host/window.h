@@ -24,15 +24,32 @@ struct PictureRect {
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
                          bool square_pixels);
 
+// DIR/sunrise-NNNN for the first NNNN (0001 to 9999) with neither sunrise-NNNN.png nor
+// sunrise-NNNN-scaled.png in DIR; empty when every number is taken.
+std::string free_screenshot_name(const std::string& dir);
+
+// The window's size at `scale` (0: one picked to fit) on a desktop whose usable area is
+// usable_width x usable_height (0: not known). A scale that does not fit is clamped to the
+// largest that does; a desktop smaller than the picture gets a window of the picture's shape.
+struct WindowSize {
+    int width = 0, height = 0;
+    int scale = 0;  // 0 when even 1 is too large
+    bool clamped = false;
+};
+WindowSize window_size(int scale, bool square_pixels, int usable_width, int usable_height);
+
 // The window opens when the card leaves text mode and closes when it returns to it. Every
 // retrace shows the card's picture and handles the window's events, on the calling thread.
 class Window final : public Display {
   public:
+    // Throws platform::Exit when no window can be shown: no display, or only a driver of SDL's
+    // that shows nothing.
     explicit Window(const WindowOptions& options);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Throws platform::Exit when the window for a graphics mode cannot be made.
     void mode_changed(VesaCard& card) override;
     void retrace(VesaCard& card) override;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -39,10 +40,10 @@ void Console::print_digit(std::uint8_t digit) {
     write(std::string_view(&c, 1));
 }
 
-void fatal_exit(Console& console, std::string_view text) {
+void fatal_exit(Console& console, std::string_view text, std::string error_message) {
     console.print_text(text);
     console.flush();
-    throw Exit{1, {}};
+    throw Exit{1, std::move(error_message)};
 }
 
 }  // namespace platform

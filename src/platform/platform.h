@@ -38,18 +38,32 @@ class Console {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Files: read whole, by name.
+// Files: read whole, by name, never more than the caller's limit.
+
+struct FileRead {
+    enum class Status {
+        kOk,
+        kMissing,     // there is no such file
+        kUnreadable,  // it is there but cannot be read; `reason` says why
+        kTooLarge,    // larger than the limit the caller gave, and not read
+    };
+    Status status = Status::kOk;
+    std::vector<std::uint8_t> bytes;
+    std::string path;        // the file as found (empty when there is none)
+    std::string reason;      // kUnreadable: e.g. "permission denied", "not a regular file (a fifo)"
+    std::uint64_t size = 0;  // kTooLarge: the size found
+};
 
 class Files {
   public:
     virtual ~Files() = default;
-    // The whole data file; nullopt when it is missing or unreadable, or the name is not one
-    // plain file name.
-    virtual std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) = 0;
+    // The whole data file of that name, of at most max_bytes; kMissing also when the name is
+    // not one plain file name.
+    virtual FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) = 0;
     // Said once, off the console, when the data folder itself does not exist.
     virtual void report_missing_data_folder() = 0;
     // A file the user named by its path (a module of their own).
-    virtual std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) = 0;
+    virtual FileRead read_user_file(const std::string& path, std::uint64_t max_bytes) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -178,9 +192,21 @@ class MusicPlayer {
     virtual bool load(std::span<const std::uint8_t> module, std::string* why) = 0;
     // Sync commands met in one pass through the loaded module's order list.
     virtual std::uint32_t sync_commands() = 0;
+    // How much of what the loaded module declares its file holds (a file cut short still plays,
+    // silent where parts are missing).
+    struct Contents {
+        std::uint32_t instruments_declared = 0;
+        std::uint32_t instruments_whole = 0;
+        std::uint32_t samples_declared = 0;  // as far as the instruments held say
+        std::uint32_t samples_whole = 0;
+    };
+    virtual Contents contents() = 0;
     // Plays from the beginning; `sync_count` rises by one at every row carrying a sync command.
     virtual bool start(std::atomic<std::uint32_t>& sync_count) = 0;
     virtual void stop() = 0;
+    // After stop: non-empty when the output failed at something, for the console (e.g. a file
+    // the soundtrack could not be written to).
+    virtual std::string output_failure() = 0;
     // The song's position as last heard.
     virtual SongPosition position() = 0;
 };
@@ -203,7 +229,9 @@ struct Exit {
     std::string message;
 };
 
-// Prints the text (a console line), then ends the program with exit code 1.
-[[noreturn]] void fatal_exit(Console& console, std::string_view text);
+// Prints the text (a console line), then ends the program with exit code 1; a non-empty
+// error_message goes to the error stream after the console is given back.
+[[noreturn]] void fatal_exit(Console& console, std::string_view text,
+                             std::string error_message = {});
 
 }  // namespace platform

@@ -63,7 +63,7 @@ void kaleidoscope_layer(const gfx::Texture& tile, gfx::Texture& scratch_a,
 }
 
 void glow_layer(const gfx::Texture& light, gfx::ScreenBuffer& target) {
-    sprite(light, target, 305, 305, 288, 103, fx::PixelOp::pixel_add_keyed);
+    sprite(light, target, 305, 305, 288, 103, fx::PixelOp::kAddKeyed);
 }
 
 void logo_layer(const gfx::Texture& logo, gfx::Texture& scratch_a, gfx::ScreenBuffer& target,
@@ -121,10 +121,10 @@ void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens&
 }
 
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target) {
-    fx::combine_screens(fx::CombineMode::add, *work_screen[ring[0]], target, 0);
-    fx::combine_screens(fx::CombineMode::add_above_bias, *work_screen[ring[1]], target, 10);
-    fx::combine_screens(fx::CombineMode::add_above_bias, *work_screen[ring[2]], target, 20);
-    fx::combine_screens(fx::CombineMode::add_above_bias, *work_screen[ring[3]], target, 30);
+    fx::combine_screens(fx::CombineMode::kAdd, *work_screen[ring[0]], target, 0);
+    fx::combine_screens(fx::CombineMode::kAddAboveBias, *work_screen[ring[1]], target, 10);
+    fx::combine_screens(fx::CombineMode::kAddAboveBias, *work_screen[ring[2]], target, 20);
+    fx::combine_screens(fx::CombineMode::kAddAboveBias, *work_screen[ring[3]], target, 30);
 }
 
 void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_constant) {
@@ -229,8 +229,8 @@ std::uint8_t pulse_bias(std::uint16_t t, std::uint16_t origin) {
 
 void pulse_picture(const gfx::ScreenBuffer& picture, gfx::ScreenBuffer& target, std::uint16_t t,
                    std::uint16_t origin) {
-    fx::combine_screens(fx::CombineMode::copy, picture, target, 0);
-    fx::combine_screens(fx::CombineMode::add_above_bias, picture, target, pulse_bias(t, origin));
+    fx::combine_screens(fx::CombineMode::kCopy, picture, target, 0);
+    fx::combine_screens(fx::CombineMode::kAddAboveBias, picture, target, pulse_bias(t, origin));
 }
 
 int slide_centre_x(std::uint16_t elapsed) {

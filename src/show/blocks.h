@@ -39,7 +39,7 @@ inline int s16(unsigned x, unsigned offset) {
 // draw_scaled_sprite with key colour black and the given pixel operation.
 void sprite(const gfx::Texture& texture, gfx::ScreenBuffer& target, std::uint16_t zoom_x,
             std::uint16_t zoom_y, std::int16_t centre_x, std::int16_t centre_y,
-            fx::PixelOp op = fx::PixelOp::pixel_copy_keyed);
+            fx::PixelOp op = fx::PixelOp::kCopyKeyed);
 // The whole texture turned about its centre into the whole destination.
 void rotate_full(const gfx::Texture& texture, gfx::Texture& destination, std::int16_t angle);
 // A 128 x 128 view turned about the texture's centre, into the middle of the destination.

@@ -4,10 +4,6 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace video {
 
 namespace reference {
@@ -57,26 +53,17 @@ void convert_32_to_8(const std::uint8_t* source, std::uint8_t* destination,
 
 }  // namespace reference
 
-#if defined(__x86_64__) || defined(__i386__)
-#define SUNRISE_VIDEO_AVX2 1
-#endif
-
-#ifdef SUNRISE_VIDEO_AVX2
 namespace {
 
+#if SUNRISE_SIMD_AVX2
 // Whole-frame loops with eight to thirty-two pixels a step; the reference loops finish the
-// few pixels a step leaves over. Chosen once at run time on processors that have AVX2.
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
+// few pixels a step leaves over.
 
 // Each packs a 32-bit lane's blue, green and red. Blue and red sit in the low bytes of the
 // lane's two 16-bit halves, so one multiply-add moves red beside blue; green is shifted in and
 // the whole lane moved down once.
-__attribute__((target("avx2"))) inline __m256i pack_with(__m256i p, int red_blue_mask,
-                                                         int red_factor, int green_mask,
-                                                         int green_shift, int final_shift) {
+SUNRISE_TARGET_AVX2 inline __m256i pack_with(__m256i p, int red_blue_mask, int red_factor,
+                                             int green_mask, int green_shift, int final_shift) {
     const __m256i rb = _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(red_blue_mask)),
                                          _mm256_set1_epi32(red_factor << 16 | 1));
     const __m256i g =
@@ -85,29 +72,28 @@ __attribute__((target("avx2"))) inline __m256i pack_with(__m256i p, int red_blue
 }
 
 // 5:6:5: red << 11 beside blue's top five bits, green's six bits at 8-13, all down by 3.
-__attribute__((target("avx2"))) inline __m256i pack_565(__m256i p) {
+SUNRISE_TARGET_AVX2 inline __m256i pack_565(__m256i p) {
     return pack_with(p, 0x00F800F8, 1 << 11, 0xFC00, 2, 3);
 }
 // 5:5:5: red << 10, green's five bits at 8-12, all down by 3.
-__attribute__((target("avx2"))) inline __m256i pack_555(__m256i p) {
+SUNRISE_TARGET_AVX2 inline __m256i pack_555(__m256i p) {
     return pack_with(p, 0x00F800F8, 1 << 10, 0xF800, 3, 3);
 }
 // 3:2:3: red << 5 beside blue's top three bits, green's two bits at 8-9, all down by 5.
-__attribute__((target("avx2"))) inline __m256i pack_332(__m256i p) {
+SUNRISE_TARGET_AVX2 inline __m256i pack_332(__m256i p) {
     return pack_with(p, 0x00E000E0, 1 << 5, 0xC000, 6, 5);
 }
 
-__attribute__((target("avx2"))) inline __m256i load(const std::uint8_t* p) {
+SUNRISE_TARGET_AVX2 inline __m256i load(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-__attribute__((target("avx2"))) inline void store(std::uint8_t* p, __m256i v) {
+SUNRISE_TARGET_AVX2 inline void store(std::uint8_t* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
 template <__m256i (*Pack)(__m256i)>
-__attribute__((target("avx2"))) std::uint32_t to_16_avx2(const std::uint8_t* source,
-                                                         std::uint8_t* destination,
-                                                         std::uint32_t pixel_count) {
+SUNRISE_TARGET_AVX2 std::uint32_t to_16_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                                             std::uint32_t pixel_count) {
     std::uint32_t i = 0;
     for (; i + 16 <= pixel_count; i += 16, source += 64, destination += 32) {
         // packus works within each 128-bit half; the permute puts the four quarters in order.
@@ -117,9 +103,8 @@ __attribute__((target("avx2"))) std::uint32_t to_16_avx2(const std::uint8_t* sou
     return i;
 }
 
-__attribute__((target("avx2"))) std::uint32_t to_8_avx2(const std::uint8_t* source,
-                                                        std::uint8_t* destination,
-                                                        std::uint32_t pixel_count) {
+SUNRISE_TARGET_AVX2 std::uint32_t to_8_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                                            std::uint32_t pixel_count) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     std::uint32_t i = 0;
     for (; i + 32 <= pixel_count; i += 32, source += 128, destination += 32) {
@@ -131,9 +116,8 @@ __attribute__((target("avx2"))) std::uint32_t to_8_avx2(const std::uint8_t* sour
     return i;
 }
 
-__attribute__((target("avx2"))) std::uint32_t to_24_avx2(const std::uint8_t* source,
-                                                         std::uint8_t* destination,
-                                                         std::uint32_t pixel_count) {
+SUNRISE_TARGET_AVX2 std::uint32_t to_24_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                                             std::uint32_t pixel_count) {
     // Each half keeps blue, green, red of its four pixels in its first twelve bytes; the
     // permute joins them into 24 bytes. Every store writes 32 bytes, the last 8 of which the
     // next step overwrites, so a step is taken only while 11 pixels remain.
@@ -147,8 +131,56 @@ __attribute__((target("avx2"))) std::uint32_t to_24_avx2(const std::uint8_t* sou
     return i;
 }
 
-}  // namespace
+void convert_32_to_24_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                           std::uint32_t pixel_count, std::uint32_t) {
+    const std::uint32_t i = to_24_avx2(source, destination, pixel_count);
+    reference::convert_32_to_24(source + std::size_t(i) * 4, destination + std::size_t(i) * 3,
+                                pixel_count - i, 3);
+}
+
+void convert_32_to_16_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                           std::uint32_t pixel_count, std::uint32_t) {
+    const std::uint32_t i = to_16_avx2<pack_565>(source, destination, pixel_count);
+    reference::convert_32_to_16(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
+                                pixel_count - i, 2);
+}
+
+void convert_32_to_15_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                           std::uint32_t pixel_count, std::uint32_t) {
+    const std::uint32_t i = to_16_avx2<pack_555>(source, destination, pixel_count);
+    reference::convert_32_to_15(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
+                                pixel_count - i, 2);
+}
+
+void convert_32_to_8_avx2(const std::uint8_t* source, std::uint8_t* destination,
+                          std::uint32_t pixel_count, std::uint32_t) {
+    const std::uint32_t i = to_8_avx2(source, destination, pixel_count);
+    reference::convert_32_to_8(source + std::size_t(i) * 4, destination + std::size_t(i),
+                               pixel_count - i, 1);
+}
 #endif
+
+}  // namespace
+
+namespace detail {
+// Without AVX2 the plain loops run, SSE2 or not.
+using base::simd::Versions;
+#if SUNRISE_SIMD_AVX2
+const Versions<PixelConverter> kConvert32To24 = {reference::convert_32_to_24, nullptr,
+                                                 convert_32_to_24_avx2};
+const Versions<PixelConverter> kConvert32To16 = {reference::convert_32_to_16, nullptr,
+                                                 convert_32_to_16_avx2};
+const Versions<PixelConverter> kConvert32To15 = {reference::convert_32_to_15, nullptr,
+                                                 convert_32_to_15_avx2};
+const Versions<PixelConverter> kConvert32To8 = {reference::convert_32_to_8, nullptr,
+                                                convert_32_to_8_avx2};
+#else
+const Versions<PixelConverter> kConvert32To24 = {reference::convert_32_to_24};
+const Versions<PixelConverter> kConvert32To16 = {reference::convert_32_to_16};
+const Versions<PixelConverter> kConvert32To15 = {reference::convert_32_to_15};
+const Versions<PixelConverter> kConvert32To8 = {reference::convert_32_to_8};
+#endif
+}  // namespace detail
 
 void copy_pixels(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t pixel_count,
                  std::uint32_t bytes_per_pixel) {
@@ -156,43 +188,27 @@ void copy_pixels(const std::uint8_t* source, std::uint8_t* destination, std::uin
 }
 
 void convert_32_to_24(const std::uint8_t* source, std::uint8_t* destination,
-                      std::uint32_t pixel_count, std::uint32_t) {
-    std::uint32_t i = 0;
-#ifdef SUNRISE_VIDEO_AVX2
-    if (has_avx2()) i = to_24_avx2(source, destination, pixel_count);
-#endif
-    reference::convert_32_to_24(source + std::size_t(i) * 4, destination + std::size_t(i) * 3,
-                                pixel_count - i, 3);
+                      std::uint32_t pixel_count, std::uint32_t bytes_per_pixel) {
+    static const PixelConverter chosen = base::simd::pick(detail::kConvert32To24);
+    chosen(source, destination, pixel_count, bytes_per_pixel);
 }
 
 void convert_32_to_16(const std::uint8_t* source, std::uint8_t* destination,
-                      std::uint32_t pixel_count, std::uint32_t) {
-    std::uint32_t i = 0;
-#ifdef SUNRISE_VIDEO_AVX2
-    if (has_avx2()) i = to_16_avx2<pack_565>(source, destination, pixel_count);
-#endif
-    reference::convert_32_to_16(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
-                                pixel_count - i, 2);
+                      std::uint32_t pixel_count, std::uint32_t bytes_per_pixel) {
+    static const PixelConverter chosen = base::simd::pick(detail::kConvert32To16);
+    chosen(source, destination, pixel_count, bytes_per_pixel);
 }
 
 void convert_32_to_15(const std::uint8_t* source, std::uint8_t* destination,
-                      std::uint32_t pixel_count, std::uint32_t) {
-    std::uint32_t i = 0;
-#ifdef SUNRISE_VIDEO_AVX2
-    if (has_avx2()) i = to_16_avx2<pack_555>(source, destination, pixel_count);
-#endif
-    reference::convert_32_to_15(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
-                                pixel_count - i, 2);
+                      std::uint32_t pixel_count, std::uint32_t bytes_per_pixel) {
+    static const PixelConverter chosen = base::simd::pick(detail::kConvert32To15);
+    chosen(source, destination, pixel_count, bytes_per_pixel);
 }
 
 void convert_32_to_8(const std::uint8_t* source, std::uint8_t* destination,
-                     std::uint32_t pixel_count, std::uint32_t) {
-    std::uint32_t i = 0;
-#ifdef SUNRISE_VIDEO_AVX2
-    if (has_avx2()) i = to_8_avx2(source, destination, pixel_count);
-#endif
-    reference::convert_32_to_8(source + std::size_t(i) * 4, destination + std::size_t(i),
-                               pixel_count - i, 1);
+                     std::uint32_t pixel_count, std::uint32_t bytes_per_pixel) {
+    static const PixelConverter chosen = base::simd::pick(detail::kConvert32To8);
+    chosen(source, destination, pixel_count, bytes_per_pixel);
 }
 
 int depth_position(int depth) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/simd.h"
+
 namespace video {
 
 // Reads `pixel_count` 4-byte work pixels (blue, green, red, fourth byte) from `source` and writes
@@ -40,6 +42,15 @@ void convert_32_to_15(const std::uint8_t* source, std::uint8_t* destination,
 void convert_32_to_8(const std::uint8_t* source, std::uint8_t* destination,
                      std::uint32_t pixel_count, std::uint32_t bytes_per_pixel);
 }  // namespace reference
+
+// Every version of the converters that have more than the plain loop: AVX2 where the build has it,
+// run where the processor has it. Exposed so that each can be checked against the reference.
+namespace detail {
+extern const base::simd::Versions<PixelConverter> kConvert32To24;
+extern const base::simd::Versions<PixelConverter> kConvert32To16;
+extern const base::simd::Versions<PixelConverter> kConvert32To15;
+extern const base::simd::Versions<PixelConverter> kConvert32To8;
+}  // namespace detail
 
 // Depth positions 32 = 0, 24 = 1, 16 = 2, 15 = 3, anything else = 4 (treated as 8 bits).
 int depth_position(int depth);

@@ -71,7 +71,7 @@ TEST_F(MusicConsole, ModuleFailuresStopAfterTheSoundDeviceLine) {
         {"a --module file that is not there", module_with_syncs(14), "--module /nonexistent/own.xm",
          "    \xFE File Not Found : /nonexistent/own.xm\r\n"},
         {"a --wav file that cannot be written", module_with_syncs(14), "--wav /nonexistent/out.wav",
-         "    \xFE Cannot write /nonexistent/out.wav\r\n"},
+         "    \xFE Cannot write /nonexistent/out.wav: no such file or directory\r\n"},
     };
     for (const Case& c : cases) {
         fs::remove(data_ / "tortilla.xm");
@@ -98,6 +98,50 @@ TEST_F(MusicConsole, WarnsOfAModuleWithTooFewSyncCommands) {
     EXPECT_NE(run.out.find(kDevice + warning), std::string::npos) << run.out;
 }
 
+// A module cut short loads and plays (silent where parts are missing), and the console says so.
+TEST_F(MusicConsole, WarnsOfAModuleCutShort) {
+    xm_writer::XmModule m;
+    m.channels = 1;
+    m.orders = {0};
+    m.patterns.emplace_back(16, 1);
+    m.patterns[0].at(0, 0) = {49, 1, 0, 0, 0};
+    m.instruments.resize(2);
+    m.instruments[0].samples.emplace_back().data.assign(1000, 500);  // 2000 bytes
+    m.instruments[1].samples.emplace_back().data.assign(1000, 500);
+    const std::vector<std::uint8_t> whole = xm_writer::write_xm(m);
+    const std::size_t instrument = 263 + 40 + 2000;
+    const std::size_t patterns_end = whole.size() - 2 * instrument;
+    const std::string cut_short = "    \xFE Warning: the module is cut short: ";
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), ""},
+        {"cut after its patterns", patterns_end,
+         cut_short + "0 of its 2 instruments are whole\r\n"},
+        {"cut inside the second sample", whole.size() - 1000,
+         cut_short + "1 of its 2 instruments are whole\r\n" + cut_short +
+             "1 of the 2 samples of the instruments it holds are whole\r\n"},
+    };
+    for (const Case& c : cases) {
+        write_bytes(
+            data_ / "tortilla.xm",
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(c.size)));
+        const RunResult run = run_show(data_arg() + " --ticks 10");
+        EXPECT_EQ(run.exit_code, 0) << c.what << ":\n" << run.out;
+        const std::string after_device =
+            run.out.substr(std::min(run.out.size(), run.out.find(kDevice) + kDevice.size()));
+        EXPECT_EQ(after_device.substr(0, c.warnings.size()), c.warnings)
+            << c.what << ":\n"
+            << testing::PrintToString(run.out);
+        if (c.warnings.empty()) {
+            EXPECT_EQ(run.out.find("cut short"), std::string::npos) << run.out;
+        }
+    }
+}
+
 // Ten seconds of a headless run: the WAV holds that much audio, and a second run writes the same.
 TEST_F(MusicConsole, HeadlessRunWritesWhatItPlays) {
     write_bytes(data_ / "tortilla.xm", module_with_syncs(14));
@@ -118,6 +162,70 @@ TEST_F(MusicConsole, HeadlessRunWritesWhatItPlays) {
             EXPECT_EQ(bytes, first);
         }
     }
+}
+
+// An output that cannot take the whole soundtrack, or that is a file the show reads, is refused
+// before the show; nothing the show reads is overwritten.
+TEST_F(MusicConsole, RefusesAnOutputThatCannotBeWrittenWhole) {
+    const std::vector<std::uint8_t> module = module_with_syncs(14);
+    write_bytes(data_ / "tortilla.xm", module);
+    write_bytes(dir_ / "own.xm", module);
+    fs::create_hard_link(data_ / "tortilla.xm", dir_ / "tortilla-link.xm");
+    const std::string own = (dir_ / "own.xm").string();
+    const std::string link = (dir_ / "tortilla-link.xm").string();
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(testing_support::run_program("mkfifo '" + fifo + "'").exit_code, 0);
+    // A copy of its own, so that a fault here cannot reach the generated data folder.
+    const std::string picture = (data_ / "p1.bmp").string();
+    fs::remove(picture);
+    fs::copy_file(fs::path(SUNRISE_DATA_DIR) / "p1.bmp", picture);
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--wav /dev/full",
+         "Cannot write /dev/full: not a regular file (a device), which cannot be written whole"},
+        {"--wav " + fifo,
+         "Cannot write " + fifo + ": not a regular file (a fifo), which cannot be written whole"},
+        {"--module " + own + " --wav " + own,
+         "Cannot write " + own + ": it is a file the show reads"},
+        {"--wav " + link, "Cannot write " + link + ": it is the same file as " +
+                              (data_ / "tortilla.xm").string() + ", which the show reads"},
+        {"--wav " + picture, "Cannot write " + picture + ": it is a file the show reads"},
+    };
+    for (const Case& c : cases) {
+        // With a time limit: opening a fifo for writing could wait for a reader for ever.
+        const RunResult run =
+            testing_support::run_program("timeout 30 PROGRAM --raw-console --headless --auto " +
+                                         data_arg() + " --ticks 70 " + c.args);
+        EXPECT_EQ(run.exit_code, 1) << c.args;
+        EXPECT_TRUE(ends_with(run.out, kDevice + "    \xFE " + c.line + "\r\n"))
+            << c.args << ":\n"
+            << testing::PrintToString(run.out);
+    }
+    EXPECT_EQ(testing_support::read_file(dir_ / "own.xm"), module);
+    EXPECT_EQ(testing_support::read_file(data_ / "tortilla.xm"), module);
+    EXPECT_EQ(testing_support::read_file(picture),
+              testing_support::read_file(fs::path(SUNRISE_DATA_DIR) / "p1.bmp"));
+}
+
+// A file size limit stands in for a full disk: the show ends at the write that fails, says so
+// after its last line, and leaves no file.
+TEST_F(MusicConsole, AWriteThatFailsEndsTheShowAndIsTold) {
+    write_bytes(data_ / "tortilla.xm", module_with_syncs(14));
+    const std::string wav = (dir_ / "out.wav").string();
+    const RunResult run = testing_support::run_program(
+        "ulimit -f 100; trap '' XFSZ; PROGRAM --raw-console --headless --auto --ticks 700000 " +
+        data_arg() + " --wav " + wav);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(ends_with(
+        run.out, "    \xFE FPS: 70\r\n    \xFE Cannot write " + wav + ": file too large\r\n"))
+        << testing::PrintToString(run.out);
+    EXPECT_FALSE(fs::exists(wav));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".out.wav"), std::string::npos)
+            << entry.path();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "program_run.h"
@@ -59,13 +60,48 @@ std::string wait_for_console(const std::string& text) {
 }
 
 TEST(Program, SigtermEndsTheShowLikeEsc) {
-    // The signal goes once the mode is set (the show starts right after), however slow the build.
-    const RunResult r = run_program("d=$(mktemp -d); PROGRAM --headless --raw-console --auto" +
-                                    kData + " >$d/out & pid=$!;" + wait_for_console("Using mode") +
-                                    " sleep 0.3; kill -TERM $pid; wait $pid; rc=$?;"
-                                    " cat $d/out; rm -r $d; exit $rc");
+    // Whatever stdin holds: nothing, or bytes without end that are no keys.
+    for (const char* input : {"/dev/null", "/dev/zero"}) {
+        SCOPED_TRACE(input);
+        // The signal goes once the mode is set (the show starts right after), however slow the
+        // build; a show that ignores it is killed ten seconds later.
+        const RunResult r = run_program(
+            "d=$(mktemp -d); PROGRAM --headless --raw-console --auto" + kData + " <" + input +
+            " >$d/out & pid=$!;" + wait_for_console("Using mode") +
+            " sleep 0.3; kill -TERM $pid; i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 ];"
+            " do sleep 0.05; i=$((i+1)); done; kill -KILL $pid 2>/dev/null; wait $pid; rc=$?;"
+            " cat $d/out; rm -r $d; exit $rc");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
+    }
+}
+
+TEST(Program, StdinWithoutKeysKeepsTheTickLimit) {
+    // Endless input that holds no key, or the start of a key that never ends: the show still
+    // ends at its tick (a show that does not is killed after twenty seconds).
+    const std::string show =
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --auto --ticks 70" + kData;
+    const std::string lines[] = {
+        show + " </dev/zero",
+        "{ printf '\\033[1;'; yes 1 | tr -d '\\n'; } | " + show,
+        "yes \"$(printf '\\033[')\" | tr -d '\\n' | " + show,
+    };
+    for (const std::string& line : lines) {
+        const RunResult r = run_program(line);
+        EXPECT_EQ(r.exit_code, 0) << line << "\n" << r.err;
+        EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << line;
+    }
+}
+
+TEST(Program, AMenuAnsweredByAStreamWithoutKeysTakesTheAutomaticChoice) {
+    // A file of zeros is no keyboard: after a megabyte without a key the mode question counts
+    // its input as ended, as at the end of a file.
+    const RunResult r = run_program(
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
+    EXPECT_NE(r.out.find("Select mode: \r\n      \xFE Auto setup...\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << r.out;
 }
 
 TEST(Program, MissingDataFolder) {
@@ -105,6 +141,71 @@ TEST(Program, CommandLineErrorsAndHelp) {
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "sunrise: unknown option '--frobnicate' (try --help)\n");
+}
+
+TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        std::string line;
+        int exit_code;
+        bool said;  // the failed console is named on stderr
+    };
+    const Case cases[] = {
+        {"PROGRAM --headless --auto --ticks 10" + kData + " >/dev/full", 1, true},
+        {"PROGRAM --headless --raw-console --auto --ticks 10" + kData + " >/dev/full", 1, true},
+        {"PROGRAM --headless --auto --ticks 10" + kData + " >&-", 1, true},
+        {"PROGRAM --help >/dev/full", 1, true},
+        // A failure with its own code keeps it.
+        {"PROGRAM --headless --card novesa" + kData + " >/dev/full", 1, true},
+        {"PROGRAM --frobnicate >/dev/full", 2, false},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(c.line);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.line << "\n" << r.err;
+        const bool said = r.err.find("sunrise: cannot write the console (") != std::string::npos;
+        EXPECT_EQ(said, c.said) << c.line << "\n" << r.err;
+    }
+}
+
+TEST(Program, NoWindowWithoutADisplay) {
+    // Without a display SDL falls back to drivers that show nothing; a run that would then go
+    // on forever with no window ends at once with one line instead (twenty seconds at most).
+    // Under the sanitizers: libdbus, which SDL opens on the way, keeps an allocation to the end.
+    const std::string none =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "
+        "LSAN_OPTIONS=suppressions=" SUNRISE_SOURCE_DIR
+        "/tests/support/display_leaks.supp:print_suppressions=0 ";
+    const std::string run = "timeout -s KILL 20 PROGRAM";
+    const std::string tail = "); --headless runs without one\n";
+    struct Case {
+        std::string line;
+        std::string err;
+    };
+    const Case cases[] = {
+        {none + run + " --test-card --mode 4" + kData,
+         "sunrise: no window (no display: DISPLAY is not set" + tail},
+        {none + run + " --auto" + kData,
+         "sunrise: no window (no display: DISPLAY is not set" + tail},
+        {none + "XDG_RUNTIME_DIR=/tmp " + run + " --auto" + kData,
+         "sunrise: no window (no display: DISPLAY is not set" + tail},
+        {none + "DISPLAY=:65000 " + run + " --auto" + kData,
+         "sunrise: no window (the display :65000 cannot be opened" + tail},
+        {none + "SDL_VIDEODRIVER=x11 " + run + " --auto" + kData,
+         "sunrise: no window (x11 not available" + tail},
+        {none + "SDL_VIDEODRIVER=dummy " + run + " --auto" + kData,
+         "sunrise: no window (SDL's dummy driver shows nothing" + tail},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(c.line);
+        EXPECT_EQ(r.exit_code, 1) << c.line;
+        EXPECT_EQ(r.err, c.err) << c.line;
+        EXPECT_EQ(r.out, "") << c.line;  // before the start-up says anything
+    }
+    // A dump opens no window and needs no display.
+    const std::filesystem::path dir = testing_support::make_temp_dir();
+    const RunResult dump =
+        run_program(none + run + kData + " --dump-assets '" + dir.string() + "'");
+    EXPECT_EQ(dump.exit_code, 0) << dump.err;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ Outcome run_on_terminal(const Ending& e) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) return o;
     if (pid == 0) {
+        // The signals that dump core by default leave no core file behind.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         if (e.output_closed) {
             dup2(out_pipe[1], STDOUT_FILENO);
             close(out_pipe[0]);
@@ -94,6 +99,14 @@ TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
         {"SIGTERM in the mode menu", {}, "Select mode: ", nullptr, SIGTERM, false, 143, 0},
         {"Ctrl-\\ in the mode menu", {}, "Select mode: ", "\x1c", 0, false, -1, SIGQUIT},
         {"output into a closed pipe", {"--auto"}, "", nullptr, 0, true, -1, SIGPIPE},
+        {"SIGUSR1 during the show",
+         {"--auto"},
+         "Using mode: ",
+         nullptr,
+         SIGUSR1,
+         false,
+         -1,
+         SIGUSR1},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.what);
@@ -105,6 +118,22 @@ TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
             ASSERT_TRUE(WIFSIGNALED(o.status)) << o.out;
             EXPECT_EQ(WTERMSIG(o.status), e.killed_by) << o.out;
         }
+        EXPECT_TRUE(o.lflag & ECHO) << "echo left off";
+        EXPECT_TRUE(o.lflag & ICANON) << "line mode left off";
+    }
+}
+
+TEST(TerminalRestore, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
+    // Limits, timers, the user's own signals, the real-time ones: each ends the program as its
+    // default action does, with the terminal as it was.
+    const int signals[] = {SIGXCPU,   SIGXFSZ,   SIGUSR1,  SIGUSR2,      SIGALRM,
+                           SIGVTALRM, SIGPROF,   SIGIO,    SIGPWR,       SIGSYS,
+                           SIGTRAP,   SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    for (const int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        const Outcome o = run_on_terminal({"", {}, "Select mode: ", nullptr, sig, false, -1, sig});
+        ASSERT_TRUE(WIFSIGNALED(o.status)) << o.out;
+        EXPECT_EQ(WTERMSIG(o.status), sig) << o.out;
         EXPECT_TRUE(o.lflag & ECHO) << "echo left off";
         EXPECT_TRUE(o.lflag & ICANON) << "line mode left off";
     }

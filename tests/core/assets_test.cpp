@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "bmp_files.h"
 #include "core/demo.h"
 #include "core/pictures.h"
 #include "fake_platform.h"
@@ -181,6 +183,39 @@ TEST(PrepareAssets, PictureOfTheWrongSizeIsRefusedWithTheSizeItNeeds) {
         int exit_code = 0;
         EXPECT_EQ(data.run("", exit_code), c.line) << c.replaced;
         EXPECT_EQ(exit_code, 1) << c.replaced;
+    }
+}
+
+// The start-up writes "jamajka sun" four times as high at (40, 96) of a 256 x 256 texture, which
+// leaves room for glyphs of 19 x 40; a font that overran it wrote past the texture or crashed,
+// and one too short for a row a glyph wrote no text at all.
+TEST(PrepareAssets, FontThatDoesNotFitTheTextsIsRefusedWithTheSizesItMayHave) {
+    struct Case {
+        int width, height;
+        int exit_code;
+    };
+    const Case cases[] = {{10, 943, 1}, {16384, 230, 1}, {10, 22, 1}, {19, 942, 0}};
+    for (const Case& c : cases) {
+        DataCopy data;
+        const std::size_t stride = (std::size_t(c.width) + 31) / 32 * 4;
+        const auto strip = testing_support::make_bmp(
+            {.width = c.width,
+             .height = c.height,
+             .bits = 1,
+             .palette = {0, 0, 0, 0, 255, 255, 255, 0},
+             .pixels = testing_support::Bytes(stride * std::size_t(c.height), 0)});
+        std::ofstream(data.dir / "fnt_a.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(strip.data()), std::streamsize(strip.size()));
+        int exit_code = -1;
+        const std::string out = data.run("", exit_code);
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(exit_code, c.exit_code) << size << ":\n" << out;
+        if (c.exit_code == 1) {
+            EXPECT_EQ(
+                out,
+                "    \xFE Font fnt_a.bmp must be 1 to 19 pixels wide and 23 to 942 high, not " +
+                    size + "\r\n");
+        }
     }
 }
 

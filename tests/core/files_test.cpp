@@ -63,9 +63,10 @@ class DataFiles : public ::testing::Test {
 };
 
 TEST_F(DataFiles, LoadsWholeFiles) {
-    const auto kept = core::load_file(machine_.platform, "ufoflow.BMP");
+    const auto kept = core::load_file(machine_.platform, "ufoflow.BMP", core::kPictureFile);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "ufo");
-    platform::Block temp = core::load_file_temp(machine_.platform, "Ve'nor.bmp");
+    platform::Block temp =
+        core::load_file_temp(machine_.platform, "Ve'nor.bmp", core::kPictureFile);
     ASSERT_NE(temp.data, nullptr);
     EXPECT_EQ(std::string(temp.data, temp.data + temp.size), "venor");
     platform::free_block(temp);
@@ -82,7 +83,9 @@ TEST_F(DataFiles, MissingFileEndsTheStartUpWithItsNameInCapitals) {
         {"sub/inner.bmp", "    \xFE File Not Found : SUB/INNER.BMP\r\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_THROW(core::load_file_temp(machine_.platform, c.name), platform::Exit) << c.name;
+        EXPECT_THROW(core::load_file_temp(machine_.platform, c.name, core::kPictureFile),
+                     platform::Exit)
+            << c.name;
         EXPECT_EQ(machine_.console.take(), c.line);
     }
     // Each miss also asks the files to say whether the folder itself is missing.

@@ -13,6 +13,7 @@
 #include "bmp_files.h"
 #include "fake_platform.h"
 #include "gfx/types.h"
+#include "platform/memory.h"
 #include "program_run.h"
 
 namespace {
@@ -62,6 +63,53 @@ TEST_F(BmpLoad, RefusedFileEndsTheStartUpWithTheLoadErrorLine) {
     EXPECT_EQ(console_of_failing_load("none.bmp"), "    \xFE File Not Found : NONE.BMP\r\n");
 }
 
+// A 1-bit font strip of the given size, every pixel drawn.
+Bytes font_strip(int width, int height) {
+    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
+    return make_bmp({.width = width,
+                     .height = height,
+                     .bits = 1,
+                     .palette = {0, 0, 0, 0, 255, 255, 255, 0},
+                     .pixels = Bytes(stride * std::size_t(height), 0)});
+}
+
+// With room for glyphs of 19 x 40, 23 glyphs one below the other: 1 to 19 wide, 23 to 942 high
+// (rows below the last whole glyph are not read).
+TEST_F(BmpLoad, FontWhoseGlyphsDoNotFitIsRefusedWithTheSizesItMayHave) {
+    struct Case {
+        int width, height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {1, 23, true},    {19, 942, true},     {10, 230, true}, {10, 943, false},
+        {20, 230, false}, {16384, 230, false}, {10, 22, false}, {3, 1, false},
+    };
+    // A refusal gives the file's block back as a load does.
+    const int blocks = platform::live_blocks();
+    for (const Case& c : cases) {
+        write("fnt_a.bmp", font_strip(c.width, c.height));
+        formats::BmpColours colours;
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        if (c.fits) {
+            const gfx::Font font = core::load_font(machine_.platform, "fnt_a.bmp",
+                                                   gfx::kFontAlphabet, {19, 40}, colours);
+            EXPECT_EQ(font.glyph_width, c.width) << size;
+            EXPECT_EQ(font.glyph_height, c.height / 23) << size;
+            EXPECT_EQ(machine_.console.take(), "") << size;
+        } else {
+            EXPECT_THROW(core::load_font(machine_.platform, "fnt_a.bmp", gfx::kFontAlphabet,
+                                         {19, 40}, colours),
+                         platform::Exit)
+                << size;
+            EXPECT_EQ(
+                machine_.console.take(),
+                "    \xFE Font fnt_a.bmp must be 1 to 19 pixels wide and 23 to 942 high, not " +
+                    size + "\r\n");
+        }
+        EXPECT_EQ(platform::live_blocks(), blocks) << size;
+    }
+}
+
 TEST(Font, LoadedStripDrawsItsZeroBitsWhite) {
     // A 1-bit strip 8 wide, one row per glyph (23 rows): glyph 'b' (row 1) is 0x0F, the rest 0xFF.
     const std::filesystem::path folder = testing_support::make_temp_dir("sunrise-font");
@@ -76,14 +124,14 @@ TEST(Font, LoadedStripDrawsItsZeroBitsWhite) {
 
     formats::BmpColours colours;
     const gfx::Font font =
-        core::load_font(machine.platform, "fnt_a.bmp", gfx::kFontAlphabet, colours);
+        core::load_font(machine.platform, "fnt_a.bmp", gfx::kFontAlphabet, {19, 40}, colours);
     EXPECT_EQ(colours.set_bit_colour, 0u);
     EXPECT_EQ(colours.clear_bit_colour, kWhite);
     EXPECT_EQ(font.glyph_width, 8);
     EXPECT_EQ(font.glyph_height, 1);
 
     auto texture = std::make_unique<gfx::Texture>();
-    gfx::write_text(font, {}, "ab", texture->at(0, 0), 256);
+    gfx::write_text(font, {}, "ab", *texture, 0, 0);
     for (int x = 0; x < 16; ++x)
         EXPECT_EQ(read(*texture, x, 0), (x >= 8 && x < 12) ? kWhite : 0u) << x;
     std::filesystem::remove_all(folder);

@@ -7,32 +7,21 @@
 #include <memory>
 #include <random>
 
+#include "buffers.h"
 #include "gfx/texture_blur.h"
 
 namespace {
 
 using gfx::ScreenBuffer;
 using gfx::Texture;
-
-template <class Grid>
-std::unique_ptr<Grid> make_grid(std::uint8_t fill = 0) {
-    auto g = std::make_unique<Grid>();
-    g->bytes.fill(fill);
-    return g;
-}
-
-template <class Grid>
-std::unique_ptr<Grid> random_grid(std::mt19937& rng, int modulo = 256) {
-    auto g = std::make_unique<Grid>();
-    for (auto& b : g->bytes) b = std::uint8_t(rng() % modulo);
-    return g;
-}
+using testing_support::filled;
+using testing_support::random_buffer;
 
 // ---- blur_texture ----------------------------------------------------------------------------
 
 TEST(BlurTexture, SinglePixelFromSeparateSource) {
-    auto src = make_grid<Texture>();
-    auto dst = make_grid<Texture>(7);
+    auto src = filled<Texture>(0);
+    auto dst = filled<Texture>(7);
     src->at(20, 10)[0] = 200;
     gfx::blur_texture(*src, *dst, 1);
     struct Case {
@@ -51,7 +40,7 @@ TEST(BlurTexture, SinglePixelFromSeparateSource) {
 }
 
 TEST(BlurTexture, SinglePixelInPlaceReadsValuesAlreadyWritten) {
-    auto t = make_grid<Texture>();
+    auto t = filled<Texture>(0);
     t->at(20, 10)[0] = 200;
     gfx::blur_texture(*t, *t, 1);
     // Above and left are visited while the pixel still holds 200; the pixel then reads their 50s,
@@ -66,12 +55,12 @@ TEST(BlurTexture, SinglePixelInPlaceReadsValuesAlreadyWritten) {
 
 TEST(BlurTexture, WrapsAtTheEdgesAndReadsUnvisitedRowsInPlace) {
     // Pixel (0, 0) takes row 255 above and column 255 to the left, both not yet blurred.
-    auto t = make_grid<Texture>();
+    auto t = filled<Texture>(0);
     t->at(0, 255)[1] = 200;  // above (0, 0)
     t->at(255, 0)[1] = 100;  // left of (0, 0)
     t->at(1, 0)[1] = 4;      // right of (0, 0)
     t->at(0, 1)[1] = 8;      // below (0, 0)
-    auto separate = make_grid<Texture>();
+    auto separate = filled<Texture>(0);
     gfx::blur_texture(*t, *separate, 1);
     gfx::blur_texture(*t, *t, 1);
     EXPECT_EQ(separate->at(0, 0)[1], (200 + 100 + 4 + 8) >> 2);
@@ -79,9 +68,9 @@ TEST(BlurTexture, WrapsAtTheEdgesAndReadsUnvisitedRowsInPlace) {
 }
 
 TEST(BlurTexture, FourthByteIsBlurredToo) {
-    auto src = make_grid<Texture>();
+    auto src = filled<Texture>(0);
     src->at(5, 5)[3] = 200;
-    auto dst = make_grid<Texture>();
+    auto dst = filled<Texture>(0);
     gfx::blur_texture(*src, *dst, 1);
     EXPECT_EQ(dst->at(5, 4)[3], 50);
     EXPECT_EQ(dst->at(6, 5)[3], 50);
@@ -90,8 +79,8 @@ TEST(BlurTexture, FourthByteIsBlurredToo) {
 
 TEST(BlurTexture, ExtraPassesBetweenSeparateTexturesChangeNothingButSmoothFurtherInPlace) {
     std::mt19937 rng(1);
-    auto src = random_grid<Texture>(rng);
-    auto once = make_grid<Texture>(), thrice = make_grid<Texture>();
+    auto src = random_buffer<Texture>(rng);
+    auto once = filled<Texture>(0), thrice = filled<Texture>(0);
     gfx::blur_texture(*src, *once, 1);
     gfx::blur_texture(*src, *thrice, 3);
     EXPECT_EQ(once->bytes, thrice->bytes);
@@ -105,8 +94,8 @@ TEST(BlurTexture, ExtraPassesBetweenSeparateTexturesChangeNothingButSmoothFurthe
 TEST(BlurTexture, EqualsReferenceOnRandomTextures) {
     std::mt19937 rng(2);
     for (int passes : {1, 2, 3}) {
-        auto src = random_grid<Texture>(rng);
-        auto fast = random_grid<Texture>(rng);
+        auto src = random_buffer<Texture>(rng);
+        auto fast = random_buffer<Texture>(rng);
         auto slow = std::make_unique<Texture>(*fast);
         gfx::blur_texture(*src, *fast, std::uint8_t(passes));
         gfx::reference::blur_texture(*src, *slow, std::uint8_t(passes));
@@ -122,7 +111,7 @@ TEST(BlurTexture, EqualsReferenceOnRandomTextures) {
 // ---- blur_texture_keyed -----------------------------------------------------------------------
 
 TEST(BlurTextureKeyed, KeyPixelsStayButFeedTheirNeighbours) {
-    auto t = make_grid<Texture>(255);
+    auto t = filled<Texture>(255);
     for (int c = 0; c < 4; ++c) t->at(40, 40)[c] = 0;  // black in a white field
     gfx::blur_texture_keyed(*t, 1, 0x000000);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(t->at(40, 40)[c], 0) << "channel " << c;
@@ -132,7 +121,7 @@ TEST(BlurTextureKeyed, KeyPixelsStayButFeedTheirNeighbours) {
 TEST(BlurTextureKeyed, PixelWhoseRedBecomesTheKeyIsSkippedInGreenAndBlue) {
     // Green 200 everywhere except one pixel (blue 0, green 0, red 4). Its red smooths to 0 in the
     // red sweep, so the green sweep finds it black and leaves its green at 0.
-    auto t = make_grid<Texture>();
+    auto t = filled<Texture>(0);
     for (int i = 0; i < 65536; ++i) t->bytes[i * 4 + 1] = 200;
     std::uint8_t* p = t->at(100, 100);
     p[1] = 0;
@@ -153,7 +142,7 @@ TEST(BlurTextureKeyed, EqualsReferenceOnRandomTextures) {
     };
     for (auto [key, passes] : {Case{0x000000, 1}, {0x000000, 2}, {0x010203, 1}, {0x020000, 3}}) {
         // Small channel values so that many pixels are, or become, the key colour.
-        auto fast = random_grid<Texture>(rng, 4);
+        auto fast = random_buffer<Texture>(rng, 4);
         auto slow = std::make_unique<Texture>(*fast);
         gfx::blur_texture_keyed(*fast, std::uint8_t(passes), key);
         gfx::reference::blur_texture_keyed(*slow, std::uint8_t(passes), key);
@@ -164,9 +153,9 @@ TEST(BlurTextureKeyed, EqualsReferenceOnRandomTextures) {
 // ---- blur_screen --------------------------------------------------------------------------------
 
 TEST(BlurScreen, LonePixelIsReplacedByItsNeighbours) {
-    auto src = make_grid<ScreenBuffer>(100);
+    auto src = filled<ScreenBuffer>(100);
     src->at(50, 50)[2] = 200;
-    auto dst = make_grid<ScreenBuffer>();
+    auto dst = filled<ScreenBuffer>(0);
     fx::blur_screen(*src, *dst);
     EXPECT_EQ(dst->at(50, 50)[2], 100);
     EXPECT_EQ(dst->at(50, 49)[2], 125);
@@ -180,7 +169,7 @@ TEST(BlurScreen, EdgeRulesAndLinearNeighbours) {
     auto src = std::make_unique<ScreenBuffer>();
     for (int p = 0; p < 64000; ++p)
         for (int c = 0; c < 4; ++c) src->bytes[p * 4 + c] = std::uint8_t(p * 37 + c * 101);
-    auto dst = make_grid<ScreenBuffer>(0xAB);
+    auto dst = filled<ScreenBuffer>(0xAB);
     fx::blur_screen(*src, *dst);
     auto b = [&](int x, int y) { return int(src->at(x, y)[0]); };
     struct Case {
@@ -204,8 +193,8 @@ TEST(BlurScreen, EdgeRulesAndLinearNeighbours) {
 
 TEST(BlurScreen, EqualsReferenceOnRandomBuffers) {
     std::mt19937 rng(4);
-    auto src = random_grid<ScreenBuffer>(rng);
-    auto fast = random_grid<ScreenBuffer>(rng);
+    auto src = random_buffer<ScreenBuffer>(rng);
+    auto fast = random_buffer<ScreenBuffer>(rng);
     auto slow = std::make_unique<ScreenBuffer>(*fast);
     fx::blur_screen(*src, *fast);
     fx::reference::blur_screen(*src, *slow);
@@ -221,9 +210,9 @@ TEST(BlurScreen, EqualsReferenceOnRandomBuffers) {
 
 TEST(BlurScreenMasked, FlatKeyGivesThePlainBlur) {
     std::mt19937 rng(5);
-    auto src = random_grid<ScreenBuffer>(rng);
-    auto key = make_grid<ScreenBuffer>();
-    auto masked = make_grid<ScreenBuffer>(), plain = make_grid<ScreenBuffer>();
+    auto src = random_buffer<ScreenBuffer>(rng);
+    auto key = filled<ScreenBuffer>(0);
+    auto masked = filled<ScreenBuffer>(0), plain = filled<ScreenBuffer>(0);
     fx::blur_screen_masked(*src, *masked, *key);
     fx::blur_screen(*src, *plain);
     EXPECT_EQ(masked->bytes, plain->bytes);
@@ -252,8 +241,8 @@ TEST(BlurScreenMasked, AveragesOnlyNeighboursWithHigherKeys) {
         {"equal keys do not count", 11, 23, 37, 41, 100, 3, 3, 4, 3, 3, (37 + 100) >> 1},
     };
     for (const auto& c : cases) {
-        auto src = make_grid<ScreenBuffer>(), key = make_grid<ScreenBuffer>();
-        auto dst = make_grid<ScreenBuffer>();
+        auto src = filled<ScreenBuffer>(0), key = filled<ScreenBuffer>(0);
+        auto dst = filled<ScreenBuffer>(0);
         const int x = 100, y = 100;
         src->at(x, y - 1)[0] = std::uint8_t(c.up);
         src->at(x - 1, y)[0] = std::uint8_t(c.left);
@@ -288,8 +277,8 @@ TEST(BlurScreenMasked, TopLeftPixelChoice) {
         {"equal key accepted, below refused", 5, 5, 4, (right + own) >> 1},
     };
     for (const auto& c : cases) {
-        auto src = make_grid<ScreenBuffer>(), key = make_grid<ScreenBuffer>();
-        auto dst = make_grid<ScreenBuffer>();
+        auto src = filled<ScreenBuffer>(0), key = filled<ScreenBuffer>(0);
+        auto dst = filled<ScreenBuffer>(0);
         src->at(1, 0)[2] = right;
         src->at(0, 1)[2] = down;
         src->at(0, 0)[2] = own;
@@ -303,11 +292,11 @@ TEST(BlurScreenMasked, TopLeftPixelChoice) {
 
 TEST(BlurScreenMasked, EqualsReferenceOnRandomBuffers) {
     std::mt19937 rng(6);
-    auto src = random_grid<ScreenBuffer>(rng);
+    auto src = random_buffer<ScreenBuffer>(rng);
     auto key = std::make_unique<ScreenBuffer>();
     const std::uint8_t levels[] = {0, 1, 2, 127, 128, 255};
     for (auto& b : key->bytes) b = levels[rng() % 6];
-    auto fast = random_grid<ScreenBuffer>(rng);
+    auto fast = random_buffer<ScreenBuffer>(rng);
     auto slow = std::make_unique<ScreenBuffer>(*fast);
     fx::blur_screen_masked(*src, *fast, *key);
     fx::reference::blur_screen_masked(*src, *slow, *key);

@@ -6,23 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "buffers.h"
 #include "fx/blend.h"
 #include "fx/combine.h"
 
 namespace {
 
-std::unique_ptr<gfx::ScreenBuffer> filled(std::uint8_t value) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    screen->bytes.fill(value);
-    return screen;
-}
-
-std::unique_ptr<gfx::ScreenBuffer> random_screen(std::uint32_t seed) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    std::mt19937 rng(seed);
-    for (auto& b : screen->bytes) b = std::uint8_t(rng());
-    return screen;
-}
+using gfx::ScreenBuffer;
+using testing_support::filled;
+using testing_support::random_buffer;
 
 TEST(CombineScreens, ModesOnSingleBytes) {
     // (mode, bias, source byte, destination byte) -> destination byte; every byte alike,
@@ -32,19 +24,19 @@ TEST(CombineScreens, ModesOnSingleBytes) {
         int bias, source, destination, expected;
     };
     const Case cases[] = {
-        {fx::CombineMode::copy, 0, 77, 200, 77},
-        {fx::CombineMode::add, 0, 255, 3, 255},
-        {fx::CombineMode::add, 0, 100, 100, 200},
-        {fx::CombineMode::add, 0, 200, 100, 255},
-        {fx::CombineMode::add_above_bias, 30, 20, 90, 90},    // below the bias adds nothing
-        {fx::CombineMode::add_above_bias, 30, 100, 90, 160},  // adds 70
-        {fx::CombineMode::add_above_bias, 30, 255, 90, 255},
-        {fx::CombineMode::add_above_bias, 0, 200, 100, 255},
+        {fx::CombineMode::kCopy, 0, 77, 200, 77},
+        {fx::CombineMode::kAdd, 0, 255, 3, 255},
+        {fx::CombineMode::kAdd, 0, 100, 100, 200},
+        {fx::CombineMode::kAdd, 0, 200, 100, 255},
+        {fx::CombineMode::kAddAboveBias, 30, 20, 90, 90},    // below the bias adds nothing
+        {fx::CombineMode::kAddAboveBias, 30, 100, 90, 160},  // adds 70
+        {fx::CombineMode::kAddAboveBias, 30, 255, 90, 255},
+        {fx::CombineMode::kAddAboveBias, 0, 200, 100, 255},
         {fx::CombineMode(1), 0, 100, 90, 90},  // a mode without an operation changes nothing
     };
     for (const Case& c : cases) {
-        auto source = filled(std::uint8_t(c.source));
-        auto destination = filled(std::uint8_t(c.destination));
+        auto source = filled<ScreenBuffer>(std::uint8_t(c.source));
+        auto destination = filled<ScreenBuffer>(std::uint8_t(c.destination));
         fx::combine_screens(c.mode, *source, *destination, std::uint8_t(c.bias));
         for (std::size_t i = 0; i < destination->bytes.size(); ++i)
             ASSERT_EQ(destination->bytes[i], c.expected)
@@ -53,22 +45,22 @@ TEST(CombineScreens, ModesOnSingleBytes) {
 }
 
 TEST(CombineScreens, FastPassesEqualTheByteLoopOnRandomScreens) {
-    auto source = random_screen(1);
-    for (auto [mode, bias] : {std::pair{fx::CombineMode::copy, 0},
-                              {fx::CombineMode::add, 0},
-                              {fx::CombineMode::add_above_bias, 0},
-                              {fx::CombineMode::add_above_bias, 47}}) {
-        auto fast = random_screen(2);
-        auto reference = random_screen(2);
+    auto source = random_buffer<ScreenBuffer>(1);
+    for (auto [mode, bias] : {std::pair{fx::CombineMode::kCopy, 0},
+                              {fx::CombineMode::kAdd, 0},
+                              {fx::CombineMode::kAddAboveBias, 0},
+                              {fx::CombineMode::kAddAboveBias, 47}}) {
+        auto fast = random_buffer<ScreenBuffer>(2);
+        auto reference = random_buffer<ScreenBuffer>(2);
         fx::combine_screens(mode, *source, *fast, std::uint8_t(bias));
-        fx::combine_screens_reference(mode, *source, *reference, std::uint8_t(bias));
+        fx::reference::combine_screens(mode, *source, *reference, std::uint8_t(bias));
         EXPECT_EQ(fast->bytes, reference->bytes) << "mode " << int(mode) << " bias " << bias;
     }
     // Bias 0 is the plain add.
-    auto added = random_screen(3);
-    auto biased = random_screen(3);
-    fx::combine_screens(fx::CombineMode::add, *source, *added, 0);
-    fx::combine_screens(fx::CombineMode::add_above_bias, *source, *biased, 0);
+    auto added = random_buffer<ScreenBuffer>(3);
+    auto biased = random_buffer<ScreenBuffer>(3);
+    fx::combine_screens(fx::CombineMode::kAdd, *source, *added, 0);
+    fx::combine_screens(fx::CombineMode::kAddAboveBias, *source, *biased, 0);
     EXPECT_EQ(added->bytes, biased->bytes);
 }
 
@@ -89,7 +81,8 @@ TEST(Blend, CrossfadeTruncatesBothTerms) {
         {100, {255, 255, 0, 0}, {255, 0, 255, 0}, {253, 99, 154, 0x5A}},
     };
     for (const Case& c : cases) {
-        auto a = filled(0), b = filled(0), d = filled(0x5A);
+        auto a = filled<ScreenBuffer>(0), b = filled<ScreenBuffer>(0),
+             d = filled<ScreenBuffer>(0x5A);
         for (std::size_t p = 0; p < a->bytes.size(); p += 4) {
             const Pixel pa = c.a, pb = c.b;
             a->bytes[p] = std::uint8_t(pa.b), a->bytes[p + 1] = std::uint8_t(pa.g),
@@ -120,7 +113,8 @@ TEST(Blend, MaskWeightComesFromTheFirstScreensFourthByte) {
         {200, 100, 45, 209 + 35},                    // 255 - 45 = 210
     };
     for (const Case& c : cases) {
-        auto a = filled(255), b = filled(200), d = filled(0x5A);
+        auto a = filled<ScreenBuffer>(255), b = filled<ScreenBuffer>(200),
+             d = filled<ScreenBuffer>(0x5A);
         for (std::size_t p = 3; p < a->bytes.size(); p += 4) a->bytes[p] = std::uint8_t(c.fourth);
         fx::mask_blend(*a, *b, *d, std::uint8_t(c.add), std::uint8_t(c.subtract));
         for (std::size_t p = 0; p < d->bytes.size(); p += 4) {
@@ -133,45 +127,48 @@ TEST(Blend, MaskWeightComesFromTheFirstScreensFourthByte) {
 }
 
 TEST(Blend, InPlaceOnTheFirstScreenKeepsItsFourthBytes) {
-    auto a = random_screen(5);
-    auto b = random_screen(6);
+    auto a = random_buffer<ScreenBuffer>(5);
+    auto b = random_buffer<ScreenBuffer>(6);
     auto expected = std::make_unique<gfx::ScreenBuffer>(*a);
-    fx::mask_blend_reference(*a, *b, *expected, 0, 0);
+    fx::reference::mask_blend(*a, *b, *expected, 0, 0);
     fx::mask_blend(*a, *b, *a, 0, 0);
     EXPECT_EQ(a->bytes, expected->bytes);
-    auto c = random_screen(7);
+    auto c = random_buffer<ScreenBuffer>(7);
     auto faded = std::make_unique<gfx::ScreenBuffer>(*c);
-    fx::crossfade_reference(77, *c, *b, *faded);
+    fx::reference::crossfade(77, *c, *b, *faded);
     fx::crossfade(77, *c, *b, *c);
     EXPECT_EQ(c->bytes, faded->bytes);
 }
 
-TEST(Blend, VectorLoopsEqualTheReferenceOnRandomScreens) {
-    // Each instruction set's loop on its own (AVX2 only where the processor has it), and the
-    // dispatching entry points.
-    using Crossfade = void (*)(std::uint8_t, const gfx::ScreenBuffer&, const gfx::ScreenBuffer&,
-                               gfx::ScreenBuffer&);
-    using MaskBlend = void (*)(const gfx::ScreenBuffer&, const gfx::ScreenBuffer&,
-                               gfx::ScreenBuffer&, std::uint8_t, std::uint8_t);
-    std::vector<std::pair<Crossfade, MaskBlend>> paths = {
-        {fx::crossfade, fx::mask_blend}, {fx::detail::crossfade_sse2, fx::detail::mask_blend_sse2}};
-    if (fx::detail::blend_has_avx2())
-        paths.push_back({fx::detail::crossfade_avx2, fx::detail::mask_blend_avx2});
-    auto a = random_screen(8);
-    auto b = random_screen(9);
-    for (std::size_t path = 0; path < paths.size(); ++path) {
+TEST(Blend, EveryVersionEqualsTheReferenceOnRandomScreens) {
+    // Each version this processor runs, and the entry points that pick one.
+    struct Path {
+        const char* name;
+        fx::detail::CrossfadeFn crossfade;
+        fx::detail::MaskBlendFn mask_blend;
+    };
+    std::vector<Path> paths = {{"chosen", fx::crossfade, fx::mask_blend}};
+    for (base::simd::Level level : base::simd::runnable_levels())
+        paths.push_back({base::simd::level_name(level), fx::detail::kCrossfadeVersions.at(level),
+                         fx::detail::kMaskBlendVersions.at(level)});
+    auto a = random_buffer<ScreenBuffer>(8);
+    auto b = random_buffer<ScreenBuffer>(9);
+    for (const Path& path : paths) {
         for (int weight : {0, 1, 127, 128, 254, 255}) {
-            auto fast = random_screen(10), reference = random_screen(10);
-            paths[path].first(std::uint8_t(weight), *a, *b, *fast);
-            fx::crossfade_reference(std::uint8_t(weight), *a, *b, *reference);
-            ASSERT_EQ(fast->bytes, reference->bytes) << "path " << path << " weight " << weight;
+            auto fast = random_buffer<ScreenBuffer>(10),
+                 reference = random_buffer<ScreenBuffer>(10);
+            path.crossfade(std::uint8_t(weight), *a, *b, *fast);
+            fx::reference::crossfade(std::uint8_t(weight), *a, *b, *reference);
+            ASSERT_EQ(fast->bytes, reference->bytes) << path.name << " weight " << weight;
         }
         for (auto [add, subtract] : {std::pair{0, 0}, {40, 0}, {0, 90}, {17, 230}, {255, 255}}) {
-            auto fast = random_screen(11), reference = random_screen(11);
-            paths[path].second(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
-            fx::mask_blend_reference(*a, *b, *reference, std::uint8_t(add), std::uint8_t(subtract));
+            auto fast = random_buffer<ScreenBuffer>(11),
+                 reference = random_buffer<ScreenBuffer>(11);
+            path.mask_blend(*a, *b, *fast, std::uint8_t(add), std::uint8_t(subtract));
+            fx::reference::mask_blend(*a, *b, *reference, std::uint8_t(add),
+                                      std::uint8_t(subtract));
             ASSERT_EQ(fast->bytes, reference->bytes)
-                << "path " << path << " biases " << add << ", " << subtract;
+                << path.name << " biases " << add << ", " << subtract;
         }
     }
 }

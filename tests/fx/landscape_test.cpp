@@ -9,6 +9,8 @@
 #include <optional>
 #include <random>
 
+#include "buffers.h"
+
 namespace {
 
 using fx::LandscapeParams;
@@ -19,25 +21,15 @@ using gfx::Texture;
 // Cell (row, column) is coloured blue = column, green = row, red 0x10, fourth byte 0x42, so a
 // screen pixel tells which cell painted it; the screen starts as 0xEE bytes.
 std::unique_ptr<Texture> cell_colours() {
-    auto t = std::make_unique<Texture>();
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            std::uint8_t* p = t->at(x, y);
-            p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 0x10, p[3] = 0x42;
-        }
-    return t;
+    return testing_support::coordinate_texture(0x10, 0x42);
 }
 
 std::unique_ptr<ScreenBuffer> blank_screen() {
-    auto s = std::make_unique<ScreenBuffer>();
-    s->bytes.fill(0xEE);
-    return s;
+    return testing_support::filled<ScreenBuffer>(0xEE);
 }
 
 std::unique_ptr<ByteMap> flat_map(std::uint8_t height) {
-    auto m = std::make_unique<ByteMap>();
-    m->bytes.fill(height);
-    return m;
+    return testing_support::filled<ByteMap>(height);
 }
 
 bool painted(const ScreenBuffer& s, int x, int y) {

@@ -52,7 +52,7 @@ TEST(PointCloud, SpritesLandOnTheProjectedPoints) {
     sprite->bytes.fill(0xC8);
     auto frame = std::make_unique<gfx::ScreenBuffer>();
     fx::SpriteParams params;
-    params.pixel_op = fx::PixelOp::pixel_copy_keyed;
+    params.pixel_op = fx::PixelOp::kCopyKeyed;
     auto cloud = std::make_unique<fx::PointCloud>();
     // An image of key colour only: no points, nothing drawn.
     auto image = std::make_unique<gfx::Texture>();

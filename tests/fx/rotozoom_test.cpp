@@ -12,16 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "buffers.h"
+
 namespace {
 
 using fx::RotationParams;
 using gfx::Texture;
-
-std::unique_ptr<Texture> random_texture(std::mt19937& rng) {
-    auto t = std::make_unique<Texture>();
-    for (auto& b : t->bytes) b = std::uint8_t(rng());
-    return t;
-}
+using testing_support::random_buffer;
 
 bool same_pixel(const std::uint8_t* a, const std::uint8_t* b) {
     return std::memcmp(a, b, 4) == 0;
@@ -128,7 +125,7 @@ TEST(RotatedTexture, UnequalAxesMapTheseTexels) {
 
 TEST(RotatedTexture, WholePictureTurns) {
     std::mt19937 rng(8);
-    auto src = random_texture(rng);
+    auto src = random_buffer<Texture>(rng);
     struct Case {
         const char* what;
         std::int16_t angle;
@@ -158,8 +155,8 @@ TEST(RotatedTexture, WholePictureTurns) {
 
 TEST(RotatedTexture, MiddleSquareLeavesTheBorder) {
     std::mt19937 rng(9);
-    auto src = random_texture(rng);
-    auto dst = random_texture(rng);
+    auto src = random_buffer<Texture>(rng);
+    auto dst = random_buffer<Texture>(rng);
     const auto before = std::make_unique<Texture>(*dst);
     RotationParams p{64, 64, 37, 64, 64, 256, 256, 128, 128, 256};
     fx::draw_rotated_texture(*src, *dst, 64, 64, p);
@@ -178,7 +175,7 @@ TEST(RotatedTexture, MiddleSquareLeavesTheBorder) {
 
 TEST(RotatedTexture, RectangleStartsAtColumnXRowY) {
     std::mt19937 rng(12);
-    auto src = random_texture(rng);
+    auto src = random_buffer<Texture>(rng);
     auto dst = std::make_unique<Texture>();
     const std::uint8_t blank[4] = {0, 0, 0, 0};
     // Angle 0 and pivot (0, 0): rectangle pixel (i, j) shows texel (i, j).
@@ -199,7 +196,7 @@ TEST(RotatedTexture, RectangleStartsAtColumnXRowY) {
 
 TEST(RotatedTexture, RectangleThatDoesNotFitDrawsNothing) {
     std::mt19937 rng(10);
-    auto src = random_texture(rng);
+    auto src = random_buffer<Texture>(rng);
     std::vector<std::uint8_t> small(4 * (3 * 10 + 8), 0x55);  // room for 4 rows of 8, stride 10
     struct Case {
         const char* what;
@@ -225,7 +222,7 @@ TEST(RotatedTexture, RectangleThatDoesNotFitDrawsNothing) {
 
 TEST(RotatedTexture, EqualsReferenceOnRandomInputs) {
     std::mt19937 rng(11);
-    auto src = random_texture(rng);
+    auto src = random_buffer<Texture>(rng);
     for (int i = 0; i < 40; ++i) {
         const std::int16_t width = std::int16_t(1 + rng() % 256);
         const std::int16_t stride = std::int16_t(width + rng() % (257 - width));
@@ -242,7 +239,7 @@ TEST(RotatedTexture, EqualsReferenceOnRandomInputs) {
                          height,
                          stride};
         RotationParams q = p;
-        auto fast = random_texture(rng);
+        auto fast = random_buffer<Texture>(rng);
         auto slow = std::make_unique<Texture>(*fast);
         fx::draw_rotated_texture(*src, std::span(fast->bytes), p);
         fx::reference::draw_rotated_texture(*src, std::span(slow->bytes), q);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <random>
 
+#include "buffers.h"
+
 namespace {
 
 using fx::PixelOp;
@@ -18,19 +20,11 @@ using gfx::Texture;
 // Texel (column, row) holds blue = column, green = row, red = 1; the screen starts with red 0xEE,
 // so a pixel was drawn exactly where its red is 1.
 std::unique_ptr<Texture> coordinate_texture() {
-    auto t = std::make_unique<Texture>();
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            std::uint8_t* p = t->at(x, y);
-            p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 1, p[3] = 0x99;
-        }
-    return t;
+    return testing_support::coordinate_texture(1, 0x99);
 }
 
 std::unique_ptr<ScreenBuffer> blank_screen() {
-    auto s = std::make_unique<ScreenBuffer>();
-    s->bytes.fill(0xEE);
-    return s;
+    return testing_support::filled<ScreenBuffer>(0xEE);
 }
 
 struct Box {
@@ -78,7 +72,7 @@ TEST(ScaledSprite, PlacementAndClipping) {
     auto tex = coordinate_texture();
     for (const auto& c : cases) {
         auto screen = blank_screen();
-        SpriteParams p{c.zoom_x, c.zoom_y, c.cx, c.cy, 0, 0, PixelOp::pixel_copy};
+        SpriteParams p{c.zoom_x, c.zoom_y, c.cx, c.cy, 0, 0, PixelOp::kCopy};
         fx::draw_scaled_sprite(*tex, *screen, p);
         const auto box = drawn_box(*screen);
         ASSERT_EQ(box.has_value(), c.box.has_value()) << c.what;
@@ -121,7 +115,7 @@ TEST(ScaledSprite, TexelsAlongARow) {
     };
     for (const auto& c : cases) {
         auto screen = blank_screen();
-        SpriteParams p{c.zoom, c.zoom, c.cx, 100, 0, 0, PixelOp::pixel_copy};
+        SpriteParams p{c.zoom, c.zoom, c.cx, 100, 0, 0, PixelOp::kCopy};
         fx::draw_scaled_sprite(*tex, *screen, p);
         EXPECT_EQ(screen->at(c.x, 100)[0], c.column) << c.what;
     }
@@ -130,7 +124,7 @@ TEST(ScaledSprite, TexelsAlongARow) {
 TEST(ScaledSprite, ZoomZeroIsRepairedToOneAndDrawsNothing) {
     auto tex = coordinate_texture();
     auto screen = blank_screen();
-    SpriteParams p{0, 0, 160, 100, 0, 0, PixelOp::pixel_copy};
+    SpriteParams p{0, 0, 160, 100, 0, 0, PixelOp::kCopy};
     fx::draw_scaled_sprite(*tex, *screen, p);
     EXPECT_EQ(p.zoom_x, 1);
     EXPECT_EQ(p.zoom_y, 1);
@@ -152,17 +146,10 @@ TEST(ScaledSprite, PixelOperations) {
         Bgr expected;
     };
     const Case cases[] = {
-        {"copy", PixelOp::pixel_copy, {10, 20, 30}, 0, {200, 200, 200}, 0, 0, {10, 20, 30}},
-        {"copy ignores the key",
-         PixelOp::pixel_copy,
-         {0, 0, 0},
-         0,
-         {200, 200, 200},
-         0,
-         0,
-         {0, 0, 0}},
+        {"copy", PixelOp::kCopy, {10, 20, 30}, 0, {200, 200, 200}, 0, 0, {10, 20, 30}},
+        {"copy ignores the key", PixelOp::kCopy, {0, 0, 0}, 0, {200, 200, 200}, 0, 0, {0, 0, 0}},
         {"copy keyed, fourth byte not compared",
-         PixelOp::pixel_copy_keyed,
+         PixelOp::kCopyKeyed,
          {0, 0, 0},
          255,
          {200, 201, 202},
@@ -170,23 +157,16 @@ TEST(ScaledSprite, PixelOperations) {
          0,
          {200, 201, 202}},
         {"copy keyed, near black is drawn",
-         PixelOp::pixel_copy_keyed,
+         PixelOp::kCopyKeyed,
          {0, 0, 1},
          0,
          {200, 200, 200},
          0,
          0,
          {0, 0, 1}},
-        {"add saturates",
-         PixelOp::pixel_add,
-         {100, 100, 100},
-         0,
-         {200, 50, 155},
-         0,
-         0,
-         {255, 150, 255}},
+        {"add saturates", PixelOp::kAdd, {100, 100, 100}, 0, {200, 50, 155}, 0, 0, {255, 150, 255}},
         {"add keyed, key colour",
-         PixelOp::pixel_add_keyed,
+         PixelOp::kAddKeyed,
          {1, 2, 3},
          0,
          {9, 9, 9},
@@ -194,23 +174,16 @@ TEST(ScaledSprite, PixelOperations) {
          0,
          {9, 9, 9}},
         {"add keyed, other colour",
-         PixelOp::pixel_add_keyed,
+         PixelOp::kAddKeyed,
          {1, 2, 3},
          0,
          {9, 9, 9},
          0x010203,
          0,
          {10, 11, 12}},
-        {"sub saturates",
-         PixelOp::pixel_sub,
-         {100, 100, 100},
-         0,
-         {50, 200, 100},
-         0,
-         0,
-         {0, 100, 0}},
+        {"sub saturates", PixelOp::kSub, {100, 100, 100}, 0, {50, 200, 100}, 0, 0, {0, 100, 0}},
         {"sub keyed, key colour",
-         PixelOp::pixel_sub_keyed,
+         PixelOp::kSubKeyed,
          {16, 32, 48},
          7,
          {90, 90, 90},
@@ -218,7 +191,7 @@ TEST(ScaledSprite, PixelOperations) {
          0,
          {90, 90, 90}},
         {"sub keyed, other colour",
-         PixelOp::pixel_sub_keyed,
+         PixelOp::kSubKeyed,
          {16, 32, 48},
          7,
          {90, 90, 90},
@@ -226,7 +199,7 @@ TEST(ScaledSprite, PixelOperations) {
          0,
          {74, 58, 42}},
         {"blend w 0 loses a step",
-         PixelOp::pixel_blend,
+         PixelOp::kBlend,
          {200, 200, 200},
          0,
          {255, 1, 128},
@@ -234,23 +207,16 @@ TEST(ScaledSprite, PixelOperations) {
          0,
          {254, 0, 127}},
         {"blend w 255 stops at 254",
-         PixelOp::pixel_blend,
+         PixelOp::kBlend,
          {255, 255, 255},
          0,
          {0, 0, 0},
          0,
          255,
          {254, 254, 254}},
-        {"blend w 128",
-         PixelOp::pixel_blend,
-         {200, 0, 255},
-         0,
-         {100, 255, 0},
-         0,
-         128,
-         {149, 126, 127}},
+        {"blend w 128", PixelOp::kBlend, {200, 0, 255}, 0, {100, 255, 0}, 0, 128, {149, 126, 127}},
         {"blend keyed, key colour",
-         PixelOp::pixel_blend_keyed,
+         PixelOp::kBlendKeyed,
          {0, 0, 0},
          0,
          {100, 100, 100},
@@ -258,7 +224,7 @@ TEST(ScaledSprite, PixelOperations) {
          128,
          {100, 100, 100}},
         {"blend keyed, other colour",
-         PixelOp::pixel_blend_keyed,
+         PixelOp::kBlendKeyed,
          {200, 0, 255},
          0,
          {100, 255, 0},

@@ -5,18 +5,14 @@
 #include <memory>
 #include <random>
 
+#include "buffers.h"
 #include "fx/glow.h"
 #include "fx/tiled_rotozoom.h"
 #include "gfx/sine_tables.h"
 
 namespace {
 
-std::unique_ptr<gfx::ScreenBuffer> random_screen(std::uint32_t seed) {
-    auto screen = std::make_unique<gfx::ScreenBuffer>();
-    std::mt19937 rng(seed);
-    for (auto& b : screen->bytes) b = std::uint8_t(rng());
-    return screen;
-}
+using testing_support::random_buffer;
 
 class TiledRotozoom : public ::testing::Test {
   protected:
@@ -26,8 +22,8 @@ class TiledRotozoom : public ::testing::Test {
     // (when it returns true) or keeps the destination's old contents.
     template <typename Expected>
     void expect_tiles(std::uint8_t angle, std::uint8_t zoom, Expected expected) {
-        auto source = random_screen(1);
-        auto destination = random_screen(2);
+        auto source = random_buffer<gfx::ScreenBuffer>(1);
+        auto destination = random_buffer<gfx::ScreenBuffer>(2);
         const auto before = std::make_unique<gfx::ScreenBuffer>(*destination);
         fx::draw_tiled_rotozoom(*source, *destination, angle, zoom);
         for (int y = 0; y < 200; ++y)

@@ -8,7 +8,11 @@
 #include <memory>
 #include <random>
 
+#include "buffers.h"
+
 namespace {
+
+using testing_support::random_buffer;
 
 // A texture whose texel (u, v) holds blue = u, green = v, red = u ^ v, fourth byte 0x80 | v.
 std::unique_ptr<gfx::Texture> coordinate_texture() {
@@ -24,14 +28,6 @@ std::unique_ptr<gfx::Texture> coordinate_texture() {
     return texture;
 }
 
-template <typename T>
-std::unique_ptr<T> random_bytes(std::uint32_t seed) {
-    auto buffer = std::make_unique<T>();
-    std::mt19937 rng(seed);
-    for (auto& b : buffer->bytes) b = std::uint8_t(rng());
-    return buffer;
-}
-
 template <typename Grid>
 void fill_grid(Grid& grid, std::initializer_list<int> entry) {
     for (int j = 0; j < Grid::kRows; ++j)
@@ -43,7 +39,7 @@ void fill_grid(Grid& grid, std::initializer_list<int> entry) {
 
 TEST(UVGrid, EqualCornersFillTheScreenWithOneTexel) {
     auto texture = coordinate_texture();
-    auto screen = random_bytes<gfx::ScreenBuffer>(7);
+    auto screen = random_buffer<gfx::ScreenBuffer>(7);
     fx::UVGrid grid;
     fill_grid(grid, {17, 200});
     fx::draw_uv_grid(grid, *screen, *texture);
@@ -125,9 +121,9 @@ TEST(UVGrid, LastGridColumnAndRowAreOnlyCorners) {
 
 TEST(UVShadeGrid, ShadeAddsToColourBytesAndKeepsTheFourthByte) {
     // Shade 0 copies the colour bytes, 255 saturates them; the fourth byte is the destination's.
-    auto texture = random_bytes<gfx::Texture>(11);
+    auto texture = random_buffer<gfx::Texture>(11);
     for (int shade : {0, 255}) {
-        auto screen = random_bytes<gfx::ScreenBuffer>(12);
+        auto screen = random_buffer<gfx::ScreenBuffer>(12);
         const auto original = std::make_unique<gfx::ScreenBuffer>(*screen);
         fx::UVShadeGrid grid;
         fill_grid(grid, {33, 44, shade});
@@ -156,7 +152,7 @@ TEST(UVShadeGrid, ShadeRampAcrossABlockTruncates) {
 }
 
 TEST(UVGrid, FastVersionsEqualTheReferenceOnRandomGrids) {
-    auto texture = random_bytes<gfx::Texture>(21);
+    auto texture = random_buffer<gfx::Texture>(21);
     auto fast = std::make_unique<gfx::ScreenBuffer>();
     auto reference = std::make_unique<gfx::ScreenBuffer>();
     std::mt19937 rng(22);
@@ -166,12 +162,12 @@ TEST(UVGrid, FastVersionsEqualTheReferenceOnRandomGrids) {
         for (auto& b : grid.bytes) b = std::uint8_t(rng());
         for (auto& b : shade_grid.bytes) b = std::uint8_t(rng());
         fx::draw_uv_grid(grid, *fast, *texture);
-        fx::draw_uv_grid_reference(grid, *reference, *texture);
+        fx::reference::draw_uv_grid(grid, *reference, *texture);
         ASSERT_EQ(fast->bytes, reference->bytes) << "plain, trial " << trial;
         for (std::size_t i = 0; i < fast->bytes.size(); ++i)
             fast->bytes[i] = reference->bytes[i] = std::uint8_t(rng());
         fx::draw_uv_shade_grid(shade_grid, *fast, *texture);
-        fx::draw_uv_shade_grid_reference(shade_grid, *reference, *texture);
+        fx::reference::draw_uv_shade_grid(shade_grid, *reference, *texture);
         ASSERT_EQ(fast->bytes, reference->bytes) << "shaded, trial " << trial;
     }
 }

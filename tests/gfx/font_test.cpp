@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +65,7 @@ TEST(Font, TextCellsScaleAndKeepTransparentPixels) {
         constexpr std::uint32_t kBackground = 0x00123456;
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) std::memcpy(texture->at(x, y), &kBackground, 4);
-        gfx::write_text(font, {.scale_x = c.sx, .scale_y = c.sy}, c.text, texture->at(5, 7), 256);
+        gfx::write_text(font, {.scale_x = c.sx, .scale_y = c.sy}, c.text, *texture, 5, 7);
         const std::string text = c.text;
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
@@ -77,6 +80,55 @@ TEST(Font, TextCellsScaleAndKeepTransparentPixels) {
                 }
                 ASSERT_EQ(read(*texture, x, y), want) << '"' << c.text << "\" at " << x << "," << y;
             }
+    }
+}
+
+// Text partly or wholly outside the texture draws what falls inside and nothing past its edges,
+// however large the font: the bytes after the texture stay as they were.
+TEST(Font, TextIsClippedToItsTexture) {
+    struct Guarded {
+        gfx::Texture texture;
+        std::array<std::uint8_t, 65536> after;
+    };
+    // Every glyph pixel drawn (none is the key colour): glyphs W x 1.
+    const auto solid_font = [](int width) {
+        formats::BmpImage image{.width = width, .height = 23, .pixels = {}};
+        image.pixels.assign(std::size_t(width) * 23 * 4, 0x11);
+        return gfx::make_font(std::move(image), gfx::kFontAlphabet);
+    };
+    struct Case {
+        const char* what;
+        int glyph_width;
+        std::uint8_t sx, sy;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"past the right edge", 30, 1, 4, 40, 96},
+        {"past the bottom", 3, 2, 0, 10, 250},  // scale 0 is 256 rows a glyph row
+        {"left of and above the texture", 5, 3, 3, -7, -2},
+        {"the 16384-wide font of the report", 16384, 1, 4, 40, 96},
+        {"wholly outside", 4, 1, 1, 300, 300},
+    };
+    for (const Case& c : cases) {
+        const gfx::Font font = solid_font(c.glyph_width);
+        auto guarded = std::make_unique<Guarded>();
+        guarded->after.fill(0xEE);
+        const std::string text = "jamajka sun";
+        gfx::write_text(font, {.scale_x = c.sx, .scale_y = c.sy}, text, guarded->texture, c.x, c.y);
+        const std::int64_t sx = c.sx ? c.sx : 256, sy = c.sy ? c.sy : 256;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const std::int64_t cx = x - c.x, cy = y - c.y;
+                const std::int64_t cell = cx >= 0 ? cx / (sx * c.glyph_width) : -1;
+                const bool drawn = cx >= 0 && cy >= 0 && cy < sy &&
+                                   cell < std::int64_t(text.size()) &&
+                                   text[std::size_t(cell)] != ' ';
+                ASSERT_EQ(read(guarded->texture, x, y), drawn ? 0x11111111u : 0u)
+                    << c.what << " at " << x << "," << y;
+            }
+        EXPECT_TRUE(std::all_of(guarded->after.begin(), guarded->after.end(), [](std::uint8_t b) {
+            return b == 0xEE;
+        })) << c.what;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "buffers.h"
 #include "gfx/random.h"
 #include "gfx/sine_tables.h"
 #include "gfx/texture_blur.h"
@@ -156,13 +157,8 @@ std::string sha256(const gfx::Texture& t) {
 // look at the textures, and copy the digests the failure prints into this table.
 TEST(GeneratedTextures, GoldenDigests) {
     gfx::init_trig_tables();
-    std::vector<std::unique_ptr<gfx::Texture>> owned;
-    std::array<gfx::Texture*, 9> textures{};
-    for (auto& t : textures) {
-        owned.push_back(std::make_unique<gfx::Texture>());
-        t = owned.back().get();
-        t->bytes.fill(0xA5);  // whatever they held before must not matter
-    }
+    testing_support::StartupTextures set(0xA5);  // whatever they held before must not matter
+    const auto& textures = set.textures;
     gfx::RandomState random;
     gfx::generate_startup_textures(textures, random);
     // Seven noise textures of three draws per pixel and 1400 rectangles of six draws each; the

@@ -51,7 +51,6 @@ TEST_F(DataFolder, FindsNamesWhateverTheirCase) {
         {"EXACT.BIN", "upper"},
         {"Exact.Bin", "upper"},  // no exact spelling: the first in name order
         {"missing.bmp", nullptr},
-        {"dir.bmp", nullptr},
         // A name is never a path.
         {"sub/inner.bmp", nullptr},
         {"sub\\inner.bmp", nullptr},
@@ -62,14 +61,27 @@ TEST_F(DataFolder, FindsNamesWhateverTheirCase) {
         {"/etc/passwd", nullptr},
     };
     for (const Case& c : cases) {
-        const auto bytes = host::read_data_file(c.name);
+        const platform::FileRead read = host::read_data_file(c.name, 1000);
         if (c.contents == nullptr) {
-            EXPECT_FALSE(bytes) << c.name;
+            EXPECT_EQ(read.status, platform::FileRead::Status::kMissing) << c.name;
         } else {
-            ASSERT_TRUE(bytes) << c.name;
-            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.contents) << c.name;
+            ASSERT_EQ(read.status, platform::FileRead::Status::kOk) << c.name;
+            EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), c.contents) << c.name;
         }
     }
+}
+
+// An entry of the name that is not a file is reported for what it is, not taken for a missing
+// file; a regular file of the same name in another case is still preferred to it.
+TEST_F(DataFolder, AFolderOfTheNameIsReportedNotSkipped) {
+    platform::FileRead read = host::read_data_file("DIR.BMP", 1000);
+    EXPECT_EQ(read.status, platform::FileRead::Status::kUnreadable);
+    EXPECT_EQ(read.path, (folder_ / "dir.bmp").string());
+    EXPECT_EQ(read.reason, "it is a folder");
+    write("Dir.bmp", "file");
+    read = host::read_data_file("dir.bmp", 1000);
+    ASSERT_EQ(read.status, platform::FileRead::Status::kOk);
+    EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "file");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "base/little_endian.h"
 #include "formats/xm_sync.h"
 #include "host/audio.h"
 #include "platform/timing.h"
@@ -37,7 +38,7 @@ XmModule small_module(std::vector<XmPattern> patterns, std::vector<std::uint8_t>
     xm_writer::XmSample s;
     for (int i = 0; i < 64; ++i)
         s.data.push_back(std::int16_t(8000 * std::sin(i * 6.2831853 / 64)));
-    s.loop = xm_writer::XmLoop::forward;
+    s.loop = xm_writer::XmLoop::kForward;
     s.loop_start = 0;
     s.loop_length = 64;
     ins.samples.push_back(s);
@@ -227,8 +228,7 @@ TEST(MusicSync, RefusesMalformedModules) {
     }
     // Cut anywhere up to the end of the patterns, the file is refused; cut inside the
     // instruments it is the player's to judge. Neither reads outside the bytes.
-    const std::size_t patterns_end =
-        kPattern + 9 + (good[kPackedSize] | good[kPackedSize + 1] << 8);
+    const std::size_t patterns_end = kPattern + 9 + base::load_le16(good.data() + kPackedSize);
     for (std::size_t size = 0; size < good.size(); ++size) {
         const std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(size));
         if (size < patterns_end) {
@@ -294,7 +294,8 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         clock.wait_until(1000);  // the music starts later than the clock
         host::MusicPlayer player;
         EXPECT_EQ(player.open(true, &clock), "No sound");
-        ASSERT_TRUE(player.write_wav(wav));
+        const host::InputFiles no_inputs;
+        ASSERT_EQ(player.write_wav(wav, no_inputs), "");
         ASSERT_TRUE(player.load(bytes));
         std::atomic<std::uint32_t> count{0};
         ASSERT_TRUE(player.start(count));
@@ -311,6 +312,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         const std::uint64_t end = 1000 + 100 * platform::kTickPeriod + 7;
         clock.wait_until(end);
         player.stop();
+        EXPECT_EQ(player.wav_error(), "");
 
         const auto file = read_file(wav);
         const std::uint64_t frames = (end - 1000) * platform::kMixRate / platform::kPitHz;
@@ -318,7 +320,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
         for (std::size_t i = 0; i < std::min<std::size_t>(frames * 2, reference.size()); ++i) {
-            const std::int16_t s = std::int16_t(file[44 + 2 * i] | file[45 + 2 * i] << 8);
+            const std::int16_t s = std::int16_t(base::load_le16(file.data() + 44 + 2 * i));
             ASSERT_EQ(s, reference[i]) << "sample " << i;
         }
         if (run == 0) {

@@ -65,7 +65,7 @@ std::vector<std::uint8_t> module_with_syncs(const std::vector<std::pair<int, int
     xm_writer::XmSample sample;
     for (int i = 0; i < 64; ++i)
         sample.data.push_back(std::int16_t(8000 * std::sin(i * 6.2831853 / 64)));
-    sample.loop = xm_writer::XmLoop::forward;
+    sample.loop = xm_writer::XmLoop::kForward;
     sample.loop_length = 64;
     instrument.samples.push_back(sample);
     m.instruments.push_back(instrument);
@@ -77,8 +77,7 @@ host::SyncPlan record(const std::vector<std::uint8_t>& module, double max_second
     std::string why;
     EXPECT_TRUE(sequencer.load(module, &why)) << why;
     EXPECT_TRUE(sequencer.start());
-    host::WavWriter no_file;
-    return host::record_sync_plan(sequencer, no_file, max_seconds);
+    return host::record_sync_plan(sequencer, nullptr, max_seconds);
 }
 
 TEST(SyncPlan, ReplaysTheHeadlessPlayersSyncsAtTheSameTimerCounts) {

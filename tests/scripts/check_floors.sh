@@ -31,7 +31,7 @@ for dir in src/*/; do
         done
     done
 done > /tmp/floors.$$
-os='#include <(SDL|xmp\.h|alsa/|png\.h|unistd\.h|termios\.h|poll\.h|signal\.h|fcntl\.h|sys/|pthread\.h|dlfcn\.h)'
+os='#include <(SDL|X11/|xmp\.h|alsa/|png\.h|unistd\.h|termios\.h|poll\.h|signal\.h|fcntl\.h|sys/|pthread\.h|dlfcn\.h)'
 grep -rnE "$os" src | grep -v '^src/host/' | sed 's/$/: only the host reaches the machine/' >> /tmp/floors.$$
 if [ -s /tmp/floors.$$ ]; then
     cat /tmp/floors.$$

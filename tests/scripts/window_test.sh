@@ -3,6 +3,7 @@
 # server and compared with the screenshots the program saves on F12. Exit 77: no X server here.
 #   window_test.sh SUNRISE WORKDIR CHECK ARGS...   (CHECK: colour or grey)
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 work=$2 check=$3
 shift 3
 for tool in Xvfb xdotool import compare convert; do
@@ -18,14 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and names it on the descriptor we give it.
-exec 3>display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "skipped: Xvfb did not start"; cat xvfb.log; exit 77; }
-export DISPLAY=":$(head -1 display.txt)"
+. "$here/xvfb.sh"
+start_xvfb
 
 fail() { echo "FAILED: $*"; exit 1; }
 

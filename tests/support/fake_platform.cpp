@@ -2,36 +2,25 @@
 #include "fake_platform.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "host/clock.h"
 #include "host/data_folder.h"
+#include "host/files.h"
 #include "host/keyboard.h"
 #include "host/vesa_card.h"
 
 namespace testing_support {
 
-namespace {
-
-std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
-std::optional<std::vector<std::uint8_t>> FolderFiles::read_data_file(std::string_view name) {
+platform::FileRead FolderFiles::read_data_file(std::string_view name, std::uint64_t max_bytes) {
     const auto path = host::find_data_file(folder_, name);
-    if (!path) return std::nullopt;
-    return read_whole(*path);
+    platform::FileRead missing;
+    missing.status = platform::FileRead::Status::kMissing;
+    if (!path) return missing;
+    return host::read_file(path->string(), max_bytes);
 }
 
-std::optional<std::vector<std::uint8_t>> FolderFiles::read_user_file(const std::string& path) {
-    return read_whole(path);
+platform::FileRead FolderFiles::read_user_file(const std::string& path, std::uint64_t max_bytes) {
+    return host::read_file(path, max_bytes);
 }
 
 void ScriptedKeyboard::type(std::string_view text) {

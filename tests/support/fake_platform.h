@@ -34,9 +34,9 @@ class FolderFiles final : public platform::Files {
   public:
     explicit FolderFiles(std::filesystem::path folder = {}) : folder_(std::move(folder)) {}
     void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
-    std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) override;
+    platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) override;
     void report_missing_data_folder() override { ++missing_reports; }
-    std::optional<std::vector<std::uint8_t>> read_user_file(const std::string& path) override;
+    platform::FileRead read_user_file(const std::string& path, std::uint64_t max_bytes) override;
     int missing_reports = 0;
 
   private:
@@ -75,13 +75,17 @@ class SilentMusic final : public platform::MusicPlayer {
     Output open() override { return {"No sound", failure}; }
     bool load(std::span<const std::uint8_t> module, std::string*) override;
     std::uint32_t sync_commands() override { return syncs; }
+    Contents contents() override { return module_contents; }
     bool start(std::atomic<std::uint32_t>&) override { return playing = start_works; }
     void stop() override { playing = false; }
+    std::string output_failure() override { return stop_failure; }
     platform::SongPosition position() override { return {}; }
     std::vector<std::uint8_t> loaded;
     std::uint32_t syncs = 14;
+    Contents module_contents;
     bool load_works = true, start_works = true, playing = false;
     std::string failure;
+    std::string stop_failure;
 };
 
 // All of the above as one platform, on a PC with the default card and the process's clock.

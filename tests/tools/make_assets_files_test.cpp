@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "formats/bmp.h"
 #include "program_run.h"
 
@@ -34,14 +35,9 @@ const Expected kFiles[] = {
     {"UFOflow.bmp", 320, 200, 8, false},
 };
 
+using base::load_le16;
+using base::load_le32;
 using testing_support::read_file;
-
-std::uint32_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8;
-}
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return u16(b, at) | u16(b, at + 2) << 16;
-}
 
 std::string data_path(const char* file) {
     return std::string(SUNRISE_DATA_DIR) + "/" + file;
@@ -53,20 +49,20 @@ TEST(AssetFiles, HeadersDescribeTheIntendedPicture) {
         const std::vector<std::uint8_t> b = read_file(data_path(e.file));
         ASSERT_GE(b.size(), 54u);
         const std::uint32_t row_bytes = (std::uint32_t(e.width) * e.bits + 31) / 32 * 4;
-        const std::uint32_t colours = u32(b, 46);
+        const std::uint32_t colours = load_le32(b.data() + 46);
         const std::uint32_t table = e.bits == 24 ? 0 : (colours ? colours : 1u << e.bits);
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
-        EXPECT_EQ(u32(b, 2), b.size());
-        EXPECT_EQ(u32(b, 6), 0u);
-        EXPECT_EQ(u32(b, 10), 54 + 4 * table);
-        EXPECT_EQ(u32(b, 14), 40u);
-        EXPECT_EQ(u32(b, 18), std::uint32_t(e.width));
-        EXPECT_EQ(u32(b, 22), std::uint32_t(e.height));  // positive: bottom row first
-        EXPECT_EQ(u16(b, 26), 1u);
-        EXPECT_EQ(u16(b, 28), std::uint32_t(e.bits));
-        EXPECT_EQ(u32(b, 30), 0u);
-        EXPECT_EQ(u32(b, 34), row_bytes * e.height);
+        EXPECT_EQ(load_le32(b.data() + 2), b.size());
+        EXPECT_EQ(load_le32(b.data() + 6), 0u);
+        EXPECT_EQ(load_le32(b.data() + 10), 54 + 4 * table);
+        EXPECT_EQ(load_le32(b.data() + 14), 40u);
+        EXPECT_EQ(load_le32(b.data() + 18), std::uint32_t(e.width));
+        EXPECT_EQ(load_le32(b.data() + 22), std::uint32_t(e.height));  // positive: bottom row first
+        EXPECT_EQ(std::uint32_t(load_le16(b.data() + 26)), 1u);
+        EXPECT_EQ(std::uint32_t(load_le16(b.data() + 28)), std::uint32_t(e.bits));
+        EXPECT_EQ(load_le32(b.data() + 30), 0u);
+        EXPECT_EQ(load_le32(b.data() + 34), row_bytes * e.height);
         EXPECT_LE(colours, e.bits == 24 ? 0u : 1u << e.bits);
         EXPECT_EQ(b.size(), 54 + 4 * table + std::size_t(row_bytes) * e.height);
         // Row padding is zero.

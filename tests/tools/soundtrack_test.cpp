@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "formats/xm_sync.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -104,8 +105,8 @@ TEST(Soundtrack, PrintedPlanMatchesTheModule) {
     ASSERT_EQ(plan.size(), 14u) << kPlan;
 
     // Walk the order list once: rows take speed x 2.5 / BPM seconds (the module sets no tempo).
-    const int speed = bytes[76] | bytes[77] << 8;
-    const int bpm = bytes[78] | bytes[79] << 8;
+    const int speed = base::load_le16(bytes.data() + 76);
+    const int bpm = base::load_le16(bytes.data() + 78);
     const double row_seconds = speed * 2.5 / bpm;
     std::vector<PlannedSync> found;
     double t = 0;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/little_endian.h"
+
 namespace {
 
 using xm_writer::XmCell;
@@ -50,13 +52,13 @@ XmModule fixture() {
         tone.data.push_back(static_cast<std::int16_t>(std::lround(30000 * std::sin(i * 0.05))));
     tone.data[10] = -32768;  // extreme deltas wrap in 16 bits
     tone.data[11] = 32767;
-    tone.loop = xm_writer::XmLoop::forward;
+    tone.loop = xm_writer::XmLoop::kForward;
     tone.loop_start = 200;
     tone.loop_length = 600;
     tone.relative_note = -5;
     xm_writer::XmSample low = tone;
     low.name = "low";
-    low.loop = xm_writer::XmLoop::ping_pong;
+    low.loop = xm_writer::XmLoop::kPingPong;
     pad.samples = {tone, low};
     for (int n = 48; n < 96; ++n) pad.note_sample[n] = 1;
     pad.volume_envelope.points = {{0, 0}, {10, 64}, {40, 32}, {200, 0}};
@@ -90,7 +92,7 @@ struct ContextDeleter {
 TEST(XmWriter, LibxmpLoadsTheLayout) {
     const XmModule m = fixture();
     auto bytes = xm_writer::write_xm(m);
-    ASSERT_EQ(bytes[60] | bytes[61] << 8, 276);  // header size as stored
+    ASSERT_EQ(base::load_le16(bytes.data() + 60), 276);  // header size as stored
     ASSERT_EQ(bytes.size() > 336, true);
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
     ASSERT_EQ(xmp_load_module_from_memory(ctx.get(), bytes.data(), static_cast<long>(bytes.size())),

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "video/video.h"
@@ -69,7 +70,19 @@ TEST(PixelConverters, PackEveryFormatExactly) {
     }
 }
 
-TEST(PixelConverters, FastLoopsEqualReferenceOnRandomFrames) {
+TEST(PixelConverters, EveryVersionEqualsTheReferenceOnRandomFrames) {
+    // The chosen converters and each version this processor runs, against the plain loops.
+    struct Path {
+        std::string name;
+        Converters set;
+    };
+    std::vector<Path> paths = {{"chosen", kSets[0]}};
+    for (base::simd::Level level : base::simd::runnable_levels())
+        paths.push_back(
+            {base::simd::level_name(level),
+             {"", video::detail::kConvert32To24.at(level), video::detail::kConvert32To16.at(level),
+              video::detail::kConvert32To15.at(level), video::detail::kConvert32To8.at(level),
+              video::copy_pixels}});
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> byte(0, 255);
     // The wide loops take 8 (24 bits, while 11 remain), 16 (15 and 16 bits) or 32 (8 bits)
@@ -81,19 +94,23 @@ TEST(PixelConverters, FastLoopsEqualReferenceOnRandomFrames) {
     for (std::uint32_t count : counts) {
         std::vector<std::uint8_t> src(count * 4);
         for (auto& b : src) b = std::uint8_t(byte(rng));
-        for (const std::uint32_t bpp : {4u, 3u, 2u, 1u}) {
-            for (int kind = 0; kind < (bpp == 2 ? 2 : 1); ++kind) {
-                PixelConverter fast = nullptr, plain = nullptr;
-                if (bpp == 4) fast = kSets[0].copy, plain = kSets[1].copy;
-                if (bpp == 3) fast = kSets[0].c24, plain = kSets[1].c24;
-                if (bpp == 2)
-                    fast = kind ? kSets[0].c15 : kSets[0].c16,
-                    plain = kind ? kSets[1].c15 : kSets[1].c16;
-                if (bpp == 1) fast = kSets[0].c8, plain = kSets[1].c8;
-                std::vector<std::uint8_t> a(count * bpp + 8, 0x77), b = a;
-                fast(src.data(), a.data(), count, bpp);
-                plain(src.data(), b.data(), count, bpp);
-                ASSERT_EQ(a, b) << "count " << count << " bytes per pixel " << bpp;
+        for (const Path& path : paths) {
+            const Converters& fast_set = path.set;
+            for (const std::uint32_t bpp : {4u, 3u, 2u, 1u}) {
+                for (int kind = 0; kind < (bpp == 2 ? 2 : 1); ++kind) {
+                    PixelConverter fast = nullptr, plain = nullptr;
+                    if (bpp == 4) fast = fast_set.copy, plain = kSets[1].copy;
+                    if (bpp == 3) fast = fast_set.c24, plain = kSets[1].c24;
+                    if (bpp == 2)
+                        fast = kind ? fast_set.c15 : fast_set.c16,
+                        plain = kind ? kSets[1].c15 : kSets[1].c16;
+                    if (bpp == 1) fast = fast_set.c8, plain = kSets[1].c8;
+                    std::vector<std::uint8_t> a(count * bpp + 8, 0x77), b = a;
+                    fast(src.data(), a.data(), count, bpp);
+                    plain(src.data(), b.data(), count, bpp);
+                    ASSERT_EQ(a, b)
+                        << path.name << " count " << count << " bytes per pixel " << bpp;
+                }
             }
         }
     }

@@ -40,22 +40,25 @@ enum Channel {
     kChannels
 };
 
-// Instruments, numbered as in the file.
-enum Instrument {
-    iKick = 1,
-    iSnare,
-    iRim,
-    iClosedHat,
-    iOpenHat,
-    iShaker,
-    iCrash,
-    iBass,
-    iSkank,
-    iOrgan,
-    iPad,
-    iLead,
-    iHorn
+// Instruments, numbered as in the file; their own namespace keeps them apart from the channels
+// of the same names.
+namespace instrument {
+enum Number {
+    kKick = 1,
+    kSnare,
+    kRim,
+    kClosedHat,
+    kOpenHat,
+    kShaker,
+    kCrash,
+    kBass,
+    kSkank,
+    kOrgan,
+    kPad,
+    kLead,
+    kHorn,
 };
+}  // namespace instrument
 
 constexpr std::uint8_t kExtended = 0x0e;  // effect E; E Fx marks a sync, E Dx delays a note
 constexpr std::uint8_t kSyncParam = 0xf0;
@@ -142,15 +145,15 @@ int parse_note(const std::string& t) {
     return 12 * (t[i] - '0' + 1) + pc;
 }
 
-enum class Drums { none, build, one_drop, steppers, rockers, dub, sparse };
-enum class Bass { none, sparse, one_drop, roll, steppers };
+enum class Drums { kNone, kBuild, kOneDrop, kSteppers, kRockers, kDub, kSparse };
+enum class Bass { kNone, kSparse, kOneDrop, kRoll, kSteppers };
 
 struct Section {
     const char* name;
     std::vector<std::string> chords;  // one per bar
     int sync = 0;                     // the sync number on its first beat, 0 for none
-    Drums drums = Drums::none;
-    Bass bass = Bass::none;
+    Drums drums = Drums::kNone;
+    Bass bass = Bass::kNone;
     bool skank = false;
     bool organ = false;
     bool pad = false;
@@ -165,57 +168,56 @@ struct Section {
 
 // The piece, bar by bar. Sync numbers sit on section starts; the last section is the loop.
 std::vector<Section> sections() {
-    using enum Drums;
     return {
         {.name = "intro", .chords = {"G", "C"}, .pad = true, .dub_echo = true, .crash = false},
         {.name = "drop-in",
          .chords = {"G", "D"},
          .sync = 1,
-         .drums = build,
-         .bass = Bass::sparse,
+         .drums = Drums::kBuild,
+         .bass = Bass::kSparse,
          .pad = true},
         {.name = "groove",
          .chords = {"G", "C"},
          .sync = 2,
-         .drums = one_drop,
-         .bass = Bass::one_drop,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kOneDrop,
          .skank = true},
         {.name = "groove and organ",
          .chords = {"G", "D"},
          .sync = 3,
-         .drums = one_drop,
-         .bass = Bass::one_drop,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kOneDrop,
          .skank = true,
          .organ = true},
         {.name = "verse",
          .chords = {"G", "C", "G", "D"},
          .sync = 4,
-         .drums = one_drop,
-         .bass = Bass::one_drop,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kOneDrop,
          .skank = true,
          .organ = true,
          .melody = "verse1"},
         {.name = "dub break",
          .chords = {"Em", "D"},
          .sync = 5,
-         .drums = dub,
-         .bass = Bass::sparse,
+         .drums = Drums::kDub,
+         .bass = Bass::kSparse,
          .skank = true,
          .pad = true,
          .dub_echo = true},
         {.name = "second verse",
          .chords = {"G", "C", "G", "D"},
          .sync = 6,
-         .drums = one_drop,
-         .bass = Bass::roll,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kRoll,
          .skank = true,
          .organ = true,
          .melody = "verse2"},
         {.name = "chorus",
          .chords = {"C", "D", "G", "Em", "C", "D"},
          .sync = 7,
-         .drums = steppers,
-         .bass = Bass::steppers,
+         .drums = Drums::kSteppers,
+         .bass = Bass::kSteppers,
          .skank = true,
          .organ = true,
          .pad = true,
@@ -224,8 +226,8 @@ std::vector<Section> sections() {
         {.name = "dub",
          .chords = {"Em", "C", "Em", "D", "Em", "D"},
          .sync = 8,
-         .drums = dub,
-         .bass = Bass::sparse,
+         .drums = Drums::kDub,
+         .bass = Bass::kSparse,
          .skank = true,
          .pad = true,
          .melody = "dub",
@@ -234,8 +236,8 @@ std::vector<Section> sections() {
         {.name = "bridge",
          .chords = {"Am", "D", "G", "Em", "Am", "D"},
          .sync = 9,
-         .drums = one_drop,
-         .bass = Bass::roll,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kRoll,
          .skank = true,
          .organ = true,
          .melody = "bridge",
@@ -244,8 +246,8 @@ std::vector<Section> sections() {
         {.name = "second chorus",
          .chords = {"C", "D", "G", "Em", "C", "D"},
          .sync = 10,
-         .drums = steppers,
-         .bass = Bass::steppers,
+         .drums = Drums::kSteppers,
+         .bass = Bass::kSteppers,
          .skank = true,
          .organ = true,
          .pad = true,
@@ -254,24 +256,24 @@ std::vector<Section> sections() {
         {.name = "breakdown",
          .chords = {"Em", "C", "G", "D", "Em", "D"},
          .sync = 11,
-         .drums = sparse,
-         .bass = Bass::sparse,
+         .drums = Drums::kSparse,
+         .bass = Bass::kSparse,
          .organ = true,
          .pad = true,
          .dub_echo = true},
         {.name = "rockers",
          .chords = {"G", "C", "G", "D", "Em", "D"},
          .sync = 12,
-         .drums = rockers,
-         .bass = Bass::steppers,
+         .drums = Drums::kRockers,
+         .bass = Bass::kSteppers,
          .skank = true,
          .organ = true,
          .melody = "rockers"},
         {.name = "last chorus",
          .chords = {"C", "D", "G", "Em", "C", "D"},
          .sync = 13,
-         .drums = steppers,
-         .bass = Bass::steppers,
+         .drums = Drums::kSteppers,
+         .bass = Bass::kSteppers,
          .skank = true,
          .organ = true,
          .pad = true,
@@ -281,14 +283,14 @@ std::vector<Section> sections() {
         {.name = "arrival",
          .chords = {"G"},
          .sync = 14,
-         .drums = one_drop,
-         .bass = Bass::one_drop,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kOneDrop,
          .pad = true,
          .horn_stabs = true},
         {.name = "outro",
          .chords = {"G", "C", "G", "D", "G", "C", "D", "D"},
-         .drums = one_drop,
-         .bass = Bass::one_drop,
+         .drums = Drums::kOneDrop,
+         .bass = Bass::kOneDrop,
          .skank = true,
          .organ = true,
          .pad = true,
@@ -339,63 +341,67 @@ class Grid {
 };
 
 void drums(Grid& g, int r0, Drums style, bool last_bar, bool dub_echo) {
-    using enum Drums;
     const int swing = 2;  // off-beat 8ths of the hats are delayed 2 of the row's 6 ticks
     switch (style) {
-        case none:
+        case Drums::kNone:
             break;
-        case build:
-            g.note(r0 + 8, kSnare, 60, iRim, 44);
+        case Drums::kBuild:
+            g.note(r0 + 8, kSnare, 60, instrument::kRim, 44);
             for (int r = 0; r < 16; r += 4)
-                g.note(r0 + r + 2, kHat, 60, iClosedHat, 26, kExtended, kDelayParam | swing);
-            g.note(r0 + 4, kPerc, 60, iShaker, 22);
-            g.note(r0 + 12, kPerc, 60, iShaker, 22);
+                g.note(r0 + r + 2, kHat, 60, instrument::kClosedHat, 26, kExtended,
+                       kDelayParam | swing);
+            g.note(r0 + 4, kPerc, 60, instrument::kShaker, 22);
+            g.note(r0 + 12, kPerc, 60, instrument::kShaker, 22);
             break;
-        case one_drop:
-        case dub:
-            g.note(r0 + 8, kKick, 60, iKick, 60);
-            g.note(r0 + 8, kSnare, 60, style == dub ? iSnare : iRim, style == dub ? 46 : 50);
+        case Drums::kOneDrop:
+        case Drums::kDub:
+            g.note(r0 + 8, kKick, 60, instrument::kKick, 60);
+            g.note(r0 + 8, kSnare, 60, style == Drums::kDub ? instrument::kSnare : instrument::kRim,
+                   style == Drums::kDub ? 46 : 50);
             for (int r = 0; r < 16; r += 2) {
                 const bool off = r % 4 == 2;
-                if (style == dub && !off) continue;
-                g.note(r0 + r, kHat, 60, iClosedHat, off ? 34 : 24, off ? kExtended : 0,
+                if (style == Drums::kDub && !off) continue;
+                g.note(r0 + r, kHat, 60, instrument::kClosedHat, off ? 34 : 24, off ? kExtended : 0,
                        off ? kDelayParam | swing : 0);
             }
-            g.note(r0 + 4, kPerc, 60, iShaker, 20);
-            g.note(r0 + 12, kPerc, 60, iShaker, 20);
+            g.note(r0 + 4, kPerc, 60, instrument::kShaker, 20);
+            g.note(r0 + 12, kPerc, 60, instrument::kShaker, 20);
             if (dub_echo) {  // the snare repeats a dotted 8th and a dotted quarter later, fading
-                g.note(r0 + 11, kDub, 60, iSnare, 24);
-                g.note(r0 + 14, kDub, 60, iSnare, 12);
+                g.note(r0 + 11, kDub, 60, instrument::kSnare, 24);
+                g.note(r0 + 14, kDub, 60, instrument::kSnare, 12);
             }
             break;
-        case steppers:
-            for (int r = 0; r < 16; r += 4) g.note(r0 + r, kKick, 60, iKick, r == 8 ? 62 : 54);
-            g.note(r0 + 8, kSnare, 60, iSnare, 50);
-            g.note(r0 + 4, kSnare, 60, iRim, 30);
-            g.note(r0 + 12, kSnare, 60, iRim, 30);
+        case Drums::kSteppers:
+            for (int r = 0; r < 16; r += 4)
+                g.note(r0 + r, kKick, 60, instrument::kKick, r == 8 ? 62 : 54);
+            g.note(r0 + 8, kSnare, 60, instrument::kSnare, 50);
+            g.note(r0 + 4, kSnare, 60, instrument::kRim, 30);
+            g.note(r0 + 12, kSnare, 60, instrument::kRim, 30);
             for (int r = 0; r < 16; r += 2)
-                g.note(r0 + r, kHat, 60, iClosedHat, r % 4 == 2 ? 36 : 22,
+                g.note(r0 + r, kHat, 60, instrument::kClosedHat, r % 4 == 2 ? 36 : 22,
                        r % 4 == 2 ? kExtended : 0, r % 4 == 2 ? kDelayParam | swing : 0);
-            g.note(r0 + 14, kPerc, 60, iOpenHat, 24);
+            g.note(r0 + 14, kPerc, 60, instrument::kOpenHat, 24);
             break;
-        case rockers:
-            g.note(r0 + 0, kKick, 60, iKick, 58);
-            g.note(r0 + 8, kKick, 60, iKick, 60);
-            g.note(r0 + 8, kSnare, 60, iSnare, 50);
+        case Drums::kRockers:
+            g.note(r0 + 0, kKick, 60, instrument::kKick, 58);
+            g.note(r0 + 8, kKick, 60, instrument::kKick, 60);
+            g.note(r0 + 8, kSnare, 60, instrument::kSnare, 50);
             for (int r = 0; r < 16; ++r)
-                g.note(r0 + r, kHat, 60, iClosedHat, r % 2 ? 16 : (r % 4 ? 32 : 24));
-            g.note(r0 + 6, kPerc, 60, iOpenHat, 20);
-            g.note(r0 + 14, kPerc, 60, iOpenHat, 20);
+                g.note(r0 + r, kHat, 60, instrument::kClosedHat, r % 2 ? 16 : (r % 4 ? 32 : 24));
+            g.note(r0 + 6, kPerc, 60, instrument::kOpenHat, 20);
+            g.note(r0 + 14, kPerc, 60, instrument::kOpenHat, 20);
             break;
-        case sparse:
-            g.note(r0 + 8, kSnare, 60, iRim, 40);
-            g.note(r0 + 8, kKick, 60, iKick, 44);
-            for (int r = 0; r < 16; r += 2) g.note(r0 + r, kPerc, 60, iShaker, r % 4 ? 24 : 14);
+        case Drums::kSparse:
+            g.note(r0 + 8, kSnare, 60, instrument::kRim, 40);
+            g.note(r0 + 8, kKick, 60, instrument::kKick, 44);
+            for (int r = 0; r < 16; r += 2)
+                g.note(r0 + r, kPerc, 60, instrument::kShaker, r % 4 ? 24 : 14);
             break;
     }
-    if (last_bar && style != none && style != sparse) {
+    if (last_bar && style != Drums::kNone && style != Drums::kSparse) {
         // A short roll into the next section.
-        for (int r = 12, v = 30; r < 16; ++r, v += 8) g.note(r0 + r, kSnare, 60, iSnare, v);
+        for (int r = 12, v = 30; r < 16; ++r, v += 8)
+            g.note(r0 + r, kSnare, 60, instrument::kSnare, v);
     }
 }
 
@@ -407,30 +413,30 @@ void bass_line(Grid& g, int r0, Bass style, const Chord& c, const Chord& next) {
     };
     std::vector<Hit> hits;
     switch (style) {
-        case Bass::none:
+        case Bass::kNone:
             return;
-        case Bass::sparse:
+        case Bass::kSparse:
             hits = {{2, 0, 5}, {8, -5, 3}, {12, 0, 3}};
             break;
-        case Bass::one_drop:
+        case Bass::kOneDrop:
             hits = {{2, 0, 2}, {4, 0, 3}, {8, 7, 2}, {10, 12, 2}, {12, 7, 2}, {14, third, 2}};
             break;
-        case Bass::roll:  // a rolling variant: a long first note, a pick-up and a climb
+        case Bass::kRoll:  // a rolling variant: a long first note, a pick-up and a climb
             hits = {{2, 0, 3}, {6, -5, 1}, {7, -5, 1}, {8, 0, 2}, {11, third, 1}, {12, 7, 3}};
             break;
-        case Bass::steppers:
+        case Bass::kSteppers:
             hits = {{0, 0, 2}, {2, 0, 1},  {4, 12, 2},  {6, 0, 1},
                     {8, 7, 2}, {10, 0, 1}, {12, 12, 2}, {14, 7, 1}};
             break;
     }
     // The last note leads by step into the next bar's root when the chord changes.
-    if (next.root != c.root && (style == Bass::one_drop || style == Bass::roll)) {
+    if (next.root != c.root && (style == Bass::kOneDrop || style == Bass::kRoll)) {
         const int target = bass_root(next);
         hits.back().step = target > root ? target - root - 1 : target - root + 1;
         if (hits.back().step == 0) hits.back().step = third;
     }
     for (const auto& h : hits) {
-        g.note(r0 + h.row, kBass, root + h.step, iBass, 60);
+        g.note(r0 + h.row, kBass, root + h.step, instrument::kBass, 60);
         g.off(r0 + h.row + h.len, kBass);
     }
 }
@@ -467,7 +473,7 @@ xm_writer::XmInstrument tonal(const char* name, const Tone& t, int vol, int pan,
     xm_writer::XmSample s;
     s.name = name;
     s.data = t.frames;
-    s.loop = xm_writer::XmLoop::forward;
+    s.loop = xm_writer::XmLoop::kForward;
     s.loop_start = t.loop_start;
     s.loop_length = t.loop_length;
     s.volume = static_cast<std::uint8_t>(vol);
@@ -533,29 +539,29 @@ Song compose_song() {
             const bool last_bar = b == bars - 1 && si + 1 < secs.size();
             drums(g, r0, s.drums, last_bar, s.dub_echo);
             if (b == 0 && s.crash) {
-                g.note(r0, kCrash, 60, iCrash, 34);
-                g.note(r0, kKick, 60, iKick, 60);
+                g.note(r0, kCrash, 60, instrument::kCrash, 34);
+                g.note(r0, kKick, 60, instrument::kKick, 60);
             }
             bass_line(g, r0, s.bass, c, next);
             if (s.skank) {
                 const auto v = voicing(c, 67);
                 for (int r : {4, 12})
                     for (int i = 0; i < 3; ++i) {
-                        g.note(r0 + r, kSkank0 + i, v[i], iSkank, 40);
+                        g.note(r0 + r, kSkank0 + i, v[i], instrument::kSkank, 40);
                         g.off(r0 + r + 2, kSkank0 + i);
                     }
                 if (s.dub_echo)  // each off-beat chord echoes back twice, a dotted 8th apart
                     for (int r : {4, 12}) {
-                        g.note(r0 + r + 3, kDub, v[1], iSkank, 22);
-                        g.note(r0 + r + 6, kDub, v[1], iSkank, 11);
+                        g.note(r0 + r + 3, kDub, v[1], instrument::kSkank, 22);
+                        g.note(r0 + r + 6, kDub, v[1], instrument::kSkank, 11);
                     }
             }
             if (s.organ) {
                 const auto v = voicing(c, 55);
                 for (int r : {6, 14})
                     for (int i = 0; i < 2; ++i) {
-                        g.note(r0 + r, kOrgan0 + i, v[i], iOrgan, 34);
-                        g.note(r0 + r + 1, kOrgan0 + i, v[i], iOrgan, 20);
+                        g.note(r0 + r, kOrgan0 + i, v[i], instrument::kOrgan, 34);
+                        g.note(r0 + r + 1, kOrgan0 + i, v[i], instrument::kOrgan, 20);
                         g.off(r0 + r + 2, kOrgan0 + i);
                     }
             }
@@ -564,16 +570,16 @@ Song compose_song() {
                 const bool start =
                     b == 0 || chords[bar - 1].root != c.root || chords[bar - 1].minor != c.minor;
                 if (start)
-                    for (int i = 0; i < 3; ++i) g.note(r0, kPad0 + i, v[i], iPad, 34);
+                    for (int i = 0; i < 3; ++i) g.note(r0, kPad0 + i, v[i], instrument::kPad, 34);
                 const bool ends = b == bars - 1 || next.root != c.root || next.minor != c.minor;
                 if (ends)
                     for (int i = 0; i < 3; ++i) g.off(r0 + 15, kPad0 + i);
             }
             if (s.horn_stabs) {
                 const auto v = voicing(c, 60);
-                g.note(r0 + 10, kHorn, v[2], iHorn, 36);
+                g.note(r0 + 10, kHorn, v[2], instrument::kHorn, 36);
                 g.off(r0 + 11, kHorn);
-                g.note(r0 + 14, kHorn, v[2], iHorn, 30);
+                g.note(r0 + 14, kHorn, v[2], instrument::kHorn, 30);
                 g.off(r0 + 15, kHorn);
             }
             if (melody && b < static_cast<int>(melody->size())) {
@@ -588,9 +594,9 @@ Song compose_song() {
                         continue;
                     }
                     const int n = parse_note(tok);
-                    g.note(r0 + r, kLead, n, iLead, s.lead_volume);
-                    g.note(r0 + r + 3, kEcho, n, iLead, s.lead_volume * 2 / 5);
-                    if (s.horn_octave) g.note(r0 + r, kHorn, n - 12, iHorn, 30);
+                    g.note(r0 + r, kLead, n, instrument::kLead, s.lead_volume);
+                    g.note(r0 + r + 3, kEcho, n, instrument::kLead, s.lead_volume * 2 / 5);
+                    if (s.horn_octave) g.note(r0 + r, kHorn, n - 12, instrument::kHorn, 30);
                     if (s.horn_harmony) {
                         // A diatonic third below in G major.
                         static const int scale[] = {0, 2, 4, 5, 7, 9, 11};
@@ -599,7 +605,7 @@ Song compose_song() {
                         while (scale[idx] != pc) ++idx;
                         const int below = scale[(idx + 5) % 7];
                         int h = n - ((pc - below + 12) % 12);
-                        g.note(r0 + r, kHorn, h, iHorn, 34);
+                        g.note(r0 + r, kHorn, h, instrument::kHorn, 34);
                     }
                 }
             }

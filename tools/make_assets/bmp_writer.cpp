@@ -4,20 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/little_endian.h"
+
 namespace make_assets {
-namespace {
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> encode_bmp(const BmpPicture& p) {
     const bool palettised = p.bits != 24;
@@ -41,20 +30,20 @@ std::vector<std::uint8_t> encode_bmp(const BmpPicture& p) {
     out.reserve(data_offset + data_bytes);
     out.push_back('B');
     out.push_back('M');
-    put32(out, data_offset + data_bytes);
-    put32(out, 0);  // two reserved words
-    put32(out, data_offset);
-    put32(out, 40);
-    put32(out, std::uint32_t(p.width));
-    put32(out, std::uint32_t(p.height));  // positive: rows stored bottom row first
-    put16(out, 1);                        // planes
-    put16(out, std::uint32_t(p.bits));
-    put32(out, 0);  // uncompressed
-    put32(out, data_bytes);
-    put32(out, 2835);  // 72 dots per inch, in dots per metre
-    put32(out, 2835);
-    put32(out, std::uint32_t(p.palette.size()));
-    put32(out, 0);
+    base::append_le32(out, data_offset + data_bytes);
+    base::append_le32(out, 0);  // two reserved words
+    base::append_le32(out, data_offset);
+    base::append_le32(out, 40);
+    base::append_le32(out, std::uint32_t(p.width));
+    base::append_le32(out, std::uint32_t(p.height));  // positive: rows stored bottom row first
+    base::append_le16(out, 1);                        // planes
+    base::append_le16(out, std::uint16_t(p.bits));
+    base::append_le32(out, 0);  // uncompressed
+    base::append_le32(out, data_bytes);
+    base::append_le32(out, 2835);  // 72 dots per inch, in dots per metre
+    base::append_le32(out, 2835);
+    base::append_le32(out, std::uint32_t(p.palette.size()));
+    base::append_le32(out, 0);
     for (const Rgb& c : p.palette) {
         out.push_back(c.b);
         out.push_back(c.g);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "command_line/command_line.h"
-#include "host/audio.h"
+#include "host/files.h"
+#include "host/sequencer.h"
 #include "host/sync_plan.h"
+#include "host/wav_file.h"
 
 int main(int argc, char** argv) {
     const command_line::Tool tool{
@@ -48,12 +50,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     host::WavWriter wav;
-    if (!wav.open(wav_path)) {
-        std::fprintf(stderr, "render_soundtrack: cannot write %s\n", wav_path.c_str());
+    host::InputFiles inputs;
+    if (const auto identity = host::identity_of(module_path)) inputs.add(*identity, module_path);
+    if (const std::string error = wav.open(wav_path, inputs); !error.empty()) {
+        std::fprintf(stderr, "render_soundtrack: cannot write %s: %s\n", wav_path.c_str(),
+                     error.c_str());
         return 1;
     }
-    const host::SyncPlan plan = host::record_sync_plan(sequencer, wav, max_seconds);
-    wav.close(plan.frames);
+    const host::SyncPlan plan = host::record_sync_plan(sequencer, &wav, max_seconds);
+    if (const std::string error = wav.finish(plan.frames); !error.empty()) {
+        std::fprintf(stderr, "render_soundtrack: cannot write %s: %s\n", wav_path.c_str(),
+                     error.c_str());
+        return 1;
+    }
     std::ofstream out(plan_path, std::ios::binary);
     out << host::sync_plan_json(plan);
     out.close();

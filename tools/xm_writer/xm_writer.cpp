@@ -4,20 +4,16 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/little_endian.h"
+
 namespace xm_writer {
 namespace {
 
 class Bytes {
   public:
     void u8(unsigned v) { out_.push_back(static_cast<std::uint8_t>(v)); }
-    void u16(unsigned v) {
-        u8(v & 0xff);
-        u8((v >> 8) & 0xff);
-    }
-    void u32(std::uint32_t v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    }
+    void u16(unsigned v) { base::append_le16(out_, static_cast<std::uint16_t>(v)); }
+    void u32(std::uint32_t v) { base::append_le32(out_, v); }
     void text(const std::string& s, std::size_t width) {
         for (std::size_t i = 0; i < width; ++i)
             u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
@@ -25,8 +21,7 @@ class Bytes {
     void zeros(std::size_t n) { out_.insert(out_.end(), n, 0); }
     std::size_t size() const { return out_.size(); }
     void patch_u16(std::size_t at, unsigned v) {
-        out_[at] = static_cast<std::uint8_t>(v & 0xff);
-        out_[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xff);
+        base::store_le16(out_.data() + at, static_cast<std::uint16_t>(v));
     }
     std::vector<std::uint8_t> take() { return std::move(out_); }
 
@@ -100,7 +95,7 @@ void check(const XmModule& m) {
             if (s.volume > 64) fail(swhat + " volume above 64");
             const std::uint64_t len = s.data.size();
             if (len * (s.sixteen_bit ? 2 : 1) > 0xffffffffu) fail(swhat + " is too long");
-            if (s.loop != XmLoop::none &&
+            if (s.loop != XmLoop::kNone &&
                 (s.loop_length == 0 || std::uint64_t{s.loop_start} + s.loop_length > len))
                 fail(swhat + " loop outside the sample");
             if (!s.sixteen_bit)
@@ -179,7 +174,7 @@ void write_instrument(Bytes& b, const XmInstrument& ins) {
 
     for (const auto& s : ins.samples) {
         const std::uint32_t unit = s.sixteen_bit ? 2 : 1;
-        const bool looped = s.loop != XmLoop::none;
+        const bool looped = s.loop != XmLoop::kNone;
         b.u32(static_cast<std::uint32_t>(s.data.size()) * unit);
         b.u32(looped ? s.loop_start * unit : 0);
         b.u32(looped ? s.loop_length * unit : 0);

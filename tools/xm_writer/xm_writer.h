@@ -58,13 +58,13 @@ struct XmEnvelope {
     std::uint8_t loop_end = 0;
 };
 
-enum class XmLoop : std::uint8_t { none = 0, forward = 1, ping_pong = 2 };
+enum class XmLoop : std::uint8_t { kNone = 0, kForward = 1, kPingPong = 2 };
 
 struct XmSample {
     std::string name;  // at most 22 characters
     bool sixteen_bit = true;
     std::vector<std::int16_t> data;  // sample frames; 8-bit samples hold -128..127
-    XmLoop loop = XmLoop::none;
+    XmLoop loop = XmLoop::kNone;
     std::uint32_t loop_start = 0;   // in sample frames
     std::uint32_t loop_length = 0;  // in sample frames
     std::uint8_t volume = 64;       // 0..64

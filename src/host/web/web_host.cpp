@@ -36,15 +36,17 @@ class WebConsole final : public platform::Console {
 
 class WebFiles final : public platform::Files {
   public:
-    std::optional<std::vector<std::uint8_t>> read_data_file(std::string_view name) override {
-        return host::read_data_file(name);
+    platform::FileRead read_data_file(std::string_view name, std::uint64_t max_bytes) override {
+        return host::read_data_file(name, max_bytes);
     }
     void report_missing_data_folder() override {
         page::error_line("sunrise: the page's data files are missing from its bundle");
     }
     // The page has no files of the user's.
-    std::optional<std::vector<std::uint8_t>> read_user_file(const std::string&) override {
-        return std::nullopt;
+    platform::FileRead read_user_file(const std::string&, std::uint64_t) override {
+        platform::FileRead missing;
+        missing.status = platform::FileRead::Status::kMissing;
+        return missing;
     }
 };
 

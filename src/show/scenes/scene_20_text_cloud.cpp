@@ -41,7 +41,7 @@ FrameEnd scene_20_text_cloud(Stage& stage, Timeline&, std::uint16_t t) {
     const gfx::Point3 offset{0, 0, std::int16_t(4 * (stage.tweak_y + 350))};
     fx::SpriteParams particle;
     particle.key_colour = 0x000000;
-    particle.pixel_op = fx::PixelOp::pixel_copy_keyed;
+    particle.pixel_op = fx::PixelOp::kCopyKeyed;
     fx::draw_point_sprites(*b.point_list, offset, {t, t, t}, stage.projection,
                            *stage.assets.tex_sun, stage.frame, particle);
     fx::blur_screen(stage.frame, stage.frame);

@@ -1,0 +1,75 @@
+// The polar maps, the cylinder tunnel and the triple vortex.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "buffers.h"
+#include "fx/polar_maps.h"
+#include "fx/tunnel.h"
+#include "fx/vortex.h"
+#include "gfx/sine_tables.h"
+#include "per_pixel.h"
+
+namespace {
+
+using bench_support::per_pixel;
+using testing_support::random_buffer;
+
+void BM_PolarPoint(benchmark::State& state) {
+    std::int16_t x = -40;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fx::polar_point(x, 17, 500));
+        x = std::int16_t(x + 1);
+    }
+}
+BENCHMARK(BM_PolarPoint);
+
+void BM_BuildScreenPolarMap(benchmark::State& state) {
+    auto map = std::make_unique<fx::ScreenPolarMap>();
+    for (auto _ : state) {
+        fx::build_screen_polar_map(*map, 100, 60);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_BuildScreenPolarMap)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildLensMap(benchmark::State& state) {
+    auto map = std::make_unique<fx::LensMap>();
+    for (auto _ : state) {
+        fx::build_lens_map(map->bytes, 160, 100, 80, 50, 40, 25);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, fx::LensMap::kWidth * fx::LensMap::kHeight);
+}
+BENCHMARK(BM_BuildLensMap)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTripleVortex(benchmark::State& state) {
+    gfx::init_trig_tables();
+    auto texture = random_buffer<gfx::Texture>(6);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::uint16_t tick = 0;
+    for (auto _ : state) {
+        fx::draw_triple_vortex(*screen, *texture, tick++);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawTripleVortex);
+
+void BM_DrawCylinderTunnel(benchmark::State& state) {
+    gfx::init_trig_tables();
+    auto texture = random_buffer<gfx::Texture>(8);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::uint16_t tick = 0;
+    for (auto _ : state) {
+        fx::draw_cylinder_tunnel(*screen, *texture, std::int16_t(tick), {tick, tick, tick});
+        ++tick;
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawCylinderTunnel);
+
+}  // namespace

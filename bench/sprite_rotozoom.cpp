@@ -1,0 +1,68 @@
+// The scaled sprite blitter and the rotated texture mapper beside their reference loops.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <span>
+
+#include "buffers.h"
+#include "fx/rotozoom.h"
+#include "fx/sprite.h"
+#include "per_pixel.h"
+
+namespace {
+
+using bench_support::per_pixel;
+using testing_support::random_buffer;
+
+// Argument 0: the pixel operation; the sprite is the scenes' common zoom 0x131, 215 pixels across.
+template <bool Reference>
+void BM_ScaledSprite(benchmark::State& state) {
+    auto tex = random_buffer<gfx::Texture>(7, 2);  // many key-coloured (black) texels
+    auto screen = random_buffer<gfx::ScreenBuffer>(8);
+    fx::SpriteParams p{0x131, 0x131, 160, 100, 0, 100, fx::PixelOp(state.range(0))};
+    for (auto _ : state) {
+        if (Reference)
+            fx::reference::draw_scaled_sprite(*tex, *screen, p);
+        else
+            fx::draw_scaled_sprite(*tex, *screen, p);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, 215.0 * 199);  // rows 0..198 of the 215 are on screen
+}
+BENCHMARK(BM_ScaledSprite<false>)->Name("BM_ScaledSprite")->DenseRange(0, 7);
+BENCHMARK(BM_ScaledSprite<true>)->Name("BM_ScaledSprite_Reference")->DenseRange(0, 7);
+
+// The particle renderer's 9 x 9 sprites: per-call set-up dominates.
+void BM_ScaledSprite_Particle(benchmark::State& state) {
+    auto tex = random_buffer<gfx::Texture>(9, 2);
+    auto screen = random_buffer<gfx::ScreenBuffer>(10);
+    fx::SpriteParams p{0x1F70, 0x1F70, 100, 100, 0, 0, fx::PixelOp::kAddKeyed};
+    std::int16_t x = 0;
+    for (auto _ : state) {
+        p.centre_x = std::int16_t(20 + (x++ & 255));
+        fx::draw_scaled_sprite(*tex, *screen, p);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, 81);
+}
+BENCHMARK(BM_ScaledSprite_Particle);
+
+template <bool Reference>
+void BM_RotatedTexture(benchmark::State& state) {
+    auto src = random_buffer<gfx::Texture>(11);
+    auto dst = std::make_unique<gfx::Texture>();
+    std::int16_t angle = 0;
+    for (auto _ : state) {
+        fx::RotationParams p{128, 128, angle++, 0, 0, 256, 256, 256, 256, 256};
+        if (Reference)
+            fx::reference::draw_rotated_texture(*src, std::span(dst->bytes), p);
+        else
+            fx::draw_rotated_texture(*src, std::span(dst->bytes), p);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, 65536);
+}
+BENCHMARK(BM_RotatedTexture<false>)->Name("BM_RotatedTexture");
+BENCHMARK(BM_RotatedTexture<true>)->Name("BM_RotatedTexture_Reference");
+
+}  // namespace

@@ -1,0 +1,104 @@
+// One libxmp player stepped a tracker tick at a time.
+#include "host/sequencer.h"
+
+#include <xmp.h>
+
+#include <cerrno>
+#include <new>
+
+namespace host {
+
+namespace {
+
+xmp_context ctx(void* p) {
+    return static_cast<xmp_context>(p);
+}
+
+// A tracker tick at the default 125 BPM, for the silence played if the player cannot go on.
+constexpr std::size_t kFallbackTickFrames = kMixRate * 5 / (2 * 125);
+
+}  // namespace
+
+std::string player_version() {
+    return xmp_version;
+}
+
+TickSequencer::TickSequencer() : context_(xmp_create_context()) {}
+
+TickSequencer::~TickSequencer() {
+    end();
+    if (loaded_) xmp_release_module(ctx(context_));
+    if (context_) xmp_free_context(ctx(context_));
+}
+
+bool TickSequencer::load(std::span<const std::uint8_t> module, std::string* why) {
+    if (!context_) {
+        if (why) *why = "no player";
+        return false;
+    }
+    end();
+    if (loaded_) xmp_release_module(ctx(context_));
+    loaded_ = false;
+    auto scan = formats::scan_xm(module, why);
+    if (!scan) return false;
+    // libxmp copies what it needs during the load, so the playable copy may go afterwards.
+    // It says "load error" also when its memory ran out, which only errno tells apart.
+    errno = 0;
+    const int result = xmp_load_module_from_memory(ctx(context_), scan->playable.data(),
+                                                   long(scan->playable.size()));
+    if (result != 0 && errno == ENOMEM) throw std::bad_alloc();
+    if (result != 0) {
+        if (why) *why = "the player refused the module";
+        return false;
+    }
+    sync_map_ = std::move(scan->map);
+    contents_ = scan->contents;
+    loaded_ = true;
+    return true;
+}
+
+bool TickSequencer::start() {
+    if (!loaded_) return false;
+    end();
+    errno = 0;
+    const int result = xmp_start_player(ctx(context_), kMixRate, 0);
+    if (result != 0 && errno == ENOMEM) throw std::bad_alloc();
+    if (result != 0) return false;
+    playing_ = true;
+    return true;
+}
+
+TickSequencer::Tick TickSequencer::next_tick() {
+    Tick tick;
+    if (!playing_) return tick;
+    xmp_context c = ctx(context_);
+    int result = xmp_play_frame(c);
+    if (result != 0) {
+        // The player ended the song itself (e.g. a speed of 0): go on at the restart position.
+        xmp_set_position(c, sync_map_.restart < sync_map_.orders.size() ? sync_map_.restart : 0);
+        result = xmp_play_frame(c);
+    }
+    if (result != 0) {
+        silence_.assign(kFallbackTickFrames * 2, 0);
+        tick.samples = silence_;
+        return tick;
+    }
+    xmp_frame_info info;
+    xmp_get_frame_info(c, &info);
+    tick.samples = {static_cast<const std::int16_t*>(info.buffer),
+                    std::size_t(info.buffer_size) / sizeof(std::int16_t)};
+    tick.position = info.pos;
+    tick.row = info.row;
+    tick.frame = info.frame;
+    // Frame 0 is the start of a row however the song got there (break, jump, loop, restart),
+    // and a delayed row (EEx) has only one.
+    tick.sync_row = info.frame == 0 && sync_map_.is_sync_row(info.pattern, info.row);
+    return tick;
+}
+
+void TickSequencer::end() {
+    if (playing_) xmp_end_player(ctx(context_));
+    playing_ = false;
+}
+
+}  // namespace host
