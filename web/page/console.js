@@ -36,5 +36,17 @@ const sunriseConsole = (() => {
     },
     transcript: () => transcript,
     show(visible) { panel.hidden = !visible; },
+    // Calls back with the text of the line clicked or tapped (lines are never wrapped this
+    // narrow, so the line is the one at that height).
+    onLineClick(callback) {
+      panel.addEventListener("click", (event) => {
+        const style = getComputedStyle(panel);
+        const y = event.clientY - panel.getBoundingClientRect().top + panel.scrollTop -
+                  parseFloat(style.paddingTop);
+        const line = Math.floor(y / parseFloat(style.lineHeight));
+        const lines = transcript.split("\n");
+        if (line >= 0 && line < lines.length) callback(lines[line]);
+      });
+    },
   };
 })();

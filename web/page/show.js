@@ -170,8 +170,18 @@
     call("sunrise_key", key.scan, key.character);
   }
 
+  // Without a keyboard (a phone): a click on one of the menu's numbered lines answers with its
+  // digit, as typing it would.
+  function onConsoleLine(text) {
+    const choice = /^\s*(\d)\. /.exec(text);
+    if (!choice || page.state !== "starting") return;
+    const digit = Number(choice[1]);
+    call("sunrise_key", digit === 0 ? 0x0b : 0x01 + digit, 0x30 + digit);
+  }
+
   async function start() {
     page.state = "starting";
+    sunriseConsole.onLineClick(onConsoleLine);
     startButton.hidden = true;
     window.addEventListener("keydown", onKey);
     const sound = settings.virtual ? Promise.resolve(false)
