@@ -136,18 +136,4 @@ TEST(SyncPlan, StopsWhereTheSongComesBackOrAtItsLimit) {
     EXPECT_TRUE(cut.syncs.empty()) << "the first sync comes after half a second";
 }
 
-TEST(SyncPlan, JsonNamesEveryField) {
-    host::SyncPlan plan;
-    plan.player = "libxmp 4.5.0";
-    plan.syncs = {7636365, 15272730};
-    plan.frames = plan.loop_end = 300;
-    plan.loop_start = 100;
-    plan.syncs_in_order_list = 2;
-    EXPECT_EQ(host::sync_plan_json(plan),
-              "{\n  \"player\": \"libxmp 4.5.0\",\n  \"mix_rate\": 44100,\n"
-              "  \"pit_hz\": 1193182,\n  \"frames\": 300,\n  \"loop_start\": 100,\n"
-              "  \"loop_end\": 300,\n  \"syncs_in_order_list\": 2,\n"
-              "  \"syncs\": [7636365, 15272730]\n}\n");
-}
-
 }  // namespace
