@@ -57,7 +57,6 @@
   let plan = null;
   let module = null;
   let lastSerial = -1;
-  let syncCount = 0;
 
   // The program's functions of numbers, called directly: ccall, while the start-up sleeps in
   // its menu, would take the start-up's promise for its own.
@@ -209,6 +208,7 @@
       sunriseConsole.show(!graphics);
       lastSerial = -1;
     },
+    // The song starts with the show's first frame (runShow), where seeking may have moved it.
     musicStarted() {},
     musicStopped: () => sunriseAudio.stop(),
   };
