@@ -148,6 +148,7 @@ Host::Host(const HostSettings& settings) {
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
         impl_->pc.attach_display(impl_->window.get());
+        impl_->pc.attach_keyboard(&impl_->keyboard);
     }
     install_signal_handlers();
     keyboard_init();

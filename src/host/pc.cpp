@@ -3,9 +3,9 @@
 #include "host/pc.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
-#include "host/keyboard.h"
 #include "host/pause.h"
 
 namespace host {
@@ -86,8 +86,8 @@ void Pc::hold_while_paused() {
     while (pause_requested()) {
         if (display_) display_->paused(card_);
         // Reads the terminal too (P again resumes); Esc and quit requests stay for the show.
-        const std::optional<Key> key = peek_key();
-        if (key && key->scan == kScanEsc) break;
+        const std::optional<platform::Key> key = keyboard_ ? keyboard_->peek_key() : std::nullopt;
+        if (key && key->scan == platform::kScanEsc) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     cancel_pause();

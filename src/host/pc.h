@@ -42,6 +42,8 @@ class Pc final : public platform::Machine {
     VesaCard& card() { return card_; }
     // The monitor to show the card's picture on (none: headless).
     void attach_display(Display* display) { display_ = display; }
+    // Where a pause looks for Esc while it holds the show (none: only P again resumes it).
+    void attach_keyboard(platform::Keyboard* keyboard) { keyboard_ = keyboard; }
     // While fast-forwarding the monitor is shown only every so many retraces: enough to keep a
     // window answering, without drawing thousands of unchanged pictures.
     void set_fast_forward(bool on) { fast_forward_ = on; }
@@ -54,6 +56,7 @@ class Pc final : public platform::Machine {
     std::vector<std::uint8_t> low_memory_;
     VesaCard card_;
     Display* display_ = nullptr;
+    platform::Keyboard* keyboard_ = nullptr;
     bool fast_forward_ = false;
     std::uint32_t retraces_ = 0;
     std::uint32_t next_paragraph_ = 0x1000;  // conventional blocks start above the first 64 KB
