@@ -78,6 +78,52 @@ std::string work_label(const app::Options& options) {
     return "writing frames to " + options.frames_dir;
 }
 
+// --dump-assets: the prepared buffers go to files and the program ends before the music.
+int dump_assets(const std::string& dir, core::Demo& demo, platform::Console& console) {
+    const std::string error = host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
+    if (!error.empty())
+        platform::fatal_exit(console, "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
+    console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
+    return 0;
+}
+
+// What a run keeps of its frames. Each output is made before the start-up goes on, so one that
+// cannot be written (or an encoder that cannot start) stops the run before the show.
+struct FrameOutputs {
+    FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing) {
+        if (!options.frames_dir.empty())
+            pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
+        if (!options.scene_log.empty())
+            pacing.observe(scene_log.emplace(options.scene_log, host.platform().music));
+        if (!options.record_file.empty()) {
+            host::CaptureSettings c;
+            c.path = options.record_file;
+            c.scale = options.record_scale.value_or(0);
+            c.square_pixels = options.no_aspect;
+            c.fps = options.record_fps.value_or(70);
+            pacing.observe(capture.emplace(c, host.pc(), host.music_player()));
+        }
+    }
+    std::optional<host::FrameDump> frames;
+    std::optional<host::SceneLog> scene_log;
+    std::optional<host::Capture> capture;
+};
+
+// --scene N: the show runs unseen from its start to the scene's first frame, then on real time
+// (or on in virtual time when the run is headless). False when Esc came first.
+bool go_to_scene(int scene, const std::vector<std::uint32_t>& syncs, host::Host& host,
+                 core::Demo& demo, show::Stage& stage, show::Timeline& timeline,
+                 show::DemoPacing& pacing, host::Progress& progress) {
+    progress.begin("fast-forward to scene " + std::to_string(scene),
+                   show::estimated_start_tick(scene, syncs));
+    host.set_fast_forward(true);
+    const bool reached = show::fast_forward(demo, stage, timeline, pacing, scene, &progress);
+    host.set_fast_forward(false);
+    progress.clear();
+    host.switch_to_real_time();
+    return reached;
+}
+
 int run(const app::Options& options, host::Host& host) {
     platform::Platform& platform = host.platform();
     const core::DemoSettings settings = app::demo_settings(options);
@@ -87,42 +133,16 @@ int run(const app::Options& options, host::Host& host) {
     }
     core::Demo demo(platform, settings);
     demo.prepare();
-    if (!options.dump_assets_dir.empty()) {
-        // The prepared buffers go to files and the program ends before the music.
-        const std::string& dir = options.dump_assets_dir;
-        const std::string error =
-            host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
-        if (!error.empty())
-            platform::fatal_exit(platform.console,
-                                 "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
-        platform.console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
-        return 0;
-    }
-    const bool record = !options.record_file.empty();
+    if (!options.dump_assets_dir.empty())
+        return dump_assets(options.dump_assets_dir, demo, platform.console);
+
     // The last scene of a capture or a benchmark runs this long; the show runs until Esc.
     std::optional<std::uint32_t> outro_ticks;
-    if (record || options.benchmark)
+    if (!options.record_file.empty() || options.benchmark)
         outro_ticks =
             app::ticks_of_seconds(options.outro_seconds.value_or(app::kDefaultOutroSeconds));
-
-    // What the run keeps of its frames; an output that cannot be written (or an encoder that
-    // cannot start) stops it before the start-up goes on.
-    std::optional<host::FrameDump> frames;
-    std::optional<host::SceneLog> scene_log;
-    std::optional<host::Capture> capture;
     show::DemoPacing pacing(demo.pacing);
-    if (!options.frames_dir.empty())
-        pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
-    if (!options.scene_log.empty())
-        pacing.observe(scene_log.emplace(options.scene_log, platform.music));
-    if (record) {
-        host::CaptureSettings c;
-        c.path = options.record_file;
-        c.scale = options.record_scale.value_or(0);
-        c.square_pixels = options.no_aspect;
-        c.fps = options.record_fps.value_or(70);
-        pacing.observe(capture.emplace(c, host.pc(), host.music_player()));
-    }
+    FrameOutputs outputs(options, host, pacing);
     host::Progress progress;
     if (outro_ticks) {
         pacing.end_in_last_scene_after(*outro_ticks);
@@ -134,20 +154,13 @@ int run(const app::Options& options, host::Host& host) {
     refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs);
     show::Stage stage = show::stage_of(demo);
     show::Timeline timeline;
-    bool reached = true;
-    if (options.start_scene > show::kFirstScene) {
-        const auto start = show::estimated_start_tick(options.start_scene, syncs);
-        progress.begin("fast-forward to scene " + std::to_string(options.start_scene), start);
-        host.set_fast_forward(true);
-        reached = show::fast_forward(demo, stage, timeline, pacing, options.start_scene, &progress);
-        host.set_fast_forward(false);
-        progress.clear();
-        host.switch_to_real_time();
-    }
+    const bool reached =
+        options.start_scene <= show::kFirstScene ||
+        go_to_scene(options.start_scene, syncs, host, demo, stage, timeline, pacing, progress);
 
     show::BenchmarkReport report;
     if (reached) {
-        if (record || !options.frames_dir.empty() || options.benchmark) {
+        if (outputs.capture || outputs.frames || options.benchmark) {
             // Long work shows its progress, up to the tick limit or the last scene's outro.
             std::optional<std::uint64_t> end = options.ticks;
             if (outro_ticks)
@@ -167,9 +180,9 @@ int run(const app::Options& options, host::Host& host) {
         report.frames = pacing.frames_numbered() - numbered;
         progress.clear();
     }
-    if (capture && host::quit_requested()) {
+    if (outputs.capture && host::quit_requested()) {
         // Ctrl-C or SIGTERM: the capture is not the show's end, so nothing is kept.
-        capture->abandon();
+        outputs.capture->abandon();
         demo.shut_down();
         throw platform::Exit{
             1, "sunrise: capture interrupted; nothing written to " + options.record_file};
@@ -177,11 +190,11 @@ int run(const app::Options& options, host::Host& host) {
     demo.pacing.time_presentation(nullptr);
     report.display = show::display_format(demo.video.state);
     demo.shut_down();
-    if (scene_log) scene_log->finish();
-    if (capture) {
+    if (outputs.scene_log) outputs.scene_log->finish();
+    if (outputs.capture) {
         // The encoder's last frames and, for MP4, the index moved to the front.
         progress.say("finishing " + options.record_file);
-        capture->finish();
+        outputs.capture->finish();
         progress.clear();
     }
     if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
