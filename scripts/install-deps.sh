@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev libgtest-dev libbenchmark-dev
           libcairo2-dev xvfb xauth x11-utils ffmpeg sox clang libclang-rt-14-dev libssl-dev
-          imagemagick xdotool libx11-dev openbox)
+          imagemagick xdotool libx11-dev openbox emscripten nodejs chromium)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

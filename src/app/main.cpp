@@ -1,6 +1,8 @@
 // The program: reads the command line, sets up the host, runs the start-up, the show and the
 // shut-down, and returns the exit code.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,10 +14,16 @@
 #include "base/escape.h"
 #include "core/demo.h"
 #include "core/files.h"
+#include "core/frame.h"
+#include "host/audio.h"
+#include "host/capture.h"
 #include "host/console.h"
 #include "host/dump.h"
 #include "host/frame_files.h"
 #include "host/host.h"
+#include "host/keyboard.h"
+#include "host/progress.h"
+#include "show/benchmark.h"
 #include "show/demo_show.h"
 #include "show/scenes.h"
 
@@ -33,7 +41,91 @@ int stdout_written() {
     return 1;
 }
 
-int run(const app::Options& options, platform::Platform& platform) {
+// The ticks at which the module's sync commands come, about (for progress lines).
+std::vector<std::uint32_t> sync_ticks(const std::vector<double>& seconds) {
+    std::vector<std::uint32_t> ticks;
+    for (double s : seconds) ticks.push_back(app::ticks_of_seconds(std::max(0.0, s)));
+    return ticks;
+}
+
+// Frames from tick `from` to the end the run is told of, when it is known.
+std::optional<std::uint64_t> frames_to_end(std::uint64_t from,
+                                           std::optional<std::uint64_t> end_tick) {
+    if (!end_tick) return std::nullopt;
+    return *end_tick > from ? *end_tick - from : 0;
+}
+
+// A module with too few sync commands would keep a fast-forward, or a run waiting for the last
+// scene, going for ever: one line instead.
+void refuse_scenes_out_of_reach(const app::Options& options, bool ends_in_last_scene,
+                                const std::vector<std::uint32_t>& syncs) {
+    auto never = [&](int scene) {
+        return "sunrise: the module's " + std::to_string(syncs.size()) +
+               " sync commands never reach scene " + std::to_string(scene);
+    };
+    if (options.start_scene > show::kFirstScene &&
+        !show::estimated_start_tick(options.start_scene, syncs))
+        throw platform::Exit{1, never(options.start_scene)};
+    if (ends_in_last_scene && !options.ticks &&
+        !show::estimated_start_tick(show::kLastScene, syncs))
+        throw platform::Exit{1, never(show::kLastScene) + "; --ticks N ends the run"};
+}
+
+// What a progress line says the run is doing.
+std::string work_label(const app::Options& options) {
+    if (!options.record_file.empty()) return "recording " + options.record_file;
+    if (options.benchmark) return "benchmark";
+    return "writing frames to " + options.frames_dir;
+}
+
+// --dump-assets: the prepared buffers go to files and the program ends before the music.
+int dump_assets(const std::string& dir, core::Demo& demo, platform::Console& console) {
+    const std::string error = host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
+    if (!error.empty())
+        platform::fatal_exit(console, "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
+    console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
+    return 0;
+}
+
+// What a run keeps of its frames. Each output is made before the start-up goes on, so one that
+// cannot be written (or an encoder that cannot start) stops the run before the show.
+struct FrameOutputs {
+    FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing) {
+        if (!options.frames_dir.empty())
+            pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
+        if (!options.scene_log.empty())
+            pacing.observe(scene_log.emplace(options.scene_log, host.platform().music));
+        if (!options.record_file.empty()) {
+            host::CaptureSettings c;
+            c.path = options.record_file;
+            c.scale = options.record_scale.value_or(0);
+            c.square_pixels = options.no_aspect;
+            c.fps = options.record_fps.value_or(70);
+            pacing.observe(capture.emplace(c, host.pc(), host.music_player()));
+        }
+    }
+    std::optional<host::FrameDump> frames;
+    std::optional<host::SceneLog> scene_log;
+    std::optional<host::Capture> capture;
+};
+
+// --scene N: the show runs unseen from its start to the scene's first frame, then on real time
+// (or on in virtual time when the run is headless). False when Esc came first.
+bool go_to_scene(int scene, const std::vector<std::uint32_t>& syncs, host::Host& host,
+                 core::Demo& demo, show::Stage& stage, show::Timeline& timeline,
+                 show::DemoPacing& pacing, host::Progress& progress) {
+    progress.begin("fast-forward to scene " + std::to_string(scene),
+                   show::estimated_start_tick(scene, syncs));
+    host.set_fast_forward(true);
+    const bool reached = show::fast_forward(demo, stage, timeline, pacing, scene, &progress);
+    host.set_fast_forward(false);
+    progress.clear();
+    host.switch_to_real_time();
+    return reached;
+}
+
+int run(const app::Options& options, host::Host& host) {
+    platform::Platform& platform = host.platform();
     const core::DemoSettings settings = app::demo_settings(options);
     if (options.test_card) {
         core::run_test_card(platform, settings);
@@ -41,30 +133,71 @@ int run(const app::Options& options, platform::Platform& platform) {
     }
     core::Demo demo(platform, settings);
     demo.prepare();
-    if (!options.dump_assets_dir.empty()) {
-        // The prepared buffers go to files and the program ends before the music.
-        const std::string& dir = options.dump_assets_dir;
-        const std::string error =
-            host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
-        if (!error.empty())
-            platform::fatal_exit(platform.console,
-                                 "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
-        platform.console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
-        return 0;
-    }
-    // What the run keeps of its frames; an output that cannot be written stops it before the
-    // start-up goes on.
-    std::optional<host::FrameDump> frames;
-    std::optional<host::SceneLog> scene_log;
+    if (!options.dump_assets_dir.empty())
+        return dump_assets(options.dump_assets_dir, demo, platform.console);
+
+    // The last scene of a capture or a benchmark runs this long; the show runs until Esc.
+    std::optional<std::uint32_t> outro_ticks;
+    if (!options.record_file.empty() || options.benchmark)
+        outro_ticks =
+            app::ticks_of_seconds(options.outro_seconds.value_or(app::kDefaultOutroSeconds));
     show::DemoPacing pacing(demo.pacing);
-    if (!options.frames_dir.empty())
-        pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
-    if (!options.scene_log.empty())
-        pacing.observe(scene_log.emplace(options.scene_log, platform.music));
+    FrameOutputs outputs(options, host, pacing);
+    host::Progress progress;
+    if (outro_ticks) {
+        pacing.end_in_last_scene_after(*outro_ticks);
+        progress.end_in_last_scene_after(*outro_ticks);
+    }
+
     demo.start();
-    show::run_show(demo, pacing);
+    const std::vector<std::uint32_t> syncs = sync_ticks(host.music_player().sync_seconds());
+    refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs);
+    show::Stage stage = show::stage_of(demo);
+    show::Timeline timeline;
+    const bool reached =
+        options.start_scene <= show::kFirstScene ||
+        go_to_scene(options.start_scene, syncs, host, demo, stage, timeline, pacing, progress);
+
+    show::BenchmarkReport report;
+    if (reached) {
+        if (outputs.capture || outputs.frames || options.benchmark) {
+            // Long work shows its progress, up to the tick limit or the last scene's outro.
+            std::optional<std::uint64_t> end = options.ticks;
+            if (outro_ticks)
+                if (const auto last = show::estimated_start_tick(show::kLastScene, syncs))
+                    end = std::min<std::uint64_t>(end.value_or(UINT64_MAX), *last + *outro_ticks);
+            progress.begin(work_label(options), frames_to_end(core::tick_count_wide.load(), end));
+            pacing.observe(progress);
+        }
+        if (options.benchmark) {
+            pacing.time_drawing(&report.scenes);
+            demo.pacing.time_presentation(&report.convert);
+        }
+        const std::uint32_t numbered = pacing.frames_numbered();
+        const auto started = std::chrono::steady_clock::now();
+        show::run_show(stage, timeline, pacing);
+        report.wall = std::chrono::steady_clock::now() - started;
+        report.frames = pacing.frames_numbered() - numbered;
+        progress.clear();
+    }
+    if (outputs.capture && host::quit_requested()) {
+        // Ctrl-C or SIGTERM: the capture is not the show's end, so nothing is kept.
+        outputs.capture->abandon();
+        demo.shut_down();
+        throw platform::Exit{
+            1, "sunrise: capture interrupted; nothing written to " + options.record_file};
+    }
+    demo.pacing.time_presentation(nullptr);
+    report.display = show::display_format(demo.video.state);
     demo.shut_down();
-    if (scene_log) scene_log->finish();
+    if (outputs.scene_log) outputs.scene_log->finish();
+    if (outputs.capture) {
+        // The encoder's last frames and, for MP4, the index moved to the front.
+        progress.say("finishing " + options.record_file);
+        outputs.capture->finish();
+        progress.clear();
+    }
+    if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
     return 0;
 }
 
@@ -90,7 +223,7 @@ int main(int argc, char** argv) {
     std::string message;
     try {
         host::Host host(app::host_settings(parsed.options));
-        code = run(parsed.options, host.platform());
+        code = run(parsed.options, host);
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;

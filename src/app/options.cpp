@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <set>
 #include <string_view>
 
+#include "host/encoder.h"
+#include "platform/timing.h"
 #include "video/video.h"
 
 namespace app {
@@ -18,6 +21,17 @@ std::optional<std::uint32_t> parse_uint(const std::string& text) {
     std::uint32_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Seconds as digits with an optional fraction ("20", "2.5"), nothing else.
+std::optional<double> parse_seconds(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -70,7 +84,7 @@ const OptionEntry kOptions[] = {
          r.options.module_file = v;
          return !v.empty();
      }},
-    {"--wav", "FILE", "with --headless: write the soundtrack as played", "",
+    {"--wav", "FILE", "with --headless or --record: write the soundtrack as played", "",
      [](ParseResult& r, const std::string& v) {
          r.options.wav_file = v;
          return !v.empty();
@@ -136,6 +150,44 @@ const OptionEntry kOptions[] = {
      }},
     {"--list-scenes", "", "the show's scenes, by number and name", "",
      [](ParseResult& r, const std::string&) { return r.list_scenes = true; }},
+    {"--scene", "N", "start the show at scene N, fast-forwarded to it", "1 to 20",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         if (!n || *n < 1 || *n > 20) return false;
+         r.options.start_scene = int(*n);
+         return true;
+     }},
+    {"--record", "FILE", "render the show into a .mp4 (H.264, AAC) or .mkv (lossless) file",
+     "a .mp4 or .mkv file",
+     [](ParseResult& r, const std::string& v) {
+         r.options.record_file = v;
+         host::VideoForm form;
+         return host::video_form_of(v, form) && v.back() != '/';
+     }},
+    {"--fps", "N", "with --record: N frames a second (default 70, one a tick)", "1 to 70",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         if (!n || *n < 1 || *n > 70) return false;
+         r.options.record_fps = *n;
+         return true;
+     }},
+    {"--record-scale", "N", "with --record: pixels N columns wide, 6N/5 lines high", "1 to 16",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<std::uint32_t> n = parse_uint(v);
+         if (!n || *n < 1 || *n > 16) return false;
+         r.options.record_scale = int(*n);
+         return true;
+     }},
+    {"--outro", "SECONDS", "how long a capture or benchmark runs the last scene (20)",
+     "0 to 3600 seconds",
+     [](ParseResult& r, const std::string& v) {
+         const std::optional<double> seconds = parse_seconds(v);
+         if (!seconds || *seconds > 3600) return false;
+         r.options.outro_seconds = *seconds;
+         return true;
+     }},
+    {"--benchmark", "", "time a headless run of the whole show and print a table", "",
+     [](ParseResult& r, const std::string&) { return r.options.benchmark = true; }},
     {"--help", "", "this text", "",
      [](ParseResult& r, const std::string&) { return r.show_help = true; }},
     {"-h", "", "", "", [](ParseResult& r, const std::string&) { return r.show_help = true; }},
@@ -143,11 +195,14 @@ const OptionEntry kOptions[] = {
 
 // Options that mean something only together with another.
 struct Requirement {
-    std::string_view option, needs;
+    std::string_view option, needs, or_needs;
 };
 const Requirement kRequirements[] = {
-    {"--wav", "--headless"},
-    {"--frames-every", "--frames"},
+    {"--wav", "--headless", "--record"},
+    {"--frames-every", "--frames", ""},
+    {"--fps", "--record", ""},
+    {"--record-scale", "--record", ""},
+    {"--outro", "--record", "--benchmark"},
 };
 
 // Options that cannot be used together: the second asks for something the first makes
@@ -174,6 +229,21 @@ const Conflict kConflicts[] = {
     {"--test-card", "--scene-log", "the test card is no show"},
     {"--dump-assets", "--frames", "the dump ends before the show"},
     {"--dump-assets", "--scene-log", "the dump ends before the show"},
+    {"--record", "--benchmark", "each is a whole run of its own"},
+    {"--record", "--test-card", "a capture is of the show"},
+    {"--record", "--dump-assets", "the dump ends before the show"},
+    {"--record", "--scale", "a capture has --record-scale and opens no window"},
+    {"--record", "--fullscreen", "a capture opens no window"},
+    {"--benchmark", "--test-card", "the benchmark times the show"},
+    {"--benchmark", "--dump-assets", "the dump ends before the show"},
+    {"--benchmark", "--scale", "the benchmark opens no window"},
+    {"--benchmark", "--fullscreen", "the benchmark opens no window"},
+    {"--benchmark", "--frames", "the benchmark times the show alone, writing nothing"},
+    {"--benchmark", "--scene-log", "the benchmark times the show alone, writing nothing"},
+    {"--benchmark", "--wav", "the benchmark times the show alone, writing nothing"},
+    {"--scene", "--test-card", "the test card is no show"},
+    {"--scene", "--dump-assets", "the dump ends before the show"},
+    {"--scene", "--wav", "the file holds the soundtrack from the song's start"},
 };
 
 const OptionEntry* find_option(std::string_view name) {
@@ -192,24 +262,38 @@ std::string str(std::string_view text) {
     return std::string(text);
 }
 
-// The first rule the given options break, as the line for the user; empty when none.
+// The first rule the given options break, as the line for the user (a contradiction before a
+// missing companion, which would not mend it); empty when none.
 std::string check_rules(const std::set<std::string_view>& given) {
-    for (const Requirement& r : kRequirements)
-        if (given.contains(r.option) && !given.contains(r.needs))
-            return "sunrise: " + str(r.option) + " needs " + str(r.needs);
     for (const Conflict& c : kConflicts)
         if (given.contains(c.first) && given.contains(c.second))
             return "sunrise: " + str(c.first) + " and " + str(c.second) +
                    " cannot be used together (" + str(c.why) + ")";
+    for (const Requirement& r : kRequirements) {
+        if (!given.contains(r.option) || given.contains(r.needs)) continue;
+        if (r.or_needs.empty()) return "sunrise: " + str(r.option) + " needs " + str(r.needs);
+        if (!given.contains(r.or_needs))
+            return "sunrise: " + str(r.option) + " needs " + str(r.needs) + " or " +
+                   str(r.or_needs);
+    }
     return {};
 }
 
 }  // namespace
 
+std::uint32_t ticks_of_seconds(double seconds) {
+    const double ticks = seconds * platform::kPitHz / platform::kTickPeriod;
+    // At least that long (20 s is 1400.04 ticks: 1401); an error of the division below a
+    // millionth of a tick does not add one.
+    return std::uint32_t(std::ceil(ticks - 1e-6));
+}
+
 host::HostSettings host_settings(const Options& o) {
     host::HostSettings s;
-    // A dump shows nothing and plays nothing: it needs no display.
-    s.headless = o.headless || !o.dump_assets_dir.empty();
+    // A dump shows nothing and plays nothing: it needs no display. Captures and the benchmark
+    // run on virtual time, without a window or a sound device.
+    s.headless = o.headless || !o.dump_assets_dir.empty() || !o.record_file.empty() || o.benchmark;
+    s.virtual_until_switch = o.start_scene > 1;
     s.raw_console = o.raw_console;
     s.data_dir = o.data_dir;
     s.card = o.card;

@@ -37,7 +37,19 @@ struct Options {
     std::string frames_dir;          // --frames DIR: every presented frame as a PNG file
     std::uint32_t frames_every = 1;  // --frames-every K: keep every Kth
     std::string scene_log;           // --scene-log FILE: a CSV line per presented frame
+    // Capture, seeking, benchmark
+    std::string record_file;                  // --record FILE: the show as a video (headless)
+    std::optional<std::uint32_t> record_fps;  // --fps N: output frames a second, 1 to 70
+    std::optional<int> record_scale;          // --record-scale N: pixels N columns wide
+    std::optional<double> outro_seconds;      // --outro SECONDS: the last scene's time
+    int start_scene = 1;                      // --scene N: the show starts at scene N
+    bool benchmark = false;                   // --benchmark: a timed headless run
 };
+
+// The last scene runs this long in a capture or a benchmark unless --outro says otherwise.
+inline constexpr double kDefaultOutroSeconds = 20;
+// Whole ticks for a time in seconds, rounded up.
+std::uint32_t ticks_of_seconds(double seconds);
 
 struct ParseResult {
     Options options;

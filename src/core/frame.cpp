@@ -61,11 +61,27 @@ void FramePacing::present_frame(FrameOrder order) {
     ++frame_count;
     if (order == FrameOrder::kRetraceFirst) {
         video::wait_retrace(video_.pc);
-        video::video_present(video_);
+        present();
     } else {
-        video::video_present(video_);
+        present();
         video::wait_retrace(video_.pc);
     }
+}
+
+void FramePacing::skip_frame() {
+    ++frame_count;
+    video::wait_retrace(video_.pc);
+}
+
+void FramePacing::present() {
+    if (timing_ == nullptr) {
+        video::video_present(video_);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    video::video_present(video_);
+    timing_->total += std::chrono::steady_clock::now() - start;
+    ++timing_->frames;
 }
 
 bool FramePacing::end_frame(FrameOrder order) {

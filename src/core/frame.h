@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -52,6 +53,15 @@ class FramePacing {
 
     // frame_count + 1, then the retrace wait and the presentation in the given order.
     void present_frame(FrameOrder order);
+    // A frame that is counted and waited for but not shown (fast-forward): frame_count + 1 and
+    // the retrace wait, without the conversion into video memory.
+    void skip_frame();
+    // From now on every presentation's conversion is timed into `timing` (nullptr: none).
+    struct PresentTiming {
+        std::uint64_t frames = 0;
+        std::chrono::nanoseconds total{0};
+    };
+    void time_presentation(PresentTiming* timing) { timing_ = timing; }
     // The whole frame end: present_frame, then poll_keys; true when that saw Esc.
     bool end_frame(FrameOrder order);
 
@@ -67,6 +77,9 @@ class FramePacing {
     platform::Platform& platform_;
     video::Engine& video_;
     std::optional<std::uint32_t> tick_limit_;
+    PresentTiming* timing_ = nullptr;
+
+    void present();
 };
 
 // Average frames per second, rounded to nearest (ties to even); 0 when no tick has passed.

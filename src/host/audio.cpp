@@ -27,8 +27,6 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-using SteadyClock = std::chrono::steady_clock;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -41,14 +39,14 @@ struct MusicPlayer::Impl : TimedActor {
     // Sound device
     bool sdl_audio = false;
     SDL_AudioDeviceID device = 0;
-    double latency = 0;  // seconds from a callback until its first sample is heard
+    std::uint64_t latency = 0;  // clock counts from a callback until its first sample is heard
     std::vector<std::int16_t> pending;
     std::size_t pending_at = 0;
     std::uint64_t frames_out = 0;
-    // Sync rows mixed but not yet heard: their times, from the audio callback (the only
-    // producer) to the release thread (the only consumer).
+    // Sync rows mixed but not yet heard: their clock counts, from the audio callback (the only
+    // producer) to the release thread (the only consumer). Counts, so a paused clock holds them.
     static constexpr std::size_t kRing = 1024;
-    std::array<std::atomic<std::int64_t>, kRing> ring{};
+    std::array<std::atomic<std::uint64_t>, kRing> ring{};
     std::atomic<std::size_t> ring_head{0}, ring_tail{0};
 
     // Real-time threads (the release thread, or the sequencer without a device)
@@ -60,11 +58,17 @@ struct MusicPlayer::Impl : TimedActor {
     // Virtual clock
     Clock* clock = nullptr;
     bool on_clock = false;
+    // Playing on the virtual clock only until it becomes real time; then on the real output.
+    bool until_real_time = false;
     std::uint64_t start_time = 0;  // PIT counts
     std::uint64_t frames_played = 0;
     std::uint64_t next_time = 0;
     WavWriter wav;
     bool wav_failed = false;
+    SampleSink* sink = nullptr;
+    // The tick played last and its first sample frame, for the device to go on from mid-tick.
+    std::vector<std::int16_t> last_tick;
+    std::uint64_t last_tick_frame = 0;
 
     ~Impl() override { close_device(); }
 
@@ -73,10 +77,6 @@ struct MusicPlayer::Impl : TimedActor {
         device = 0;
         if (sdl_audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdl_audio = false;
-    }
-
-    static std::int64_t nanoseconds(SteadyClock::time_point t) {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     }
 
     void count_sync() { sync_count->fetch_add(1, std::memory_order_relaxed); }
@@ -95,7 +95,12 @@ struct MusicPlayer::Impl : TimedActor {
     }
 
     void fill(std::int16_t* out, std::size_t frames) {
-        const std::int64_t heard = nanoseconds(SteadyClock::now()) + std::int64_t(latency * 1e9);
+        // A paused clock: silence, and the song stays where it is.
+        if (clock_paused()) {
+            std::fill(out, out + frames * 2, std::int16_t(0));
+            return;
+        }
+        const std::uint64_t heard = host::clock().now() + latency;
         const std::uint64_t first = frames_out;
         std::size_t done = 0;
         while (done < frames) {
@@ -106,7 +111,7 @@ struct MusicPlayer::Impl : TimedActor {
                 pending_at = 0;
                 if (tick.sync_row) {
                     const std::uint64_t at = frames_out + done;
-                    schedule(heard + std::int64_t(double(at - first) * 1e9 / kMixRate));
+                    schedule(heard + (at - first) * kPitHz / kMixRate);
                 }
                 if (pending.empty()) {
                     std::fill(out + done * 2, out + frames * 2, std::int16_t(0));
@@ -121,7 +126,7 @@ struct MusicPlayer::Impl : TimedActor {
         frames_out += frames;
     }
 
-    void schedule(std::int64_t when) {
+    void schedule(std::uint64_t when) {
         const std::size_t head = ring_head.load(std::memory_order_relaxed);
         if (head - ring_tail.load(std::memory_order_acquire) >= kRing) {
             count_sync();  // never expected: better early than lost
@@ -137,15 +142,15 @@ struct MusicPlayer::Impl : TimedActor {
             std::chrono::nanoseconds wait = std::chrono::milliseconds(2);
             const std::size_t tail = ring_tail.load(std::memory_order_relaxed);
             if (tail != ring_head.load(std::memory_order_acquire)) {
-                const std::int64_t due = ring[tail % kRing].load(std::memory_order_relaxed);
-                const std::int64_t now = nanoseconds(SteadyClock::now());
+                const std::uint64_t due = ring[tail % kRing].load(std::memory_order_relaxed);
+                const std::uint64_t now = host::clock().now();
                 if (due <= now) {
                     count_sync();
                     ring_tail.store(tail + 1, std::memory_order_release);
                     continue;
                 }
-                wait =
-                    std::min<std::chrono::nanoseconds>(wait, std::chrono::nanoseconds(due - now));
+                wait = std::min<std::chrono::nanoseconds>(
+                    wait, std::chrono::nanoseconds((due - now) * 1000000000u / kPitHz + 1));
             }
             wake.wait_for(lock, wait);
         }
@@ -153,7 +158,8 @@ struct MusicPlayer::Impl : TimedActor {
 
     // --- no device, real time: the sequencer thread plays each tick at its time
     void sequencer_loop() {
-        const auto t0 = SteadyClock::now();
+        Clock& c = host::clock();
+        const std::uint64_t t0 = c.now();
         std::uint64_t frames = 0;
         std::unique_lock lock(mutex);
         while (running) {
@@ -161,9 +167,9 @@ struct MusicPlayer::Impl : TimedActor {
             note_position(tick);
             if (tick.sync_row) count_sync();
             frames += tick.samples.size() / 2;
-            const auto due =
-                t0 + std::chrono::nanoseconds(std::int64_t(frames * 1'000'000'000ull / kMixRate));
-            wake.wait_until(lock, due, [this] { return !running; });
+            // On the clock's counts, so a paused clock holds the song.
+            const std::uint64_t due = t0 + frames * kPitHz / kMixRate;
+            while (running && c.now() < due) wake.wait_until(lock, real_time_of(due));
         }
     }
 
@@ -177,6 +183,11 @@ struct MusicPlayer::Impl : TimedActor {
             // Nothing more can be kept, so the show ends here as if Esc were pressed.
             wav_failed = true;
             request_quit();
+        }
+        if (sink) sink->played(frames_played, tick.samples);
+        if (until_real_time) {
+            last_tick.assign(tick.samples.begin(), tick.samples.end());
+            last_tick_frame = frames_played;
         }
         frames_played += tick.samples.size() / 2;
         // The first PIT count at or after the next tick's first sample; fractions carry over
@@ -210,9 +221,10 @@ void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
+std::string MusicPlayer::open(bool want_device, Clock* virtual_clock, bool fast_forward_first) {
     Impl& m = *impl_;
-    m.clock = virtual_clock;
+    m.clock = virtual_clock ? virtual_clock : &host::clock();
+    fast_forward_first_ = fast_forward_first && !virtual_clock;
     output_ = virtual_clock ? Output::kVirtualClock : Output::kSequencer;
     if (!want_device || virtual_clock) return "No sound";
     snd_lib_error_set_handler(quiet_alsa_errors);
@@ -231,7 +243,7 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock) {
         return "No sound";
     }
     // The device asks for the next buffer while the one before is still playing.
-    m.latency = double(have.samples) / double(have.freq);
+    m.latency = std::uint64_t(have.samples) * kPitHz / std::uint64_t(have.freq);
     output_ = Output::kDevice;
     std::string name = "SDL ";
     const char* driver = SDL_GetCurrentAudioDriver();
@@ -252,13 +264,27 @@ std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& in
     return impl_->wav.open(path, inputs);
 }
 
+void MusicPlayer::set_sample_sink(SampleSink* sink) {
+    impl_->sink = sink;
+}
+
+std::int64_t MusicPlayer::frame_at(std::uint64_t count) const {
+    const Impl& m = *impl_;
+    // Whole samples that have started by the count, the first at start_time.
+    if (count < m.start_time)
+        return -std::int64_t(((m.start_time - count) * kMixRate + kPitHz - 1) / kPitHz);
+    return std::int64_t((count - m.start_time) * kMixRate / kPitHz);
+}
+
 MusicPlayer::Position MusicPlayer::position() const {
     const std::uint32_t p = impl_->position.load(std::memory_order_relaxed);
     return {int(p >> 16), int(p & 0xFFFF)};
 }
 
 bool MusicPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
-    return sequencer_.load(module, why);
+    if (!sequencer_.load(module, why)) return false;
+    sync_seconds_ = sequencer_.sync_seconds();
+    return true;
 }
 
 bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
@@ -267,9 +293,26 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
     if (!sequencer_.start()) return false;
     m.sync_count = &sync_count;
     m.position = 0;
+    m.until_real_time = fast_forward_first_ && m.clock->is_virtual();
+    if (output_ == Output::kVirtualClock || m.until_real_time) {
+        m.start_time = m.clock->now();
+        m.next_time = m.start_time;
+        m.frames_played = 0;
+        m.last_tick.clear();
+        m.clock->add_actor(&m);
+        m.on_clock = true;
+    } else {
+        start_real_output({});
+    }
+    playing_ = true;
+    return true;
+}
+
+void MusicPlayer::start_real_output(std::span<const std::int16_t> first) {
+    Impl& m = *impl_;
     switch (output_) {
         case Output::kDevice:
-            m.pending.clear();
+            m.pending.assign(first.begin(), first.end());
             m.pending_at = 0;
             m.frames_out = 0;
             m.ring_head = 0;
@@ -283,41 +326,44 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
             m.thread = std::thread([&m] { m.sequencer_loop(); });
             break;
         case Output::kVirtualClock:
-            m.start_time = m.clock->now();
-            m.next_time = m.start_time;
-            m.frames_played = 0;
-            m.clock->add_actor(&m);
-            m.on_clock = true;
             break;
     }
-    playing_ = true;
-    return true;
+}
+
+void MusicPlayer::follow_real_clock() {
+    Impl& m = *impl_;
+    if (!playing_ || !m.until_real_time) return;
+    // The clock has dropped its actors; the device goes on inside the tick played last, at the
+    // sample that plays now.
+    m.on_clock = false;
+    m.until_real_time = false;
+    const std::int64_t now_frame = frame_at(m.clock->now());
+    const std::size_t into = std::size_t(std::clamp<std::int64_t>(
+        now_frame - std::int64_t(m.last_tick_frame), 0, std::int64_t(m.last_tick.size() / 2)));
+    start_real_output(std::span<const std::int16_t>(m.last_tick).subspan(into * 2));
 }
 
 void MusicPlayer::stop() {
     if (!playing_) return;
     playing_ = false;
     Impl& m = *impl_;
-    switch (output_) {
-        case Output::kDevice:
-            SDL_PauseAudioDevice(m.device, 1);
-            SDL_LockAudioDevice(m.device);  // waits for a callback still running
-            SDL_UnlockAudioDevice(m.device);
-            m.stop_threads();
-            break;
-        case Output::kSequencer:
-            m.stop_threads();
-            break;
-        case Output::kVirtualClock:
-            if (m.on_clock) {
-                m.clock->remove_actor(&m);
-                m.on_clock = false;
-                // What was heard: the samples up to the clock's present moment.
-                const std::uint64_t heard = (m.clock->now() - m.start_time) * kMixRate / kPitHz;
-                if (m.wav.is_open()) wav_error_ = m.wav.finish(heard);
-            }
-            break;
+    if (m.on_clock) {
+        m.clock->remove_actor(&m);
+        m.on_clock = false;
+        if (output_ == Output::kVirtualClock) {
+            // What was heard: the samples up to the clock's present moment.
+            const std::uint64_t heard = (m.clock->now() - m.start_time) * kMixRate / kPitHz;
+            if (m.wav.is_open()) wav_error_ = m.wav.finish(heard);
+        }
+    } else if (output_ == Output::kDevice) {
+        SDL_PauseAudioDevice(m.device, 1);
+        SDL_LockAudioDevice(m.device);  // waits for a callback still running
+        SDL_UnlockAudioDevice(m.device);
+        m.stop_threads();
+    } else if (output_ == Output::kSequencer) {
+        m.stop_threads();
     }
+    m.until_real_time = false;
     sequencer_.end();
 }
 

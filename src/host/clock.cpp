@@ -1,4 +1,5 @@
-// The two clocks: steady real time in timer counts, and virtual time moved by waits.
+// The clock: steady real time in timer counts (which can stand still), or virtual time moved by
+// waits, in one object that can go from virtual to real time once.
 #include "host/clock.h"
 
 #include <algorithm>
@@ -13,37 +14,40 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+// How long a sleeper waits before it looks again at a paused clock.
+constexpr std::chrono::milliseconds kPausedLook{20};
+
 // The moment every real-time count is measured from: the first use of the clock.
 Steady::time_point real_start() {
     static const Steady::time_point start = Steady::now();
     return start;
 }
 
-class RealClock final : public Clock {
+std::uint64_t counts_between(Steady::time_point from, Steady::time_point to) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from);
+    if (ns.count() <= 0) return 0;
+    return std::uint64_t((unsigned __int128)(ns.count()) * kPitHz / 1000000000u);
+}
+
+class HostClock final : public Clock {
   public:
     std::uint64_t now() override {
-        const auto ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - real_start());
-        if (ns.count() <= 0) return 0;
-        return std::uint64_t((unsigned __int128)(ns.count()) * kPitHz / 1000000000u);
+        if (virtual_.load()) return virtual_now_.load();
+        std::lock_guard lock(real_mutex_);
+        return real_now();
     }
-    void wait_until(std::uint64_t t) override { std::this_thread::sleep_until(real_time_of(t)); }
-    bool is_virtual() const override { return false; }
-    // In real time every actor runs on its own thread.
-    void add_actor(TimedActor*) override {}
-    void remove_actor(TimedActor*) override {}
-};
-
-class VirtualClock final : public Clock {
-  public:
-    std::uint64_t now() override { return now_.load(); }
 
     void wait_until(std::uint64_t t) override {
+        if (!virtual_.load()) {
+            // Sleeps in steps while the clock is paused: the moment t comes is not known then.
+            while (now() < t) std::this_thread::sleep_until(real_time_of(t));
+            return;
+        }
         for (;;) {
             TimedActor* next = nullptr;
             std::uint64_t when = UINT64_MAX;
             {
-                std::lock_guard lock(mutex_);
+                std::lock_guard lock(actors_mutex_);
                 // Strictly earlier wins, so ties go to the actor added first.
                 for (TimedActor* actor : actors_) {
                     const std::uint64_t e = actor->next_event();
@@ -55,49 +59,121 @@ class VirtualClock final : public Clock {
             }
             if (next == nullptr || when > t) break;
             // An event reported in the past runs now; time never goes back.
-            if (when > now_.load()) now_.store(when);
+            if (when > virtual_now_.load()) virtual_now_.store(when);
             next->run_event();
         }
-        if (t > now_.load()) now_.store(t);
+        if (t > virtual_now_.load()) virtual_now_.store(t);
     }
 
-    bool is_virtual() const override { return true; }
+    bool is_virtual() const override { return virtual_.load(); }
 
+    // In real time every actor runs on its own thread; only the virtual clock keeps them.
     void add_actor(TimedActor* actor) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(actors_mutex_);
         if (std::find(actors_.begin(), actors_.end(), actor) == actors_.end())
             actors_.push_back(actor);
     }
 
     void remove_actor(TimedActor* actor) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(actors_mutex_);
         actors_.erase(std::remove(actors_.begin(), actors_.end(), actor), actors_.end());
     }
 
+    void choose(bool is_virtual) {
+        std::lock_guard lock(real_mutex_);
+        if (!is_virtual) {
+            // Counts since the clock's first use, as a program that runs in real time throughout.
+            base_count_ = 0;
+            base_time_ = real_start();
+            paused_ = false;
+        }
+        virtual_.store(is_virtual);
+    }
+
+    void go_real() {
+        std::lock_guard lock(real_mutex_);
+        if (!virtual_.load()) return;
+        base_count_ = virtual_now_.load();
+        base_time_ = Steady::now();
+        paused_ = false;
+        virtual_.store(false);
+        std::lock_guard actors_lock(actors_mutex_);
+        actors_.clear();
+    }
+
+    void pause(bool paused) {
+        std::lock_guard lock(real_mutex_);
+        if (virtual_.load() || paused == paused_) return;
+        if (paused) {
+            base_count_ = real_now();
+            paused_ = true;
+        } else {
+            base_time_ = Steady::now();
+            paused_ = false;
+        }
+    }
+
+    bool paused() {
+        std::lock_guard lock(real_mutex_);
+        return paused_;
+    }
+
+    Steady::time_point real_time(std::uint64_t counts) {
+        std::lock_guard lock(real_mutex_);
+        if (paused_ || virtual_.load()) return Steady::now() + kPausedLook;
+        if (counts <= base_count_) return base_time_;
+        const auto ns = (unsigned __int128)(counts - base_count_) * 1000000000u / kPitHz;
+        return base_time_ + std::chrono::nanoseconds(std::int64_t(ns));
+    }
+
   private:
-    std::atomic<std::uint64_t> now_{0};
-    std::mutex mutex_;
+    // With real_mutex_ held.
+    std::uint64_t real_now() const {
+        if (paused_) return base_count_;
+        return base_count_ + counts_between(base_time_, Steady::now());
+    }
+
+    std::atomic<bool> virtual_{false};
+    // Virtual time.
+    std::atomic<std::uint64_t> virtual_now_{0};
+    std::mutex actors_mutex_;
     std::vector<TimedActor*> actors_;
+    // Real time: the clock read base_count_ at base_time_ (or reads it still, while paused).
+    std::mutex real_mutex_;
+    std::uint64_t base_count_ = 0;
+    Steady::time_point base_time_ = real_start();
+    bool paused_ = false;
 };
 
-std::atomic<bool> virtual_chosen{false};
+HostClock& host_clock() {
+    static HostClock instance;
+    return instance;
+}
 
 }  // namespace
 
 void use_virtual_clock(bool is_virtual) {
-    virtual_chosen = is_virtual;
+    host_clock().choose(is_virtual);
 }
 
 Clock& clock() {
-    static RealClock real;
-    static VirtualClock virtual_clock;
-    if (virtual_chosen.load()) return virtual_clock;
-    return real;
+    return host_clock();
+}
+
+void switch_clock_to_real_time() {
+    host_clock().go_real();
+}
+
+void pause_clock(bool paused) {
+    host_clock().pause(paused);
+}
+
+bool clock_paused() {
+    return host_clock().paused();
 }
 
 Steady::time_point real_time_of(std::uint64_t counts) {
-    const auto ns = (unsigned __int128)(counts)*1000000000u / kPitHz;
-    return real_start() + std::chrono::nanoseconds(std::int64_t(ns));
+    return host_clock().real_time(counts);
 }
 
 }  // namespace host

@@ -35,12 +35,24 @@ class Clock {
     virtual void remove_actor(TimedActor* actor) = 0;
 };
 
-// The process's clock, chosen once at start (real, or virtual with --headless).
+// The process's clock, chosen once at start (real, or virtual with --headless). The same object
+// whichever it runs as, so whoever holds it follows a later switch to real time.
 Clock& clock();
 void use_virtual_clock(bool is_virtual);
 
+// A run that fast-forwards before it plays: the virtual clock becomes real time from the count
+// it has reached, so nothing that counts on the clock sees a jump. Actors are dropped; the timer
+// and the music move onto their own threads (Host does that with this call).
+void switch_clock_to_real_time();
+
+// Real time only: the clock stands still while paused (now() keeps its count and every waiting
+// thread waits on) and goes on from that count when resumed.
+void pause_clock(bool paused);
+bool clock_paused();
+
 // Real time: the steady-clock moment at which the real clock reads counts (for threads that
-// sleep on their own condition variables until an absolute deadline).
+// sleep on their own condition variables until an absolute deadline). While the clock is paused
+// that moment is unknown: a moment shortly ahead is given, so sleepers look again.
 std::chrono::steady_clock::time_point real_time_of(std::uint64_t counts);
 
 }  // namespace host

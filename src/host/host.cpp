@@ -72,8 +72,9 @@ class HostMusic final : public platform::MusicPlayer {
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
-        output.device = player_.open(!settings_.nosound && !settings_.headless,
-                                     settings_.headless ? &clock() : nullptr);
+        output.device =
+            player_.open(!settings_.nosound && !settings_.headless,
+                         settings_.headless ? &clock() : nullptr, settings_.virtual_until_switch);
         if (!settings_.wav_file.empty()) {
             const std::string why = player_.write_wav(settings_.wav_file, inputs_);
             if (!why.empty()) output.failure = cannot_write(why);
@@ -99,6 +100,7 @@ class HostMusic final : public platform::MusicPlayer {
         const host::MusicPlayer::Position p = player_.position();
         return {p.order, p.row};
     }
+    host::MusicPlayer& player() { return player_; }
 
   private:
     std::string cannot_write(const std::string& why) const {
@@ -113,7 +115,9 @@ class HostMusic final : public platform::MusicPlayer {
 
 struct Host::Impl {
     explicit Impl(const HostSettings& settings)
-        : pc(card_profile(settings.card), clock()), music(settings, files.inputs()) {}
+        : pc(card_profile(settings.card), clock()),
+          music(settings, files.inputs()),
+          switch_later(settings.virtual_until_switch && !settings.headless) {}
     HostConsole console;
     HostFiles files;
     HostKeyboard keyboard;
@@ -121,6 +125,7 @@ struct Host::Impl {
     Pc pc;
     HostMusic music;
     std::unique_ptr<Window> window;
+    bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
 
@@ -128,7 +133,7 @@ namespace {
 
 // The clock decides which back end runs; it is chosen before anything reads it.
 const HostSettings& choose_clock(const HostSettings& settings) {
-    use_virtual_clock(settings.headless);
+    use_virtual_clock(settings.headless || settings.virtual_until_switch);
     return settings;
 }
 
@@ -143,6 +148,7 @@ Host::Host(const HostSettings& settings) {
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
         impl_->pc.attach_display(impl_->window.get());
+        impl_->pc.attach_keyboard(&impl_->keyboard);
     }
     install_signal_handlers();
     keyboard_init();
@@ -159,6 +165,26 @@ Host::~Host() {
 
 platform::Platform& Host::platform() {
     return impl_->platform;
+}
+
+Pc& Host::pc() {
+    return impl_->pc;
+}
+
+MusicPlayer& Host::music_player() {
+    return impl_->music.player();
+}
+
+void Host::set_fast_forward(bool on) {
+    impl_->pc.set_fast_forward(on);
+}
+
+void Host::switch_to_real_time() {
+    if (!impl_->switch_later) return;
+    impl_->switch_later = false;
+    switch_clock_to_real_time();
+    timer_follow_real_clock();
+    impl_->music.player().follow_real_clock();
 }
 
 }  // namespace host

@@ -20,8 +20,13 @@ struct HostSettings {
     std::string card = "vbe2";  // the virtual card: vbe2, vbe12, novesa or many
     bool nosound = false;       // no sound device; the music still runs
     std::string wav_file;       // headless: the soundtrack as played goes to this file
+    // Real-time play that starts with a fast-forward: virtual time until switch_to_real_time.
+    bool virtual_until_switch = false;
     WindowOptions window;
 };
+
+class MusicPlayer;
+class Pc;
 
 // Sets the process up for the demo (console, keys, signals, clock) and gives the platform back
 // on every way out: the terminal as it was, the console flushed.
@@ -33,6 +38,14 @@ class Host {
     Host& operator=(const Host&) = delete;
 
     platform::Platform& platform();
+    // What captures read: the virtual PC (its card's picture) and the music as it plays.
+    Pc& pc();
+    MusicPlayer& music_player();
+    // Fast-forward: the window is shown only now and then.
+    void set_fast_forward(bool on);
+    // The end of a fast-forward in real-time play: the clock, the timer and the music go on in
+    // real time from where virtual time has brought them.
+    void switch_to_real_time();
 
   private:
     struct Impl;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/pause.h"
 
 namespace host {
 
@@ -33,6 +34,11 @@ constexpr std::size_t kPollBytes = 1024;
 constexpr std::size_t kLongestSequence = 32;
 
 constexpr Key kEscKey{kScanEsc, 0x1B};
+
+// A stream that gives this many bytes without one key while a question waits is no keyboard
+// (a file of zeros, a device): it counts as ended, so the question takes its automatic answer
+// instead of spinning on it for ever.
+constexpr std::uint64_t kBytesWithoutAKey = 1 << 20;
 
 // Scan codes of the letters a-z on a US keyboard.
 constexpr std::uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -75,6 +81,8 @@ int input_fd = STDIN_FILENO;
 // Bytes read from the input but not yet decoded: the start of a sequence whose rest has not
 // come, or a script's bytes after its next key (only the consumer's thread touches these).
 std::vector<std::uint8_t> pending;
+// Every byte read from the input so far.
+std::uint64_t bytes_read = 0;
 
 bool input_open() {
     return source != Source::kNone && !ended.load();
@@ -87,6 +95,7 @@ std::size_t read_input(int timeout_ms, std::size_t max_bytes) {
     std::uint8_t buffer[256];
     const ssize_t n = read(input_fd, buffer, std::min(max_bytes, sizeof buffer));
     if (n > 0) {
+        bytes_read += std::uint64_t(n);
         pending.insert(pending.end(), buffer, buffer + n);
         return std::size_t(n);
     }
@@ -105,6 +114,11 @@ void decode_pending(bool more_may_come, bool one_key) {
         const std::size_t used = decode_key(rest, more_may_come, key);
         if (used == 0) break;
         used_total += used;
+        // While the show runs P is the host's pause key, never the show's.
+        if (is_pause_character(key.character) && quit_acts_as_esc()) {
+            toggle_pause();
+            continue;
+        }
         if (key.scan != 0 || key.character != 0) {
             std::lock_guard lock(queue_mutex);
             queue.push_back(key);
@@ -327,10 +341,12 @@ std::optional<Key> peek_key() {
 }
 
 Key wait_key() {
+    const std::uint64_t read_before = bytes_read;
     for (;;) {
         if (quit.load()) return kEscKey;
         pump_input();
         if (auto key = front_key(true)) return *key;
+        if (source == Source::kStream && bytes_read - read_before > kBytesWithoutAKey) ended = true;
         if (input_ended()) return Key{};
         // The start of a sequence still waits for its rest, or for the pause that makes it Esc.
         pollfd p[2] = {{wake_pipe.read_fd, POLLIN, 0}, {input_fd, POLLIN, 0}};

@@ -3,6 +3,7 @@
 
 #include <xmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -66,6 +67,32 @@ bool TickSequencer::start() {
     if (result != 0) return false;
     playing_ = true;
     return true;
+}
+
+std::vector<double> TickSequencer::sync_seconds() {
+    std::vector<double> times;
+    if (!loaded_) return times;
+    end();
+    // The lowest rate the player takes: only its timing is read.
+    xmp_context c = ctx(context_);
+    if (xmp_start_player(c, 8000, XMP_FORMAT_MONO) != 0) return times;
+    for (std::size_t pos = 0; pos < sync_map_.orders.size(); ++pos) {
+        const int pattern = sync_map_.orders[pos];
+        if (std::size_t(pattern) >= sync_map_.sync_rows.size()) continue;
+        const std::vector<bool>& rows = sync_map_.sync_rows[std::size_t(pattern)];
+        if (std::find(rows.begin(), rows.end(), true) == rows.end()) continue;
+        xmp_set_position(c, int(pos));
+        if (xmp_play_frame(c) != 0) break;
+        xmp_frame_info info;
+        xmp_get_frame_info(c, &info);
+        // The time it reports is at the end of the position's first tick.
+        const double tick = info.frame_time / 1e6;
+        const double start = info.time / 1e3 - tick;
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (rows[row]) times.push_back(start + double(row) * info.speed * tick);
+    }
+    xmp_end_player(c);
+    return times;
 }
 
 TickSequencer::Tick TickSequencer::next_tick() {

@@ -32,6 +32,10 @@ class TickSequencer {
     const formats::XmContents& contents() const { return contents_; }
     // Starts from the beginning of the song; std::bad_alloc when memory ran out.
     bool start();
+    // About when (seconds from the song's start) the sync rows come in one pass through the order
+    // list: each position's start as the player times it, rows at that position's speed. Leaves
+    // the player stopped.
+    std::vector<double> sync_seconds();
 
     struct Tick {
         std::span<const std::int16_t> samples;  // interleaved left, right

@@ -93,6 +93,16 @@ class TimerService final : public TimedActor {
         if (finished.joinable()) finished.join();
     }
 
+    // The clock has gone from virtual to real time (and has dropped its actors already).
+    void follow_real_clock() {
+        std::lock_guard lock(mutex_);
+        if (!actor_added_) return;
+        actor_added_ = false;
+        stop_ = false;
+        if (!thread_.joinable()) thread_ = std::thread([this] { run_thread(); });
+        wake_.notify_all();
+    }
+
     // Virtual time.
     std::uint64_t next_event() override {
         std::lock_guard lock(mutex_);
@@ -134,8 +144,11 @@ class TimerService final : public TimedActor {
                 continue;
             }
             if (wake_.wait_until(lock, real_time_of(next)) == std::cv_status::no_timeout) continue;
-            // The clock's counts round down, so at the deadline it may read one count short.
-            fire_due(std::max(clock().now(), next));
+            // The clock's counts round down, so at the deadline it may read one count short; a
+            // paused clock reads far short, and is waited on again.
+            const std::uint64_t now = clock().now();
+            if (now + 1 < next) continue;
+            fire_due(std::max(now, next));
         }
     }
 
@@ -160,6 +173,10 @@ bool add_timer_callback(TimerCallback callback, std::uint32_t period) {
 
 void remove_timer_callback(TimerCallback callback) {
     service().remove(callback);
+}
+
+void timer_follow_real_clock() {
+    service().follow_real_clock();
 }
 
 }  // namespace host

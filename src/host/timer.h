@@ -17,5 +17,8 @@ bool add_timer_callback(TimerCallback callback, std::uint32_t period);
 // After it returns the callback is not running and will not be called again. Must not be
 // called from inside a callback.
 void remove_timer_callback(TimerCallback callback);
+// After switch_clock_to_real_time: the callbacks registered on virtual time go on, at the same
+// deadlines, from the timer thread.
+void timer_follow_real_clock();
 
 }  // namespace host

@@ -313,22 +313,36 @@ void VesaCard::read_picture(Picture& picture) {
     }
     picture.width = current_.width;
     picture.height = current_.height;
-    picture.bgrx.assign(std::size_t(picture.width) * picture.height * 4, 0);
-    const int bpp = std::max(1, bytes_per_pixel(current_.depth));
     const std::size_t pixels = std::size_t(picture.width) * picture.height;
-    if (pixels * bpp > vram_.size()) return;
+    picture.bgrx.resize(pixels * 4);
+    const int bpp = std::max(1, bytes_per_pixel(current_.depth));
+    if (pixels * bpp > vram_.size()) {
+        std::fill(picture.bgrx.begin(), picture.bgrx.end(), std::uint8_t(0));
+        return;
+    }
     const std::uint8_t* src = video_memory();
     std::uint8_t* dst = picture.bgrx.data();
-    for (std::size_t i = 0; i < pixels; ++i, dst += 4) {
-        switch (current_.depth) {
-            case 32:
-            case 24:
-                dst[0] = src[i * bpp];
-                dst[1] = src[i * bpp + 1];
-                dst[2] = src[i * bpp + 2];
-                break;
-            case 16:
-            case 15: {
+    // One loop per format (captures read every frame back): the fourth byte is always 0.
+    switch (current_.depth) {
+        case 32:
+            for (std::size_t i = 0; i < pixels; ++i) {
+                std::uint32_t v;
+                std::memcpy(&v, src + i * 4, 4);
+                v &= 0x00FFFFFFu;  // blue, green, red as stored, little-endian
+                std::memcpy(dst + i * 4, &v, 4);
+            }
+            break;
+        case 24:
+            for (std::size_t i = 0; i < pixels; ++i, dst += 4) {
+                dst[0] = src[i * 3];
+                dst[1] = src[i * 3 + 1];
+                dst[2] = src[i * 3 + 2];
+                dst[3] = 0;
+            }
+            break;
+        case 16:
+        case 15:
+            for (std::size_t i = 0; i < pixels; ++i, dst += 4) {
                 const unsigned v = base::load_le16(src + i * 2);
                 dst[0] = widen5(v & 31);
                 if (current_.depth == 16) {
@@ -338,15 +352,17 @@ void VesaCard::read_picture(Picture& picture) {
                     dst[1] = widen5((v >> 5) & 31);
                     dst[2] = widen5((v >> 10) & 31);
                 }
-                break;
+                dst[3] = 0;
             }
-            default: {  // palettised: one byte through the DAC
+            break;
+        default:  // palettised: one byte through the DAC
+            for (std::size_t i = 0; i < pixels; ++i, dst += 4) {
                 const std::size_t entry = std::size_t(src[i * bpp]) * 3;
                 dst[0] = widen6(dac_[entry + 2]);
                 dst[1] = widen6(dac_[entry + 1]);
                 dst[2] = widen6(dac_[entry]);
+                dst[3] = 0;
             }
-        }
     }
 }
 

@@ -65,6 +65,8 @@ class VesaCard {
     std::uint8_t* linear_frame_buffer();
     std::uint32_t memory_bytes() const { return std::uint32_t(vram_.size()); }
 
+    Clock& clock() { return clock_; }
+
     // The current mode: 3 is text; otherwise the mode number without its 0x4000 / 0x8000 bits.
     std::uint16_t mode() const { return mode_; }
     bool graphics() const { return mode_ != 3; }

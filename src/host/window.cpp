@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/keyboard.h"
+#include "host/pause.h"
 #include "host/png_file.h"
 
 namespace host {
@@ -631,6 +632,8 @@ struct Window::Impl {
                     if (!e.key.repeat) set_fullscreen(!fullscreen);
                 } else if (k.sym == SDLK_F12) {
                     if (!e.key.repeat) screenshot_pending = true;
+                } else if ((k.sym == SDLK_PAUSE || k.sym == SDLK_p) && quit_acts_as_esc()) {
+                    if (!e.key.repeat) toggle_pause();
                 } else if (std::optional<Key> key = bios_key(k)) {
                     push_key(*key);
                 }
@@ -662,6 +665,13 @@ void Window::retrace(VesaCard& card) {
     if (!impl_->window) return;
     impl_->pump();
     card.read_picture(impl_->shown);
+    if (impl_->shown.width > 0) impl_->draw(impl_->shown);
+}
+
+void Window::paused(VesaCard&) {
+    if (!impl_->window) return;
+    impl_->pump();
+    // The picture as it stood, drawn again for a window that was resized or uncovered.
     if (impl_->shown.width > 0) impl_->draw(impl_->shown);
 }
 

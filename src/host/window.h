@@ -52,6 +52,7 @@ class Window final : public Display {
     // Throws platform::Exit when the window for a graphics mode cannot be made.
     void mode_changed(VesaCard& card) override;
     void retrace(VesaCard& card) override;
+    void paused(VesaCard& card) override;
 
   private:
     struct Impl;

@@ -141,8 +141,10 @@ void turn_echo_ring(EchoRing& ring) {
 }
 
 void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens& work_screen,
-                const gfx::Texture& scratch_a, std::uint16_t t, const gfx::Strips& strips) {
+                const gfx::Texture& scratch_a, std::uint16_t t, bool draw,
+                const gfx::Strips& strips) {
     if (echo_ring_turns(t)) turn_echo_ring(ring);
+    if (!draw) return;
     gfx::ScreenBuffer& target = *work_screen[ring[0]];
 
     struct Photo {
@@ -323,7 +325,7 @@ int slide_centre_x(std::uint16_t elapsed) {
 }
 
 void sliding_picture(const gfx::Texture& picture, gfx::ScreenBuffer& target, std::uint16_t t,
-                     std::uint16_t mark_a, bool& gone) {
+                     std::uint16_t mark_a, bool& gone, bool draw) {
     if (gone) return;
     const int centre_x = slide_centre_x(std::uint16_t(t - mark_a));
     // Its left edge past the last column: from here on it stays gone, however long the elapsed
@@ -332,7 +334,7 @@ void sliding_picture(const gfx::Texture& picture, gfx::ScreenBuffer& target, std
         gone = true;
         return;
     }
-    sprite(picture, target, kSlideZoom, kSlideZoom, std::int16_t(centre_x), 137);
+    if (draw) sprite(picture, target, kSlideZoom, kSlideZoom, std::int16_t(centre_x), 137);
 }
 
 gfx::RotationAngles tumbling_angles(std::uint16_t t, std::uint16_t mark_a) {

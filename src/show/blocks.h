@@ -89,8 +89,9 @@ WallPictures wall_pictures(const core::Assets& assets);
 bool echo_ring_turns(std::uint16_t t);
 // (ring[0], ring[1], ring[2], ring[3]) becomes (ring[1], ring[2], ring[3], ring[0]).
 void turn_echo_ring(EchoRing& ring);
+// Without `draw` only the ring turns.
 void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens& work_screen,
-                const gfx::Texture& scratch_a, std::uint16_t t,
+                const gfx::Texture& scratch_a, std::uint16_t t, bool draw = true,
                 const gfx::Strips& strips = gfx::Strips::serial());
 // 5. The ring's four screens added into the target, the older ones only above rising biases.
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target);
@@ -139,8 +140,9 @@ inline constexpr std::uint16_t kSlideZoom = 384;
 inline constexpr int kSlideHalfWidth = 32768 / kSlideZoom;  // 85: columns each side of the centre
 // The centre column after elapsed ticks; exact on screen, growing on past it (no 16-bit wrap).
 int slide_centre_x(std::uint16_t elapsed);
+// Without `draw` only `gone` is worked out.
 void sliding_picture(const gfx::Texture& picture, gfx::ScreenBuffer& target, std::uint16_t t,
-                     std::uint16_t mark_a, bool& gone);
+                     std::uint16_t mark_a, bool& gone, bool draw = true);
 
 // ---- The tumbling tunnel of scenes 17 and 18 ----
 // d = twice the ticks since mark_a, turning the three axes by d, d / 2 and d / 4 (logical

@@ -30,7 +30,9 @@ FrameEnd draw_frame(Stage& stage, Timeline& timeline, std::uint16_t t) {
 FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing) {
     const int drawing_scene = timeline.scene;
     const std::uint16_t t = pacing.tick();
+    pacing.drawing_starts();
     const FrameEnd end = draw_frame(stage, timeline, t);
+    pacing.drawing_ended(drawing_scene, end.next_scene);
     if (end.next_scene) return FrameResult::kSceneEnded;
 
     pacing.present(end.order);
@@ -43,6 +45,19 @@ FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing) {
         return FrameResult::kSceneEnded;
     }
     return pacing.poll_esc() ? FrameResult::kEsc : FrameResult::kShown;
+}
+
+bool fast_forward(Stage& stage, Timeline& timeline, Pacing& pacing, int scene) {
+    bool reached = true;
+    while (timeline.scene < scene) {
+        stage.draws = timeline.scene == scene - 1;
+        if (run_frame(stage, timeline, pacing) == FrameResult::kEsc) {
+            reached = false;
+            break;
+        }
+    }
+    stage.draws = true;
+    return reached;
 }
 
 ShowEnd run_show(Stage& stage, Timeline& timeline, Pacing& pacing) {

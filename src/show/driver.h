@@ -32,6 +32,10 @@ class Pacing {
     virtual bool poll_esc() = 0;
     // Called after every presentation, before the scene's step after presenting.
     virtual void presented(const PresentedFrame&) {}
+    // Just before and just after each frame's drawing (draw_frame), for a timing of the scenes;
+    // `ended_scene`: the scene ended in this drawing, and nothing of it is shown.
+    virtual void drawing_starts() {}
+    virtual void drawing_ended(int /*scene*/, bool /*ended_scene*/) {}
 };
 
 // How one frame went.
@@ -50,6 +54,13 @@ FrameEnd draw_frame(Stage& stage, Timeline& timeline, std::uint16_t t);
 // One whole frame: the tick read once, the drawing, then the frame end the scene asked for
 // (presentation, the step after presenting with the tick read again, the key poll).
 FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing);
+
+// Frames until the timeline stands at the first frame of `scene` (a later scene than its own),
+// with a pacing that presents nothing. Only the scene just before `scene` draws: no scene reads
+// a picture drawn before its predecessor began, so the ones before run their steps alone and
+// every counter, mark and the echo ring come out as in a run from the start. False when a key
+// poll returned Esc first.
+bool fast_forward(Stage& stage, Timeline& timeline, Pacing& pacing, int scene);
 
 enum class ShowEnd { kEsc };
 

@@ -34,6 +34,27 @@ constexpr std::array<Scene, kLastScene> kScenes = {{
 
 }  // namespace
 
+std::optional<std::uint32_t> estimated_start_tick(int number,
+                                                  std::span<const std::uint32_t> sync_ticks) {
+    struct Cue {
+        int sync;             // the sync command (1-based) the scene counts from; 0: the start
+        std::uint32_t after;  // ticks after it
+    };
+    // The sun grows for 160 to 192 ticks after the second command (with the sine of the tick),
+    // then 32 ticks of fade and 513 of wipe; the dissolves last 193 ticks, the spinning tiles 112,
+    // the second wipe 129.
+    constexpr std::array<Cue, kLastScene> kCues = {{
+        {0, 0},   {2, 176},  {2, 208}, {2, 721}, {5, 0},    {5, 193}, {7, 0},
+        {7, 193}, {8, 0},    {8, 193}, {9, 0},   {9, 112},  {10, 0},  {10, 112},
+        {11, 0},  {11, 193}, {12, 0},  {13, 0},  {13, 129}, {14, 0},
+    }};
+    if (number < kFirstScene || number > kLastScene) return std::nullopt;
+    const Cue cue = kCues[std::size_t(number - kFirstScene)];
+    if (cue.sync == 0) return cue.after;
+    if (std::size_t(cue.sync) > sync_ticks.size()) return std::nullopt;
+    return sync_ticks[std::size_t(cue.sync - 1)] + cue.after;
+}
+
 const Scene& scene(int number) {
     if (number < kFirstScene || number > kLastScene)
         throw std::out_of_range("no scene " + std::to_string(number));

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "show/scene.h"
 
@@ -9,6 +11,13 @@ namespace show {
 
 // Scene number 1 .. 20; std::out_of_range for any other.
 const Scene& scene(int number);
+
+// About when a headless run's scene begins (its first tick), from the ticks at which the music's
+// sync commands come (sync_ticks[0] is the first): the scenes that wait for the music begin with
+// a sync command, the transitions a fixed number of ticks after theirs. For progress lines, not
+// for the show; nullopt when the music has too few sync commands to reach the scene.
+std::optional<std::uint32_t> estimated_start_tick(int scene,
+                                                  std::span<const std::uint32_t> sync_ticks);
 
 // One unit each, in src/show/scenes/.
 FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t);

@@ -25,6 +25,9 @@ struct Stage {
     // The threads a frame's independent strips of work may be spread over; the bytes drawn are
     // the same however many.
     const gfx::Strips& strips = gfx::Strips::serial();
+    // False while fast-forwarding past a scene whose pictures no later scene reads: its frames
+    // run every step that moves the timeline and the counters on, and draw nothing.
+    bool draws = true;
 };
 
 }  // namespace show

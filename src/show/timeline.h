@@ -33,6 +33,8 @@ struct Timeline {
     // The sliding picture has crossed the screen and left it at the right. Its elapsed ticks wrap
     // at 16 bits, so without this it would come back at the left edge of a long scene 10.
     bool slide_gone = false;
+
+    bool operator==(const Timeline&) const = default;
 };
 
 }  // namespace show

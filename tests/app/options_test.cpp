@@ -37,7 +37,7 @@ TEST(Options, RefusesBadInputWithALine) {
         {{"--mode", "0"}, "sunrise: bad value for --mode: '0' (1 to 5)"},
         {{"--mode", "6"}, "sunrise: bad value for --mode: '6' (1 to 5)"},
         {{"--mode", "10"}, "sunrise: bad value for --mode: '10' (1 to 5)"},
-        {{"--wav", "out.wav"}, "sunrise: --wav needs --headless"},
+        {{"--wav", "out.wav"}, "sunrise: --wav needs --headless or --record"},
         // A value left out does not swallow the next option.
         {{"--data", "--headless"},
          "sunrise: option --data needs a value, but --headless is an option"},
@@ -90,6 +90,94 @@ TEST(Options, AcceptsOptionsThatGoTogether) {
         {"--headless", "--dump-assets", "out", "--data", "./--odd-folder"},
     };
     for (const auto& args : lines) EXPECT_EQ(app::parse_options(args).error, "") << args[0];
+}
+
+TEST(Options, CaptureSeekingAndBenchmark) {
+    auto r = app::parse_options({"--record", "out/Show.MKV", "--fps", "60", "--record-scale", "3",
+                                 "--outro", "2.5", "--scene", "12"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.record_file, "out/Show.MKV");
+    EXPECT_EQ(r.options.record_fps, 60u);
+    EXPECT_EQ(r.options.record_scale, 3);
+    EXPECT_EQ(r.options.outro_seconds, 2.5);
+    EXPECT_EQ(r.options.start_scene, 12);
+    // A capture and a benchmark run headless; a fast-forward before real-time play starts on
+    // virtual time.
+    EXPECT_TRUE(app::host_settings(r.options).headless);
+    EXPECT_TRUE(app::host_settings(app::parse_options({"--benchmark"}).options).headless);
+    const auto play = app::host_settings(app::parse_options({"--scene", "20"}).options);
+    EXPECT_FALSE(play.headless);
+    EXPECT_TRUE(play.virtual_until_switch);
+    // The last scene of a capture runs 20 seconds unless told otherwise: 1401 ticks of 1/70.002 s.
+    EXPECT_EQ(app::ticks_of_seconds(app::kDefaultOutroSeconds), 1401u);
+    EXPECT_EQ(app::ticks_of_seconds(0), 0u);
+    EXPECT_EQ(app::ticks_of_seconds(0.1), 8u);
+}
+
+TEST(Options, RefusesCaptureCombinationsThatCannotWork) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--record", "show.avi"},
+         "sunrise: bad value for --record: 'show.avi' (a .mp4 or .mkv file)"},
+        {{"--record", "show"}, "sunrise: bad value for --record: 'show' (a .mp4 or .mkv file)"},
+        {{"--record", "x.mp4", "--fps", "0"}, "sunrise: bad value for --fps: '0' (1 to 70)"},
+        {{"--record", "x.mp4", "--fps", "71"}, "sunrise: bad value for --fps: '71' (1 to 70)"},
+        {{"--record", "x.mp4", "--record-scale", "17"},
+         "sunrise: bad value for --record-scale: '17' (1 to 16)"},
+        {{"--record", "x.mp4", "--outro", "-1"},
+         "sunrise: bad value for --outro: '-1' (0 to 3600 seconds)"},
+        {{"--record", "x.mp4", "--outro", "1e3"},
+         "sunrise: bad value for --outro: '1e3' (0 to 3600 seconds)"},
+        {{"--record", "x.mp4", "--outro", "3601"},
+         "sunrise: bad value for --outro: '3601' (0 to 3600 seconds)"},
+        {{"--scene", "0"}, "sunrise: bad value for --scene: '0' (1 to 20)"},
+        {{"--scene", "21"}, "sunrise: bad value for --scene: '21' (1 to 20)"},
+        {{"--scene"}, "sunrise: option --scene needs a value"},
+        {{"--fps", "60"}, "sunrise: --fps needs --record"},
+        {{"--record-scale", "2"}, "sunrise: --record-scale needs --record"},
+        {{"--outro", "5"}, "sunrise: --outro needs --record or --benchmark"},
+        {{"--record", "x.mp4", "--test-card"},
+         "sunrise: --record and --test-card cannot be used together (a capture is of the show)"},
+        {{"--record", "x.mp4", "--dump-assets", "d"},
+         "sunrise: --record and --dump-assets cannot be used together (the dump ends before the "
+         "show)"},
+        {{"--record", "x.mp4", "--scale", "2"},
+         "sunrise: --record and --scale cannot be used together (a capture has --record-scale and "
+         "opens no window)"},
+        {{"--record", "x.mp4", "--fullscreen"},
+         "sunrise: --record and --fullscreen cannot be used together (a capture opens no window)"},
+        {{"--record", "x.mp4", "--benchmark"},
+         "sunrise: --record and --benchmark cannot be used together (each is a whole run of its "
+         "own)"},
+        {{"--benchmark", "--frames", "d"},
+         "sunrise: --benchmark and --frames cannot be used together (the benchmark times the show "
+         "alone, writing nothing)"},
+        {{"--benchmark", "--scene-log", "f"},
+         "sunrise: --benchmark and --scene-log cannot be used together (the benchmark times the "
+         "show alone, writing nothing)"},
+        {{"--benchmark", "--wav", "f.wav"},
+         "sunrise: --benchmark and --wav cannot be used together (the benchmark times the show "
+         "alone, writing nothing)"},
+        {{"--benchmark", "--test-card"},
+         "sunrise: --benchmark and --test-card cannot be used together (the benchmark times the "
+         "show)"},
+        {{"--scene", "3", "--test-card"},
+         "sunrise: --scene and --test-card cannot be used together (the test card is no show)"},
+        {{"--headless", "--scene", "3", "--wav", "f.wav"},
+         "sunrise: --scene and --wav cannot be used together (the file holds the soundtrack from "
+         "the song's start)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::parse_options(c.args).error, c.error) << c.args[0];
+    // What goes together: frames and the scene log during a capture, its sound also as a WAV
+    // file, a benchmark from a scene.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--record", "x.mp4", "--frames", "d", "--scene-log", "l.csv"},
+          std::vector<std::string>{"--record", "x.mkv", "--wav", "x.wav", "--no-aspect"},
+          std::vector<std::string>{"--benchmark", "--scene", "6", "--outro", "0", "--ticks", "9"}})
+        EXPECT_EQ(app::parse_options(args).error, "") << args[0] << " " << args[2];
 }
 
 }  // namespace

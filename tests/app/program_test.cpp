@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "program_run.h"
@@ -93,6 +94,17 @@ TEST(Program, StdinWithoutKeysKeepsTheTickLimit) {
     }
 }
 
+TEST(Program, AMenuAnsweredByAStreamWithoutKeysTakesTheAutomaticChoice) {
+    // A file of zeros is no keyboard: after a megabyte without a key the mode question counts
+    // its input as ended, as at the end of a file.
+    const RunResult r = run_program(
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Select mode: \r\n      \xFE Auto setup...\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << r.out;
+}
+
 TEST(Program, MissingDataFolder) {
     const RunResult r = run_program(
         "PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
@@ -119,6 +131,25 @@ TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     EXPECT_EQ(r.exit_code, 130) << r.err;
     EXPECT_NE(r.out.find("Select mode: "), std::string::npos) << testing::PrintToString(r.out);
     EXPECT_EQ(r.out.find("FPS"), std::string::npos);
+}
+
+TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
+    const RunResult r = run_program("PROGRAM --raw-console --benchmark --auto --ticks 140" + kData);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::size_t table = r.out.find("\r\nscene ");
+    ASSERT_NE(table, std::string::npos) << testing::PrintToString(r.out);
+    const std::string lines = r.out.substr(table);
+    // The run stops at tick 140: scene 1 alone, all its frames timed.
+    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")))
+        << lines;
+    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n20  text cloud +- +- +-\r\n")));
+    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
+                                                    "per second\r\n")));
+    // Last, the conversion into the display's format (the automatic mode: 32 bits, linear).
+    EXPECT_TRUE(std::regex_search(lines, std::regex("\\r\\nconversion \\(mode 410Fh, 32 bits a "
+                                                    "pixel, linear frame buffer\\): [0-9.]+ ms "
+                                                    "a frame\\r\\n$")))
+        << lines;
 }
 
 TEST(Program, CommandLineErrorsAndHelp) {

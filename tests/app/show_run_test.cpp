@@ -143,6 +143,37 @@ TEST_F(ShowRun, TheSunGrowsForAsLongAsItsSizeTakesAfterTheSecondSync) {
     EXPECT_LE(grown, 193);
 }
 
+// --scene N: the first frames after the fast-forward are the run's own at the same ticks, for the
+// scene that fades from the sunrise's carried picture and the last scene, which draws over
+// what the pulsing grid left in the frame.
+TEST_F(ShowRun, AFastForwardedSceneBeginsAsInTheRunFromTheStart) {
+    const std::string show = "PROGRAM --headless --auto --data '" SUNRISE_DATA_DIR "' ";
+    for (int scene : {2, 20}) {
+        const LogLine* first = span(scene).first;
+        ASSERT_TRUE(first) << scene;
+        const int start = first->tick;
+        const fs::path full = dir_ / ("from_start_" + std::to_string(scene));
+        const fs::path seek = dir_ / ("seek_" + std::to_string(scene));
+        // From the start, only frame 0 and the scene's first are kept.
+        testing_support::RunResult r = testing_support::run_program(
+            show + "--ticks " + std::to_string(start + 1) + " --frames '" + full.string() +
+            "' --frames-every " + std::to_string(start));
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        r = testing_support::run_program(show + "--scene " + std::to_string(scene) + " --ticks " +
+                                         std::to_string(start + 2) + " --frames '" + seek.string() +
+                                         "'");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", start);
+        const auto expected = testing_support::read_file(full / name);
+        ASSERT_FALSE(expected.empty()) << name;
+        EXPECT_TRUE(testing_support::read_file(seek / name) == expected) << "scene " << scene;
+        // The next frame is where the fast-forward's numbering goes on.
+        std::snprintf(name, sizeof name, "frame_%06d.png", start + 1);
+        EXPECT_TRUE(fs::exists(seek / name)) << name;
+    }
+}
+
 // The digest of the pixels of each frame in tests/golden/show_frames.sha256, one line a frame:
 // "DIGEST  frame_NNNNNN". SUNRISE_UPDATE_GOLDEN=1 rewrites the file from this run (after a
 // deliberate change to the data files or the scenes; look at the frames first).

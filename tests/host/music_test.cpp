@@ -332,12 +332,32 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
     std::remove(wav.c_str());
 }
 
+// When the sync rows come, from the player's timing of each order position: rows of 0.12 s at
+// speed 6 and 125 BPM, 0.2 s from the second position on, where the tempo drops to 75 BPM.
+TEST(MusicSync, SyncRowsAreTimedFromTheSongsStart) {
+    host::MusicPlayer player;
+    player.open(false, nullptr);
+    const auto bytes = xm_writer::write_xm(small_module(
+        {pattern(8, {{{3, 1}, fx(kE, 0xF0)}}),
+         pattern(8, {{{0, 1}, fx(0x0F, 75)}, {{0, 0}, fx(kE, 0xF0)}, {{5, 1}, fx(kW, 0)}})},
+        {0, 1, 0}, 0, 6, 125));
+    ASSERT_TRUE(player.load(bytes));
+    const std::vector<double> times = player.sync_seconds();
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_NEAR(times[0], 3 * 0.12, 1e-3);
+    EXPECT_NEAR(times[1], 8 * 0.12, 1e-3);
+    EXPECT_NEAR(times[2], 8 * 0.12 + 5 * 0.2, 1e-3);
+    EXPECT_NEAR(times[3], 8 * 0.12 + 8 * 0.2 + 3 * 0.2, 1e-3);
+}
+
 // Without virtual time the syncs still come: on the sequencer thread with no device, and from
 // the sound device (SDL's dummy driver here) once the rows have been heard.
 TEST(MusicRealTime, SyncsComeWithAndWithoutADevice) {
     const auto bytes = xm_writer::write_xm(
         small_module({pattern(4, {{{0, 0}, note(49)}, {{1, 1}, fx(kE, 0xF0)}})}, {0}, 0, 1, 250));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Real outputs keep to the host's clock: real time here.
+    host::use_virtual_clock(false);
     for (bool device : {false, true}) {
         host::MusicPlayer player;
         const std::string name = player.open(device, nullptr);

@@ -4,8 +4,11 @@
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
+#include "show/blocks.h"
 #include "show/driver.h"
+#include "show/scenes.h"
 #include "show_fixture.h"
 
 namespace {
@@ -63,6 +66,22 @@ TEST_F(WholeShow, EachSceneStartsWhenItsPredecessorEnds) {
     EXPECT_EQ(first_tick, expected);
 }
 
+// The estimate progress lines use, from the sync commands' ticks alone.
+TEST_F(WholeShow, SceneStartsAreEstimatedFromTheSyncTicks) {
+    const std::vector<std::uint32_t> syncs(pacing.sync_at.begin(), pacing.sync_at.end());
+    for (const auto& [scene, tick] : first_tick) {
+        const auto estimate = show::estimated_start_tick(scene, syncs);
+        ASSERT_TRUE(estimate) << scene;
+        // The sun's growth takes 160 to 192 ticks: scenes 2 to 4 are known to half of that.
+        EXPECT_NEAR(double(*estimate), double(tick), scene >= 2 && scene <= 4 ? 16.0 : 2.0)
+            << "scene " << scene;
+    }
+    // Too few sync commands for the later scenes: nothing to say.
+    const std::vector<std::uint32_t> four(syncs.begin(), syncs.begin() + 4);
+    EXPECT_TRUE(show::estimated_start_tick(4, four));
+    EXPECT_FALSE(show::estimated_start_tick(5, four));
+}
+
 TEST_F(WholeShow, OneFrameATickPresentedAsEachSceneAsksAndEscEndsIt) {
     EXPECT_EQ(end, show::ShowEnd::kEsc);
     EXPECT_EQ(timeline.scene, 20);
@@ -78,6 +97,91 @@ TEST_F(WholeShow, OneFrameATickPresentedAsEachSceneAsksAndEscEndsIt) {
     // Six scenes end after presenting (6, 8, 10, 12, 14 and 19), in frames whose keys are not
     // polled; every other presented frame polls them once.
     EXPECT_EQ(pacing.polls, int(pacing.shown.size()) - 6);
+}
+
+// The presented frames' colours by their ticks, as digests.
+class DigestPacing final : public show_testing::FakePacing {
+  public:
+    using FakePacing::FakePacing;
+    void presented(const show::PresentedFrame& f) override {
+        FakePacing::presented(f);
+        if (!keep) return;
+        std::uint64_t h = 1469598103934665603ull;  // over blue, green, red of every pixel
+        for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; ++i)
+            h = (h ^ (gfx::load_pixel(&f.frame.bytes[4 * i]) & 0xFFFFFFu)) * 1099511628211ull;
+        digests[f.tick] = h;
+    }
+    bool keep = true;
+    std::map<std::uint16_t, std::uint64_t> digests;
+};
+
+const std::vector<std::uint16_t> kCloseSyncs = {5,    10,   300,  310,  800,  1000, 1050,
+                                                1300, 1550, 1700, 1850, 2100, 2150, 2300};
+
+// Where each scene's first frame begins in a run from the start: the timeline, the counters
+// and the tick.
+struct SceneStart {
+    show::Timeline timeline;
+    std::uint32_t sync_count;
+    std::uint16_t sync_tick;
+    std::uint16_t tick;
+};
+
+TEST(FastForward, EveryScenesFirstFramesAreThoseOfTheRunFromTheStart) {
+    show_testing::SmallShow& s = show_testing::small_show();
+    show::Stage stage = s.stage();
+    s.reset();
+    show::Timeline timeline;
+    DigestPacing full(s);
+    full.sync_at = kCloseSyncs;
+    full.esc_at_tick = 2330;
+    std::map<int, SceneStart> starts;
+    do {
+        if (!timeline.scene_entered)
+            starts.try_emplace(timeline.scene,
+                               SceneStart{timeline, s.sync_count, s.sync_tick, full.now});
+    } while (show::run_frame(stage, timeline, full) != show::FrameResult::kEsc);
+    ASSERT_EQ(starts.size(), 20u);
+    // Scene 7 begins while the echo ring turns, in the middle of its eight turning ticks: the
+    // screens it combines are the photo wall's last ones.
+    const std::uint16_t seventh = starts[7].tick;
+    EXPECT_TRUE(show::echo_ring_turns(seventh) && show::echo_ring_turns(seventh - 1u) &&
+                show::echo_ring_turns(seventh + 1u));
+
+    for (int scene = 2; scene <= 20; ++scene) {
+        s.reset();
+        show::Timeline skipped;
+        DigestPacing pacing(s);
+        pacing.sync_at = kCloseSyncs;
+        pacing.keep = false;
+        ASSERT_TRUE(show::fast_forward(stage, skipped, pacing, scene)) << scene;
+        const SceneStart& start = starts[scene];
+        EXPECT_TRUE(skipped == start.timeline) << "timeline at scene " << scene;
+        EXPECT_EQ(s.sync_count.load(), start.sync_count) << scene;
+        EXPECT_EQ(s.sync_tick.load(), start.sync_tick) << scene;
+        EXPECT_EQ(pacing.now, start.tick) << scene;
+        EXPECT_TRUE(stage.draws);
+        // Six frames on, each the same picture as in the run from the start.
+        pacing.keep = true;
+        pacing.esc_at_tick = start.tick + 6;
+        show::run_show(stage, skipped, pacing);
+        ASSERT_EQ(pacing.digests.size(), 6u) << scene;
+        for (const auto& [tick, digest] : pacing.digests)
+            EXPECT_EQ(digest, full.digests[tick]) << "scene " << scene << " tick " << tick;
+    }
+}
+
+TEST(FastForward, EscEndsItWhereItIs) {
+    show_testing::SmallShow& s = show_testing::small_show();
+    show::Stage stage = s.stage();
+    s.reset();
+    show::Timeline timeline;
+    show_testing::FakePacing pacing(s);
+    pacing.sync_at = kCloseSyncs;
+    pacing.esc_at_tick = 400;
+    EXPECT_FALSE(show::fast_forward(stage, timeline, pacing, 20));
+    EXPECT_EQ(pacing.now, 400);
+    EXPECT_EQ(timeline.scene, 3);  // the wipe to the kaleidoscope
 }
 
 TEST(Driver, AFrameOfAnUnknownSceneIsRefused) {

@@ -14,19 +14,21 @@ FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     gfx::ScreenBuffer& picture = *b.work_screen[0];
 
-    gfx::render_plane(*b.plane_table, *b.gen_texture[1], picture.bytes.data(),
-                      std::uint16_t(t >> 2));
-    fx::LandscapeParams land;
-    land.position = std::uint16_t(t >> 2);
-    land.camera_height = 160;
-    land.depth_rows = 128;
-    fx::draw_voxel_landscape(picture, *b.height_map, *b.gen_texture[0], land, stage.projection,
-                             stage.strips);
+    if (stage.draws) {
+        gfx::render_plane(*b.plane_table, *b.gen_texture[1], picture.bytes.data(),
+                          std::uint16_t(t >> 2));
+        fx::LandscapeParams land;
+        land.position = std::uint16_t(t >> 2);
+        land.camera_height = 160;
+        land.depth_rows = 128;
+        fx::draw_voxel_landscape(picture, *b.height_map, *b.gen_texture[0], land, stage.projection,
+                                 stage.strips);
 
-    const unsigned t2 = unsigned(t) * 2;
-    sprite_turned_full(*b.title_texture, *b.scratch_texture_b, std::int16_t(s8(t) >> 4), picture,
-                       std::uint16_t((s8(t2) >> 3) + 300), std::uint16_t((s8(t2, 64) >> 3) + 300),
-                       190, 120, stage.strips);
+        const unsigned t2 = unsigned(t) * 2;
+        sprite_turned_full(*b.title_texture, *b.scratch_texture_b, std::int16_t(s8(t) >> 4),
+                           picture, std::uint16_t((s8(t2) >> 3) + 300),
+                           std::uint16_t((s8(t2, 64) >> 3) + 300), 190, 120, stage.strips);
+    }
 
     // Every second sync command (re)starts the growth: the count goes back to 0, so two more
     // while the sun grows restart it from the beginning.
@@ -41,6 +43,7 @@ FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t) {
         zoom = std::int16_t(zoom - 2 * std::uint16_t(t - timeline.mark_a));
         if (zoom <= 32) return end_scene();
     }
+    if (!stage.draws) return end_frame(FrameOrder::kPresentFirst);
     sprite_turned_centre(*stage.assets.tex_sun, *b.scratch_texture_a, std::int16_t(t >> 2), picture,
                          std::uint16_t(zoom), std::uint16_t(zoom), 60, 40, stage.strips);
 

@@ -8,9 +8,11 @@ FrameEnd scene_04_kaleidoscope(Stage& stage, Timeline&, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     const core::Assets& a = stage.assets;
 
-    kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, stage.frame, t);
-    glow_layer(*a.tex_p3, stage.frame);
-    logo_layer(*a.tex_logo, *b.scratch_texture_a, stage.frame, t, stage.strips);
+    if (stage.draws) {
+        kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, stage.frame, t);
+        glow_layer(*a.tex_p3, stage.frame);
+        logo_layer(*a.tex_logo, *b.scratch_texture_a, stage.frame, t, stage.strips);
+    }
     // Kept at the frame's tick, so that the dissolve that follows counts from the last frame.
     stage.sync_tick.store(t);
     if (stage.sync_count.load() >= 3) return end_scene();

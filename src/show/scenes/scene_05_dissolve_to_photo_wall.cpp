@@ -13,17 +13,21 @@ FrameEnd scene_05_dissolve_to_photo_wall(Stage& stage, Timeline& timeline, std::
     gfx::ScreenBuffer& kaleidoscope = *b.work_screen[0];
     gfx::ScreenBuffer& wall = *b.work_screen[1];
 
-    kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, kaleidoscope, t);
-    glow_layer(*a.tex_p3, kaleidoscope);
-    logo_layer(*a.tex_logo, *b.scratch_texture_a, kaleidoscope, t, stage.strips);
-
+    if (stage.draws) {
+        kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, kaleidoscope, t);
+        glow_layer(*a.tex_p3, kaleidoscope);
+        logo_layer(*a.tex_logo, *b.scratch_texture_a, kaleidoscope, t, stage.strips);
+    }
     photo_wall(wall_pictures(a), timeline.echo_ring, b.work_screen, *b.scratch_texture_a, t,
-               stage.strips);
-    fx::draw_triple_vortex(wall, *b.gen_texture[2], t, stage.strips);
-    echo_combine(timeline.echo_ring, b.work_screen, wall);
+               stage.draws, stage.strips);
+    if (stage.draws) {
+        fx::draw_triple_vortex(wall, *b.gen_texture[2], t, stage.strips);
+        echo_combine(timeline.echo_ring, b.work_screen, wall);
+    }
 
     const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
     if (elapsed > 192) return end_scene();
+    if (!stage.draws) return end_frame();
     dissolve_mask(b.distance_map, wall, elapsed, DissolveFrom::kEdges);
     fx::mask_blend(wall, kaleidoscope, stage.frame, 0, 0);
     return end_frame();

@@ -19,9 +19,11 @@ bool after_present(Stage& stage, Timeline&, std::uint16_t now) {
 FrameEnd scene_06_photo_wall(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     photo_wall(wall_pictures(stage.assets), timeline.echo_ring, b.work_screen, *b.scratch_texture_a,
-               t, stage.strips);
-    fx::draw_triple_vortex(stage.frame, *b.gen_texture[2], t, stage.strips);
-    echo_combine(timeline.echo_ring, b.work_screen, stage.frame);
+               t, stage.draws, stage.strips);
+    if (stage.draws) {
+        fx::draw_triple_vortex(stage.frame, *b.gen_texture[2], t, stage.strips);
+        echo_combine(timeline.echo_ring, b.work_screen, stage.frame);
+    }
     return end_frame(FrameOrder::kRetraceFirst, after_present);
 }
 

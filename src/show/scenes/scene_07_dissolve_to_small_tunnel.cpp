@@ -13,16 +13,19 @@ FrameEnd scene_07_dissolve_to_small_tunnel(Stage& stage, Timeline& timeline, std
     gfx::ScreenBuffer& tunnel = *b.work_screen[1];
 
     photo_wall(wall_pictures(stage.assets), timeline.echo_ring, b.work_screen, *b.scratch_texture_a,
-               t, stage.strips);
-    fx::draw_triple_vortex(wall, *b.gen_texture[2], t, stage.strips);
-    echo_combine(timeline.echo_ring, b.work_screen, wall);
-    small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, tunnel, t);
+               t, stage.draws, stage.strips);
+    if (stage.draws) {
+        fx::draw_triple_vortex(wall, *b.gen_texture[2], t, stage.strips);
+        echo_combine(timeline.echo_ring, b.work_screen, wall);
+        small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, tunnel, t);
+    }
 
     // The sliding picture of the next scenes enters from the last frame of this one.
     timeline.mark_a = t;
     timeline.slide_gone = false;
     const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
     if (elapsed > 192) return end_scene();
+    if (!stage.draws) return end_frame();
     dissolve_mask(b.distance_map, tunnel, elapsed, DissolveFrom::kCentre);
     fx::mask_blend(tunnel, wall, stage.frame, 0, 0);
     return end_frame();

@@ -15,8 +15,10 @@ bool after_present(Stage& stage, Timeline&, std::uint16_t) {
 
 FrameEnd scene_08_small_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
-    small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, stage.frame, t);
-    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone);
+    if (stage.draws)
+        small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, stage.frame, t);
+    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone,
+                    stage.draws);
     return end_frame(FrameOrder::kRetraceFirst, after_present);
 }
 

@@ -11,14 +11,19 @@ FrameEnd scene_09_dissolve_to_lens(Stage& stage, Timeline& timeline, std::uint16
     gfx::ScreenBuffer& tunnel = *b.work_screen[0];
     gfx::ScreenBuffer& lens = *b.work_screen[1];
 
-    small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, tunnel, t);
-    lens_layer(*b.lens_map, *b.gen_texture[6], *b.scratch_texture_b, lens, t);
+    if (stage.draws) {
+        small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, tunnel, t);
+        lens_layer(*b.lens_map, *b.gen_texture[6], *b.scratch_texture_b, lens, t);
+    }
 
     const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
     if (elapsed > 192) return end_scene();
-    dissolve_mask(b.distance_map, lens, elapsed, DissolveFrom::kEdges);
-    fx::mask_blend(lens, tunnel, stage.frame, 0, 0);
-    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone);
+    if (stage.draws) {
+        dissolve_mask(b.distance_map, lens, elapsed, DissolveFrom::kEdges);
+        fx::mask_blend(lens, tunnel, stage.frame, 0, 0);
+    }
+    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone,
+                    stage.draws);
     return end_frame();
 }
 

@@ -17,8 +17,10 @@ bool after_present(Stage& stage, Timeline& timeline, std::uint16_t now) {
 
 FrameEnd scene_10_lens(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
-    lens_layer(*b.lens_map, *b.gen_texture[6], *b.scratch_texture_b, stage.frame, t);
-    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone);
+    if (stage.draws)
+        lens_layer(*b.lens_map, *b.gen_texture[6], *b.scratch_texture_b, stage.frame, t);
+    sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone,
+                    stage.draws);
     return end_frame(FrameOrder::kRetraceFirst, after_present);
 }
 

@@ -16,7 +16,7 @@ bool after_present(Stage& stage, Timeline& timeline, std::uint16_t now) {
 
 FrameEnd scene_12_first_picture(Stage& stage, Timeline& timeline, std::uint16_t t) {
     // mark_c stays where the last frame of scene 11 left it: a 256-tick pulse.
-    pulse_picture(*stage.assets.img_wmogr, stage.frame, t, timeline.mark_c);
+    if (stage.draws) pulse_picture(*stage.assets.img_wmogr, stage.frame, t, timeline.mark_c);
     return end_frame(FrameOrder::kRetraceFirst, after_present);
 }
 

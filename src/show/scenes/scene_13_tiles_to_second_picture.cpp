@@ -20,12 +20,15 @@ FrameEnd scene_13_tiles_to_second_picture(Stage& stage, Timeline& timeline, std:
     // The echo ring's newest screen, free since the photo wall, holds the second picture.
     gfx::ScreenBuffer& second = *b.work_screen[timeline.echo_ring[0]];
 
-    pulse_picture(*stage.assets.img_wmogr, first, t, timeline.mark_c);
     const std::uint16_t s = std::uint16_t(t - timeline.mark_b) >> 1;
-    const TileSpin apart = spin_apart(s);
-    fx::draw_tiled_rotozoom(first, first_tiles, apart.angle, apart.zoom);
-    pulse_picture(*stage.assets.img_ufoflow, second, t, timeline.mark_c);
+    if (stage.draws) {
+        pulse_picture(*stage.assets.img_wmogr, first, t, timeline.mark_c);
+        const TileSpin apart = spin_apart(s);
+        fx::draw_tiled_rotozoom(first, first_tiles, apart.angle, apart.zoom);
+        pulse_picture(*stage.assets.img_ufoflow, second, t, timeline.mark_c);
+    }
     if (s >= kSpinEnd) return end_scene();
+    if (!stage.draws) return end_frame();
 
     const TileSpin in = spin_in(s);
     fx::draw_tiled_rotozoom(second, second_tiles, in.angle, in.zoom);

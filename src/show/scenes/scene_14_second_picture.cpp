@@ -13,7 +13,7 @@ bool after_present(Stage& stage, Timeline&, std::uint16_t) {
 }  // namespace
 
 FrameEnd scene_14_second_picture(Stage& stage, Timeline& timeline, std::uint16_t t) {
-    pulse_picture(*stage.assets.img_ufoflow, stage.frame, t, timeline.mark_c);
+    if (stage.draws) pulse_picture(*stage.assets.img_ufoflow, stage.frame, t, timeline.mark_c);
     return end_frame(FrameOrder::kRetraceFirst, after_present);
 }
 

@@ -12,11 +12,15 @@ FrameEnd scene_15_dissolve_to_tunnel(Stage& stage, Timeline& timeline, std::uint
     gfx::ScreenBuffer& picture = *b.work_screen[0];
     gfx::ScreenBuffer& tunnel = *b.work_screen[1];
 
-    pulse_picture(*stage.assets.img_ufoflow, picture, t, timeline.mark_b);
-    fx::draw_cylinder_tunnel(tunnel, *b.gen_texture[5], std::int16_t(t), {0, 0, 0}, stage.strips);
+    if (stage.draws) {
+        pulse_picture(*stage.assets.img_ufoflow, picture, t, timeline.mark_b);
+        fx::draw_cylinder_tunnel(tunnel, *b.gen_texture[5], std::int16_t(t), {0, 0, 0},
+                                 stage.strips);
+    }
 
     const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
     if (elapsed > 192) return end_scene();
+    if (!stage.draws) return end_frame();
     dissolve_mask(b.distance_map, tunnel, elapsed, DissolveFrom::kCentre);
     fx::mask_blend(tunnel, picture, stage.frame, 0, 0);
     return end_frame();

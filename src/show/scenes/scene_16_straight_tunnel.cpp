@@ -7,14 +7,15 @@
 namespace show {
 
 FrameEnd scene_16_straight_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t) {
-    fx::draw_cylinder_tunnel(stage.frame, *stage.buffers.gen_texture[5], std::int16_t(t), {0, 0, 0},
-                             stage.strips);
+    if (stage.draws)
+        fx::draw_cylinder_tunnel(stage.frame, *stage.buffers.gen_texture[5], std::int16_t(t),
+                                 {0, 0, 0}, stage.strips);
     if (stage.sync_count.load() >= 10) {
         // The tumbling of scene 17 counts from the sync command's own tick.
         timeline.mark_a = stage.sync_tick.load();
         return end_scene();
     }
-    fx::blur_screen(stage.frame, stage.frame);
+    if (stage.draws) fx::blur_screen(stage.frame, stage.frame);
     return end_frame();
 }
 

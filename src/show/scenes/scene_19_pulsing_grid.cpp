@@ -14,9 +14,11 @@ bool after_present(Stage& stage, Timeline&, std::uint16_t) {
 
 FrameEnd scene_19_pulsing_grid(Stage& stage, Timeline&, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
-    fx::UVGrid& grid = as_uv_grid(b.distortion_grid);
-    distortion_grid(grid, t, pulsing_depth(t));
-    fx::draw_uv_grid(grid, stage.frame, *b.gen_texture[3], stage.strips);
+    if (stage.draws) {
+        fx::UVGrid& grid = as_uv_grid(b.distortion_grid);
+        distortion_grid(grid, t, pulsing_depth(t));
+        fx::draw_uv_grid(grid, stage.frame, *b.gen_texture[3], stage.strips);
+    }
     return end_frame(FrameOrder::kRetraceFirst, after_present);
 }
 

@@ -1,0 +1,244 @@
+// The program in the web page: the page starts it with its settings, then calls it once per
+// frame (the browser's frame callback), and ends it; no loop of its own ever blocks the page.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/demo.h"
+#include "core/frame.h"
+#include "host/clock.h"
+#include "host/web/web_host.h"
+#include "show/demo_show.h"
+#include "show/driver.h"
+
+namespace {
+
+using host::web::WebHost;
+
+// Copies of the presented frames the page asked for, by presented-frame number (the numbers
+// of the native --frames files), and a scene log line per frame when asked for.
+class FrameRecorder final : public show::FrameObserver {
+  public:
+    void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
+        last_tick = frame.tick;
+        presented_frames = number + 1;
+        if (auto it = wanted.find(number); it != wanted.end())
+            it->second.assign(frame.frame.bytes.begin(), frame.frame.bytes.end());
+        if (keep_log) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%u,%u,%d,%u,%u\n", unsigned(number),
+                          unsigned(frame.tick), frame.scene, unsigned(frame.sync_count),
+                          unsigned(frame.sync_tick));
+            log += line;
+        }
+    }
+    std::map<std::uint32_t, std::vector<std::uint8_t>> wanted;
+    bool keep_log = false;
+    std::string log;
+    std::uint32_t presented_frames = 0;
+    std::uint16_t last_tick = 0;
+};
+
+struct Program {
+    host::web::WebSettings settings;
+    core::DemoSettings demo_settings;
+    std::optional<WebHost> host;
+    std::optional<core::Demo> demo;
+    std::optional<show::DemoPacing> pacing;
+    std::optional<show::Stage> stage;
+    show::Timeline timeline;
+    FrameRecorder recorder;
+    bool show_running = false;
+};
+
+Program& program() {
+    static Program p;
+    return p;
+}
+
+// Ends the program as main would: the console line is out, the message goes to the page's
+// error line.
+int exit_with(const platform::Exit& exit) {
+    Program& p = program();
+    if (p.host) p.host->platform().console.flush();
+    if (!exit.message.empty()) host::web::page::error_line(exit.message);
+    p.show_running = false;
+    return exit.code;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Before sunrise_start: the sync plan, one timer count at a time.
+EMSCRIPTEN_KEEPALIVE void sunrise_plan_sync(double pit_offset) {
+    program().settings.syncs.push_back(std::uint64_t(pit_offset));
+}
+
+// The menu's answers (0: ask), the automatic choice, a tick limit (0: none), the card, the
+// player's name and the sound device's.
+EMSCRIPTEN_KEEPALIVE void sunrise_configure(int mode, int access, int palette, int auto_setup,
+                                            int bank_only, int grayscale, double tick_limit,
+                                            const char* card, const char* player,
+                                            const char* device) {
+    Program& p = program();
+    p.settings.card = card;
+    p.settings.player = player;
+    p.settings.device = device;
+    core::DemoSettings& s = p.demo_settings;
+    if (auto_setup) s.video.user_setup = 0;
+    if (bank_only) s.video.bank_only = 0xFF;
+    if (grayscale) s.video.grayscale = 0xFF;
+    if (mode > 0) s.answers.mode = mode;
+    if (access > 0) s.answers.access = access;
+    if (palette > 0) s.answers.palette = palette;
+    if (tick_limit > 0) s.tick_limit = std::uint32_t(tick_limit);
+}
+
+EMSCRIPTEN_KEEPALIVE void sunrise_keep_scene_log() {
+    program().recorder.keep_log = true;
+}
+
+EMSCRIPTEN_KEEPALIVE void sunrise_want_frame(double number) {
+    program().recorder.wanted[std::uint32_t(number)];
+}
+
+// The start-up, up to the show's first frame (it waits for the menu's keys): -1 once the show
+// can run, else the program's exit code.
+EMSCRIPTEN_KEEPALIVE int sunrise_start() {
+    Program& p = program();
+    try {
+        p.host.emplace(p.settings);
+        p.demo.emplace(p.host->platform(), p.demo_settings);
+        p.demo->prepare();
+        p.pacing.emplace(p.demo->pacing);
+        p.pacing->observe(p.recorder);
+        p.demo->start();
+        p.host->platform().console.flush();
+        p.stage.emplace(show::stage_of(*p.demo));
+        p.timeline = show::Timeline{};
+        p.show_running = true;
+        return -1;
+    } catch (const platform::Exit& exit) {
+        return exit_with(exit);
+    }
+}
+
+// One frame of the show: 0 presented, 1 the scene ended (nothing presented), 2 Esc.
+EMSCRIPTEN_KEEPALIVE int sunrise_frame() {
+    Program& p = program();
+    if (!p.show_running) return 2;
+    switch (show::run_frame(*p.stage, p.timeline, *p.pacing)) {
+        case show::FrameResult::kShown:
+            return 0;
+        case show::FrameResult::kSceneEnded:
+            return 1;
+        case show::FrameResult::kEsc:
+            break;
+    }
+    return 2;
+}
+
+// One frame on the way to `scene` (see show::fast_forward): every frame runs its steps, only the
+// scene just before `scene` draws. The result as for sunrise_frame.
+EMSCRIPTEN_KEEPALIVE int sunrise_seek_frame(int scene) {
+    Program& p = program();
+    if (!p.show_running) return 2;
+    p.stage->draws = p.timeline.scene == scene - 1;
+    const int result = sunrise_frame();
+    p.stage->draws = true;
+    return result;
+}
+
+// The shut-down after Esc: the frame-rate line, text mode. Returns the exit code.
+EMSCRIPTEN_KEEPALIVE int sunrise_finish() {
+    Program& p = program();
+    if (!p.demo) return 0;
+    try {
+        p.show_running = false;
+        p.demo->shut_down();
+        p.host->platform().console.flush();
+    } catch (const platform::Exit& exit) {
+        return exit_with(exit);
+    }
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void sunrise_key(int scan, int character) {
+    Program& p = program();
+    if (p.host) p.host->push_key({std::uint8_t(scan), std::uint8_t(character)});
+}
+
+// The virtual clock, in timer counts.
+EMSCRIPTEN_KEEPALIVE double sunrise_now() {
+    return double(host::clock().now());
+}
+
+// Moves the clock on to `pit_time` (the ticks and syncs due by then happen), as real time
+// moves while a slow frame is drawn.
+EMSCRIPTEN_KEEPALIVE void sunrise_advance_to(double pit_time) {
+    host::clock().wait_until(std::uint64_t(pit_time));
+}
+
+EMSCRIPTEN_KEEPALIVE double sunrise_music_start() {
+    Program& p = program();
+    return p.host ? double(p.host->music().start_time()) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE int sunrise_scene() {
+    return program().timeline.scene;
+}
+
+EMSCRIPTEN_KEEPALIVE double sunrise_tick() {
+    return double(core::tick_count_wide.load());
+}
+
+EMSCRIPTEN_KEEPALIVE double sunrise_presented_frames() {
+    return double(program().recorder.presented_frames);
+}
+
+EMSCRIPTEN_KEEPALIVE void sunrise_set_showing(int showing) {
+    Program& p = program();
+    if (p.host) p.host->set_showing(showing != 0);
+}
+
+// The canvas picture: its serial (it changes with every retrace that read it), size and bytes.
+EMSCRIPTEN_KEEPALIVE double sunrise_picture_serial() {
+    Program& p = program();
+    return p.host ? double(p.host->picture().serial) : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE int sunrise_picture_width() {
+    Program& p = program();
+    return p.host ? p.host->picture().width : 0;
+}
+EMSCRIPTEN_KEEPALIVE int sunrise_picture_height() {
+    Program& p = program();
+    return p.host ? p.host->picture().height : 0;
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* sunrise_picture_rgba() {
+    Program& p = program();
+    return p.host ? p.host->picture().rgba.data() : nullptr;
+}
+
+// A frame asked for with sunrise_want_frame, once presented (blue, green, red, x): else null.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* sunrise_wanted_frame(double number) {
+    auto& wanted = program().recorder.wanted;
+    auto it = wanted.find(std::uint32_t(number));
+    return it == wanted.end() || it->second.empty() ? nullptr : it->second.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sunrise_scene_log() {
+    return program().recorder.log.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    // The page drives everything through the functions above; the runtime stays alive.
+    return 0;
+}

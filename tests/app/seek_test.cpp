@@ -1,0 +1,152 @@
+// --scene as a user runs it, on a module whose sync commands come quickly: the photo wall's
+// successor entered while the echo ring turns shows what a run from the start shows there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "xm_writer/xm_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::run_program;
+using testing_support::RunResult;
+
+// Sync commands at these rows (rows of 0.12 s, 16 to a pattern): the sun grows after the
+// second, the kaleidoscope ends on the fifth, the photo wall on the seventh, whose row is
+// chosen so that scene 7 begins in the middle of the echo ring's eight turning ticks.
+const std::vector<int> kSyncRows = {2, 4, 40, 48, 104, 136, 152};
+
+std::vector<std::uint8_t> quick_module() {
+    xm_writer::XmModule m;
+    m.channels = 1;
+    m.speed = 6;
+    m.bpm = 125;
+    const int patterns = kSyncRows.back() / 16 + 2;
+    for (int p = 0; p < patterns; ++p) {
+        m.patterns.emplace_back(16, 1);
+        m.orders.push_back(std::uint8_t(p));
+    }
+    for (int row : kSyncRows)
+        m.patterns[std::size_t(row / 16)].at(row % 16, 0) = {0, 0, 0, 14, 0xF0};
+    // The last pattern, without sync commands, repeats.
+    m.restart_position = std::uint16_t(patterns - 1);
+    return xm_writer::write_xm(m);
+}
+
+// The module as a file in `dir`.
+std::string write_quick_module(const fs::path& dir) {
+    const std::string path = (dir / "quick.xm").string();
+    const std::vector<std::uint8_t> bytes = quick_module();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+struct LogLine {
+    int frame, tick, scene;
+    std::string rest;  // sync_count,sync_tick,order,row
+};
+
+std::vector<LogLine> read_log(const fs::path& path) {
+    std::vector<LogLine> lines;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        LogLine l{};
+        char comma;
+        std::istringstream s(line);
+        s >> l.frame >> comma >> l.tick >> comma >> l.scene >> comma;
+        std::getline(s, l.rest);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
+    const fs::path dir = testing_support::make_temp_dir("sunrise-seek");
+    ASSERT_FALSE(dir.empty());
+    const std::string module = write_quick_module(dir);
+    const std::string show = std::string("PROGRAM --raw-console --headless --auto --data '") +
+                             SUNRISE_DATA_DIR + "' --module '" + module + "' ";
+    // Where scene 7 begins in a run from the start.
+    RunResult r =
+        run_program(show + "--ticks 1600 --scene-log '" + (dir / "full.csv").string() + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<LogLine> full = read_log(dir / "full.csv");
+    int start = -1;
+    for (const LogLine& l : full)
+        if (l.scene == 7) {
+            start = l.tick;
+            break;
+        }
+    ASSERT_GT(start, 0) << "scene 7 never came";
+    // Ticks with bit 3 set turn the ring; this one and its neighbours do.
+    ASSERT_TRUE((start & 8) && ((start - 1) & 8) && ((start + 1) & 8)) << "scene 7 at " << start;
+
+    // The first frame of scene 7 from the start (the only one kept besides frame 0) ...
+    r = run_program(show + "--ticks " + std::to_string(start + 1) + " --frames '" +
+                    (dir / "full").string() + "' --frames-every " + std::to_string(start));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // ... and after a fast-forward, with the log of its first frames.
+    r = run_program(show + "--scene 7 --ticks " + std::to_string(start + 3) + " --frames '" +
+                    (dir / "seek").string() + "' --scene-log '" + (dir / "seek.csv").string() +
+                    "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", start);
+    const auto expected = testing_support::read_file(dir / "full" / name);
+    ASSERT_FALSE(expected.empty()) << name;
+    EXPECT_TRUE(testing_support::read_file(dir / "seek" / name) == expected) << name;
+    // Frames keep the numbers of the run from the start; ticks, syncs and the song's position
+    // are the same.
+    const std::vector<LogLine> seek = read_log(dir / "seek.csv");
+    ASSERT_EQ(seek.size(), 3u);
+    for (const LogLine& l : seek) {
+        ASSERT_LT(std::size_t(l.frame), full.size());
+        const LogLine& f = full[std::size_t(l.frame)];
+        EXPECT_EQ(l.tick, f.tick);
+        EXPECT_EQ(l.scene, f.scene);
+        EXPECT_EQ(l.rest, f.rest) << "frame " << l.frame;
+    }
+    fs::remove_all(dir);
+}
+
+// Seven sync commands take the show to scene 7 and no further: a fast-forward past it, or a
+// capture that waits for the last scene, would never end, and is refused.
+TEST(Seek, AModuleThatNeverReachesTheSceneIsRefused) {
+    const fs::path dir = testing_support::make_temp_dir("sunrise-seek");
+    ASSERT_FALSE(dir.empty());
+    const std::string show = std::string("PROGRAM --raw-console --auto --data '") +
+                             SUNRISE_DATA_DIR + "' --module '" + write_quick_module(dir) + "' ";
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"--headless --scene 12", "sunrise: the module's 7 sync commands never reach scene 12"},
+        {"--benchmark",
+         "sunrise: the module's 7 sync commands never reach scene 20; --ticks N "
+         "ends the run"},
+        {"--record '" + (dir / "out.mkv").string() + "'",
+         "sunrise: the module's 7 sync commands never reach scene 20; --ticks N ends the run"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(show + c.args);
+        EXPECT_EQ(r.exit_code, 1) << c.args;
+        EXPECT_EQ(r.err, c.says + "\n") << c.args;
+    }
+    // With an end of its own the run goes ahead.
+    const RunResult r = run_program(show + "--benchmark --ticks 10");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    fs::remove(dir / "quick.xm");
+    EXPECT_TRUE(fs::is_empty(dir)) << "a capture refused leaves nothing";
+    fs::remove_all(dir);
+}
+
+}  // namespace
