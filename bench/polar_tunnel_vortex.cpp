@@ -72,4 +72,35 @@ void BM_DrawCylinderTunnel(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCylinderTunnel);
 
+// The tunnel's rays for new angles each call (as the tumbling tunnel aims them), at a level:
+// 0 the plain loop, 2 AVX2.
+void BM_AimTunnelRays(benchmark::State& state) {
+    gfx::init_trig_tables();
+    const auto level = base::simd::Level(state.range(0));
+    fx::UVShadeGrid grid;
+    std::uint16_t tick = 0;
+    for (auto _ : state) {
+        fx::detail::build_tunnel_grid(level, grid, std::int16_t(tick), {tick, tick, tick});
+        ++tick;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AimTunnelRays)->Arg(0)->Arg(2);
+
+// The shaded grid mapper on a tumbling tunnel's grid, at a level: 0 plain, 1 SSE2, 2 AVX2.
+void BM_DrawTunnelShadeGrid(benchmark::State& state) {
+    gfx::init_trig_tables();
+    const auto level = base::simd::Level(state.range(0));
+    auto texture = random_buffer<gfx::Texture>(8);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    fx::UVShadeGrid grid;
+    fx::reference::build_tunnel_grid(grid, 300, {200, 100, 50});
+    for (auto _ : state) {
+        fx::detail::draw_uv_shade_grid(level, grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawTunnelShadeGrid)->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace
