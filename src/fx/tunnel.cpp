@@ -168,8 +168,9 @@ SUNRISE_TARGET_AVX2 std::size_t angle_bytes_avx2(const double* x, const double* 
 // to even (the mode lrint uses), kept to 16 bits.
 SUNRISE_TARGET_AVX2 __m256d turned(__m256d a, __m256d c, __m256d b, __m256d s, bool minus) {
     const __m256d ac = _mm256_mul_pd(a, c), bs = _mm256_mul_pd(b, s);
-    const __m256d v = _mm256_div_pd(minus ? _mm256_sub_pd(ac, bs) : _mm256_add_pd(ac, bs),
-                                    _mm256_set1_pd(-32768.0));
+    // The division by a power of two is exact, so is the multiplication by its inverse.
+    const __m256d v = _mm256_mul_pd(minus ? _mm256_sub_pd(ac, bs) : _mm256_add_pd(ac, bs),
+                                    _mm256_set1_pd(-1.0 / 32768.0));
     const __m128i whole = _mm256_cvtpd_epi32(v);
     return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(whole, 16), 16));
 }
@@ -249,7 +250,7 @@ void aim_rays(base::simd::Level level, const gfx::RotationAngles& angles, int fi
     aim_rays_plain(angles, first, last, aims);
 }
 
-void finish_grid(const RayAim* aims, std::int16_t tunnel_z, UVShadeGrid& grid) {
+void finish_grid_plain(const RayAim* aims, std::int16_t tunnel_z, UVShadeGrid& grid) {
     std::uint8_t* out = grid.bytes.data();
     for (int n = 0; n < kRays; ++n) {
         const TunnelHit hit = finish_cylinder_ray(aims[n], tunnel_z);
@@ -257,6 +258,55 @@ void finish_grid(const RayAim* aims, std::int16_t tunnel_z, UVShadeGrid& grid) {
         *out++ = hit.v;
         *out++ = hit.shade;
     }
+}
+
+#if SUNRISE_SIMD_AVX2
+// The hits' v four rays at a time: (oz + along) * 4 in double, converted to nearest with ties to
+// even as lrint does. A grid ray's distance along the axis stays below 32 / sqrt(a) < 2900 (its
+// discriminant 4096 a is above one half), so the whole number fits 32 bits; the other kinds are
+// finished one by one.
+SUNRISE_TARGET_AVX2 void finish_grid_avx2(const RayAim* aims, std::int16_t tunnel_z,
+                                          UVShadeGrid& grid) {
+    const __m256d oz = _mm256_set1_pd(double(float(tunnel_z))), four = _mm256_set1_pd(4.0);
+    std::uint8_t* out = grid.bytes.data();
+    int n = 0;
+    for (; n + 4 <= kRays; n += 4, out += 12) {
+        const __m256d along =
+            _mm256_setr_pd(aims[n].along, aims[n + 1].along, aims[n + 2].along, aims[n + 3].along);
+        alignas(16) std::int32_t v[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(v),
+                        _mm256_cvtpd_epi32(_mm256_mul_pd(_mm256_add_pd(oz, along), four)));
+        for (int k = 0; k < 4; ++k) {
+            const RayAim& aim = aims[n + k];
+            std::uint8_t* o = out + 3 * k;
+            if (aim.kind == RayAim::kHit) {
+                o[0] = aim.u;
+                o[1] = std::uint8_t(v[k]);
+                o[2] = aim.shade;
+            } else {
+                const TunnelHit hit = finish_cylinder_ray(aim, tunnel_z);
+                o[0] = hit.u;
+                o[1] = hit.v;
+                o[2] = hit.shade;
+            }
+        }
+    }
+    for (; n < kRays; ++n, out += 3) {
+        const TunnelHit hit = finish_cylinder_ray(aims[n], tunnel_z);
+        out[0] = hit.u;
+        out[1] = hit.v;
+        out[2] = hit.shade;
+    }
+}
+#endif
+
+void finish_grid(base::simd::Level level, const RayAim* aims, std::int16_t tunnel_z,
+                 UVShadeGrid& grid) {
+#if SUNRISE_SIMD_AVX2
+    if (level >= base::simd::Level::kAvx2) return finish_grid_avx2(aims, tunnel_z, grid);
+#endif
+    (void)level;
+    finish_grid_plain(aims, tunnel_z, grid);
 }
 
 }  // namespace
@@ -276,16 +326,17 @@ void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::Rota
         last.valid = true;
         last.angles = angles;
     }
-    finish_grid(last.aims.data(), tunnel_z, grid);
+    finish_grid(base::simd::best_level(), last.aims.data(), tunnel_z, grid);
 }
 
 namespace detail {
 
 void build_tunnel_grid(base::simd::Level level, UVShadeGrid& grid, std::int16_t tunnel_z,
                        const gfx::RotationAngles& angles) {
+    level = std::min(level, base::simd::best_level());
     std::array<RayAim, kRays> aims;
-    aim_rays(std::min(level, base::simd::best_level()), angles, 0, kRays, aims.data());
-    finish_grid(aims.data(), tunnel_z, grid);
+    aim_rays(level, angles, 0, kRays, aims.data());
+    finish_grid(level, aims.data(), tunnel_z, grid);
 }
 
 void angle_bytes(base::simd::Level level, std::span<const double> x, std::span<const double> y,
