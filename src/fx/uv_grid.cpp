@@ -364,9 +364,12 @@ SUNRISE_TARGET_AVX2 inline void block_pair_rows(const CornerGrid<EntryBytes>& gr
     }
 }
 
+// The eight texels of one block row in one register. Loaded one by one, as gather_row does: on
+// the processors measured the gather instruction was no faster than the SSE2 loop.
 SUNRISE_TARGET_AVX2 inline __m256i gather8(const std::uint8_t* texels, __m128i indices) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels),
-                                  _mm256_cvtepu16_epi32(indices), 4);
+    __m128i lo, hi;
+    gather_row(texels, indices, lo, hi);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
 SUNRISE_TARGET_AVX2 void uv_rows_avx2(const UVGrid& grid, gfx::ScreenBuffer& destination,
