@@ -25,6 +25,22 @@ void BM_PolarPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_PolarPoint);
 
+// One field of the distortion grid: the polar bytes of a row of 41 corners, 26 rows, at a level
+// (0 the plain loop, 2 AVX2 depths); the angles come from the kept table either way.
+void BM_PolarRowBytes(benchmark::State& state) {
+    const auto level = base::simd::Level(state.range(0));
+    std::int16_t xs[41];
+    for (int i = 0; i < 41; ++i) xs[i] = std::int16_t(8 * (14 - i) + 5);
+    fx::PolarBytes out[41];
+    for (auto _ : state) {
+        for (int j = 0; j < 26; ++j)
+            fx::detail::polar_row_bytes(level, xs, std::int16_t(8 * (20 - j) - 3), 700, out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PolarRowBytes)->Arg(0)->Arg(2);
+
 void BM_BuildScreenPolarMap(benchmark::State& state) {
     auto map = std::make_unique<fx::ScreenPolarMap>();
     for (auto _ : state) {
