@@ -61,6 +61,25 @@ void BM_DrawUVShadeGrid(benchmark::State& state) {
 BENCHMARK(BM_DrawUVShadeGrid<false>)->Name("BM_DrawUVShadeGrid");
 BENCHMARK(BM_DrawUVShadeGrid<true>)->Name("BM_DrawUVShadeGridReference");
 
+// Both mappers on the smooth grid at a level (1 SSE2, 2 AVX2), to compare the versions in one run.
+void BM_DrawUVGridAt(benchmark::State& state) {
+    const auto level = base::simd::Level(state.range(0));
+    const bool shaded = state.range(1) != 0;
+    auto grid = smooth_grid<fx::UVGrid>();
+    auto shade_grid = smooth_grid<fx::UVShadeGrid>();
+    auto texture = random_buffer<gfx::Texture>(1);
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    for (auto _ : state) {
+        if (shaded)
+            fx::detail::draw_uv_shade_grid(level, *shade_grid, *screen, *texture);
+        else
+            fx::detail::draw_uv_grid(level, *grid, *screen, *texture);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DrawUVGridAt)->ArgsProduct({{1, 2}, {0, 1}})->ArgNames({"level", "shaded"});
+
 // The plain grid with its rows of blocks spread over a pool of state.range(0) threads. Pinned to
 // one core, more threads only show the cost of handing out the strips.
 void BM_DrawUVGrid_Strips(benchmark::State& state) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/simd.h"
+
 namespace fx {
 
 // A per-pixel map of two bytes per entry, row-major, top row first: (angle, depth) for a
@@ -45,6 +47,18 @@ struct PolarBytes {
     std::uint8_t angle, depth;
 };
 PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant);
+
+// polar_point_bytes of the points (x[i], y), into out[i]: the depths four at a time where the
+// processor has AVX2.
+void polar_row_bytes(std::span<const std::int16_t> x, std::int16_t y, std::int16_t depth_constant,
+                     PolarBytes* out);
+
+// The same at a chosen level (the portable loop, AVX2), so that each version this processor runs
+// can be checked against polar_point_bytes.
+namespace detail {
+void polar_row_bytes(base::simd::Level level, std::span<const std::int16_t> x, std::int16_t y,
+                     std::int16_t depth_constant, PolarBytes* out);
+}  // namespace detail
 
 // Writes width x height (angle, depth) pairs; the point (0, 0) lies at column
 // width / 2 + centre_offset_x, row height / 2 + centre_offset_y. The destination must hold

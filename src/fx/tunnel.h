@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "base/simd.h"
 #include "fx/uv_grid.h"
 #include "gfx/points.h"
 #include "gfx/types.h"
@@ -40,7 +42,8 @@ void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::Rota
 // The aims of the last call's rays are kept (per thread) and reused while the angles stay: only
 // the rays' distances along the axis follow the camera.
 
-// build_tunnel_grid, then draw_uv_shade_grid, both spread over the threads of `strips`: the destination's fourth bytes stay as they were.
+// build_tunnel_grid, then draw_uv_shade_grid, both spread over the threads of `strips`: the
+// destination's fourth bytes stay as they were.
 void draw_cylinder_tunnel(gfx::ScreenBuffer& destination, const gfx::Texture& texture,
                           std::int16_t tunnel_z, const gfx::RotationAngles& angles,
                           const gfx::Strips& strips = gfx::Strips::serial());
@@ -52,5 +55,15 @@ TunnelHit cast_cylinder_ray(const gfx::Point3& origin, const gfx::Point3& direct
                             std::int16_t radius);
 void build_tunnel_grid(UVShadeGrid& grid, std::int16_t tunnel_z, const gfx::RotationAngles& angles);
 }  // namespace reference
+
+// The rays at a chosen level (the portable loop, AVX2), aimed afresh on every call, and the
+// angle bytes of hit points (hx, hy) as those levels round them, so that each version this
+// processor runs can be checked against the reference.
+namespace detail {
+void build_tunnel_grid(base::simd::Level level, UVShadeGrid& grid, std::int16_t tunnel_z,
+                       const gfx::RotationAngles& angles);
+void angle_bytes(base::simd::Level level, std::span<const double> x, std::span<const double> y,
+                 std::uint8_t* out);
+}  // namespace detail
 
 }  // namespace fx

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/simd.h"
 #include "gfx/strips.h"
 #include "gfx/types.h"
 
@@ -57,5 +58,14 @@ void draw_uv_grid(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx:
 void draw_uv_shade_grid(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
                         const gfx::Texture& texture);
 }  // namespace reference
+
+// The mappers at a chosen level (the plain loops, SSE2, AVX2), so that each version this
+// processor runs can be checked against the reference.
+namespace detail {
+void draw_uv_grid(base::simd::Level level, const UVGrid& grid, gfx::ScreenBuffer& destination,
+                  const gfx::Texture& texture);
+void draw_uv_shade_grid(base::simd::Level level, const UVShadeGrid& grid,
+                        gfx::ScreenBuffer& destination, const gfx::Texture& texture);
+}  // namespace detail
 
 }  // namespace fx

@@ -198,19 +198,22 @@ void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_const
     const int x2 = s16(mid) >> 11, y2 = s16(mid, 128) >> 10;
     const int x3 = s16(back) >> 10, y3 = s16(back, 128) >> 11;
     const unsigned u_base = t >> 1;
+    constexpr int kColumns = fx::UVGrid::kColumns;
+    const int offset_x[3] = {x1, x2, x3}, offset_y[3] = {y1, y2, y3};
+    // The three fields a row of corners at a time.
+    std::int16_t xs[3][kColumns];
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < kColumns; ++i) xs[k][i] = std::int16_t(8 * (14 - i) + offset_x[k]);
     for (int j = 0; j < fx::UVGrid::kRows; ++j) {
         const int y = 8 * (20 - j);
-        for (int i = 0; i < fx::UVGrid::kColumns; ++i) {
-            const int x = 8 * (14 - i);
-            const fx::PolarBytes p1 =
-                fx::polar_point_bytes(std::int16_t(x + x1), std::int16_t(y + y1), depth_constant);
-            const fx::PolarBytes p2 =
-                fx::polar_point_bytes(std::int16_t(x + x2), std::int16_t(y + y2), depth_constant);
-            const fx::PolarBytes p3 =
-                fx::polar_point_bytes(std::int16_t(x + x3), std::int16_t(y + y3), depth_constant);
+        fx::PolarBytes p[3][kColumns];
+        for (int k = 0; k < 3; ++k)
+            fx::polar_row_bytes(xs[k], std::int16_t(y + offset_y[k]), depth_constant, p[k]);
+        for (int i = 0; i < kColumns; ++i) {
             std::uint8_t* entry = grid.entry(i, j);
-            entry[0] = std::uint8_t(u_base + unsigned(p1.depth + p2.depth + p3.depth));
-            entry[1] = std::uint8_t(p1.angle + p2.angle + p3.angle);
+            entry[0] =
+                std::uint8_t(u_base + unsigned(p[0][i].depth + p[1][i].depth + p[2][i].depth));
+            entry[1] = std::uint8_t(p[0][i].angle + p[1][i].angle + p[2][i].angle);
         }
     }
 }
@@ -274,6 +277,31 @@ void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint
 }
 
 namespace reference {
+
+void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_constant) {
+    const unsigned slow = (t >> 2) & 0x1FF;
+    const unsigned mid = (t >> 1) & 0x1FF;
+    const unsigned back = (0u - t) & 0x1FF;
+    const int x1 = s16(slow) >> 12, y1 = s16(slow, 128) >> 11;
+    const int x2 = s16(mid) >> 11, y2 = s16(mid, 128) >> 10;
+    const int x3 = s16(back) >> 10, y3 = s16(back, 128) >> 11;
+    const unsigned u_base = t >> 1;
+    for (int j = 0; j < fx::UVGrid::kRows; ++j) {
+        const int y = 8 * (20 - j);
+        for (int i = 0; i < fx::UVGrid::kColumns; ++i) {
+            const int x = 8 * (14 - i);
+            const fx::PolarPoint p1 =
+                fx::polar_point(std::int16_t(x + x1), std::int16_t(y + y1), depth_constant);
+            const fx::PolarPoint p2 =
+                fx::polar_point(std::int16_t(x + x2), std::int16_t(y + y2), depth_constant);
+            const fx::PolarPoint p3 =
+                fx::polar_point(std::int16_t(x + x3), std::int16_t(y + y3), depth_constant);
+            std::uint8_t* entry = grid.entry(i, j);
+            entry[0] = std::uint8_t(u_base + unsigned(p1.depth + p2.depth + p3.depth));
+            entry[1] = std::uint8_t(p1.angle + p2.angle + p3.angle);
+        }
+    }
+}
 
 void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
                    std::int16_t elapsed, DissolveFrom from) {

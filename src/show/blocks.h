@@ -121,8 +121,9 @@ void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
 // wide whose left edge lies near wipe_edge - 64, ramping by 2 a column across it.
 void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint16_t t);
 
-// The plain loops the two masks above are checked against.
+// The plain loops the grid and the two masks above are checked against.
 namespace reference {
+void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_constant);
 void dissolve_mask(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
                    std::int16_t elapsed, DissolveFrom from);
 void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint16_t t);

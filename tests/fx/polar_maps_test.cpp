@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -100,6 +101,29 @@ template <int W, int H>
 void expect_entry(const fx::CoordMap<W, H>& map, int column, int row, fx::PolarPoint p) {
     EXPECT_EQ(map.at(column, row)[0], std::uint8_t(p.angle)) << column << "," << row;
     EXPECT_EQ(map.at(column, row)[1], std::uint8_t(p.depth)) << column << "," << row;
+}
+
+TEST(PolarPoint, RowsOfPointsAtEveryLevelGiveTheBytesOfSinglePoints) {
+    // Rows of every length (whole fours and the rest), the row y = 0 taken as 1, points far
+    // from the origin, 16-bit extremes and the depth constant 0 (the distance itself).
+    std::mt19937 rng(8);
+    for (const base::simd::Level level : base::simd::runnable_levels()) {
+        for (int trial = 0; trial < 200; ++trial) {
+            const std::size_t count = std::size_t(trial % 11);
+            std::vector<std::int16_t> x(count);
+            for (auto& v : x) v = std::int16_t(trial % 3 ? int(rng() % 601) - 300 : int(rng()));
+            const std::int16_t y =
+                trial % 5 == 0 ? std::int16_t(0) : std::int16_t(int(rng() % 601) - 300);
+            const std::int16_t depth = std::int16_t(trial % 7 == 0 ? 0 : rng() % 1100);
+            std::vector<fx::PolarBytes> row(count);
+            fx::detail::polar_row_bytes(level, x, y, depth, row.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                const fx::PolarBytes single = fx::polar_point_bytes(x[i], y, depth);
+                ASSERT_EQ(row[i].angle, single.angle) << x[i] << "," << y;
+                ASSERT_EQ(row[i].depth, single.depth) << x[i] << "," << y << " depth " << depth;
+            }
+        }
+    }
 }
 
 TEST(PolarMap, SmallMapRunsFromTopLeftToBottomRight) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "gfx/sine_tables.h"
 
@@ -149,6 +151,66 @@ TEST_F(Tunnel, KeptAimsGiveTheGridOfFreshRaysWhateverCameBefore) {
         fx::reference::build_tunnel_grid(fresh, std::int16_t(z), angles);
         ASSERT_EQ(kept.bytes, fresh.bytes) << "z " << z << " angles " << angles.angle_1 << ","
                                            << angles.angle_2 << "," << angles.angle_3;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tunnel, EveryLevelAimsTheRaysOfTheReference) {
+    // Random angles and camera positions, the straight tunnel (a ray along the axis) and the
+    // quarter turns, where rays meet the texture's seams.
+    std::mt19937 rng(2024);
+    std::vector<gfx::RotationAngles> cases = {{},          {128, 0, 0},     {0, 128, 0},
+                                              {0, 0, 128}, {256, 256, 256}, {511, 511, 511}};
+    for (int i = 0; i < 300; ++i)
+        cases.push_back({std::uint16_t(rng()), std::uint16_t(rng()), std::uint16_t(rng())});
+    for (const base::simd::Level level : base::simd::runnable_levels()) {
+        for (const gfx::RotationAngles& angles : cases) {
+            const std::int16_t z = std::int16_t(rng());
+            fx::UVShadeGrid fast, slow;
+            fx::detail::build_tunnel_grid(level, fast, z, angles);
+            fx::reference::build_tunnel_grid(slow, z, angles);
+            ASSERT_EQ(fast.bytes, slow.bytes)
+                << base::simd::level_name(level) << " z " << z << " angles " << angles.angle_1
+                << "," << angles.angle_2 << "," << angles.angle_3;
+        }
+    }
+}
+
+TEST(CylinderRay, AngleBytesRoundAsTheLibraryArctangent) {
+    // Random points of every size, the axes and their signed zeros, and points a hair either side
+    // of each of the 1024 rounding boundaries, where only the library's own value decides.
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> any(-300.0, 300.0);
+    std::vector<double> x, y;
+    for (int i = 0; i < 40000; ++i) {
+        x.push_back(any(rng));
+        y.push_back(any(rng));
+    }
+    for (double a : {0.0, -0.0, 1.0, -1.0, 32.0, -32.0}) {
+        for (double b : {0.0, -0.0, 1.0, -1.0, 32.0, -32.0}) {
+            x.push_back(a);
+            y.push_back(b);
+        }
+    }
+    for (int k = -512; k < 512; ++k) {
+        const double boundary = (k + 0.5) * double(gfx::kPiSingle) / 512;
+        for (double nudge : {-1e-12, -1e-15, 0.0, 1e-15, 1e-12, 1e-7}) {
+            x.push_back(32 * std::cos(boundary + nudge));
+            y.push_back(32 * std::sin(boundary + nudge));
+        }
+    }
+    for (const base::simd::Level level : base::simd::runnable_levels()) {
+        std::vector<std::uint8_t> fast(x.size()), slow(x.size());
+        fx::detail::angle_bytes(level, x, y, fast.data());
+        fx::detail::angle_bytes(base::simd::Level::kPortable, x, y, slow.data());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(fast[i], std::uint8_t(std::lrint(std::atan2(y[i], x[i]) * 512 /
+                                                       double(gfx::kPiSingle))))
+                << base::simd::level_name(level) << " (" << x[i] << ", " << y[i] << ")";
+        ASSERT_EQ(fast, slow);
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "buffers.h"
 
@@ -157,18 +159,37 @@ TEST(UVGrid, FastVersionsEqualTheReferenceOnRandomGrids) {
     auto reference = std::make_unique<gfx::ScreenBuffer>();
     std::mt19937 rng(22);
     for (int trial = 0; trial < 20; ++trial) {
+        // Odd trials take the smooth grids the scenes make: shades that climb across whole rows
+        // of blocks, coordinates that wrap round the texture.
+        const bool smooth = trial % 2 == 1;
         fx::UVGrid grid;
         fx::UVShadeGrid shade_grid;
         for (auto& b : grid.bytes) b = std::uint8_t(rng());
         for (auto& b : shade_grid.bytes) b = std::uint8_t(rng());
-        fx::draw_uv_grid(grid, *fast, *texture);
-        fx::reference::draw_uv_grid(grid, *reference, *texture);
-        ASSERT_EQ(fast->bytes, reference->bytes) << "plain, trial " << trial;
-        for (std::size_t i = 0; i < fast->bytes.size(); ++i)
-            fast->bytes[i] = reference->bytes[i] = std::uint8_t(rng());
-        fx::draw_uv_shade_grid(shade_grid, *fast, *texture);
+        if (smooth) {
+            for (int j = 0; j < fx::UVGrid::kRows; ++j)
+                for (int i = 0; i < fx::UVGrid::kColumns; ++i) {
+                    grid.entry(i, j)[0] = shade_grid.entry(i, j)[0] = std::uint8_t(7 * i + trial);
+                    grid.entry(i, j)[1] = shade_grid.entry(i, j)[1] = std::uint8_t(250 + 3 * j);
+                    shade_grid.entry(i, j)[2] = std::uint8_t(std::min(255, 6 * i + 4 * j));
+                }
+        }
+        for (const base::simd::Level level : base::simd::runnable_levels()) {
+            const std::string what =
+                std::string(base::simd::level_name(level)) + ", trial " + std::to_string(trial);
+            fx::detail::draw_uv_grid(level, grid, *fast, *texture);
+            fx::reference::draw_uv_grid(grid, *reference, *texture);
+            ASSERT_EQ(fast->bytes, reference->bytes) << "plain, " << what;
+            for (std::size_t i = 0; i < fast->bytes.size(); ++i)
+                fast->bytes[i] = reference->bytes[i] = std::uint8_t(rng());
+            fx::detail::draw_uv_shade_grid(level, shade_grid, *fast, *texture);
+            fx::reference::draw_uv_shade_grid(shade_grid, *reference, *texture);
+            ASSERT_EQ(fast->bytes, reference->bytes) << "shaded, " << what;
+        }
+        // The default and the threaded forms choose the same version.
+        fx::draw_uv_shade_grid(shade_grid, *fast, *texture, gfx::Strips(3));
         fx::reference::draw_uv_shade_grid(shade_grid, *reference, *texture);
-        ASSERT_EQ(fast->bytes, reference->bytes) << "shaded, trial " << trial;
+        ASSERT_EQ(fast->bytes, reference->bytes) << "shaded on threads, trial " << trial;
     }
 }
 

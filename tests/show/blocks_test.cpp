@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "gfx/sine_tables.h"
@@ -126,6 +127,26 @@ TEST(Masks, EqualTheirPlainLoopsOnRandomInputs) {
         show::wavy_wipe_mask(*fast, std::int16_t(edge), t);
         show::reference::wavy_wipe_mask(*slow, std::int16_t(edge), t);
         ASSERT_EQ(fast->bytes, slow->bytes) << "wipe at " << edge << ", tick " << t;
+    }
+}
+
+TEST(DistortionGrid, EqualsThePlainLoopOfPolarPoints) {
+    // The steady and the pulsing depth over ticks where the centres wander in every direction,
+    // and the depths the pulse reaches at its ends.
+    gfx::init_trig_tables();
+    std::mt19937 rng(5);
+    std::vector<std::pair<std::uint16_t, std::int16_t>> cases;
+    for (int i = 0; i < 60; ++i) {
+        const std::uint16_t t = std::uint16_t(rng());
+        cases.push_back({t, 500});
+        cases.push_back({t, show::pulsing_depth(t)});
+    }
+    for (std::int16_t depth : {0, 1, 4, 1020, 32767, -500}) cases.push_back({777, depth});
+    for (const auto& [t, depth] : cases) {
+        fx::UVGrid fast, slow;
+        show::distortion_grid(fast, t, depth);
+        show::reference::distortion_grid(slow, t, depth);
+        ASSERT_EQ(fast.bytes, slow.bytes) << "tick " << t << ", depth " << depth;
     }
 }
 
