@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace fx {
 
@@ -404,21 +405,110 @@ void fetch_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, std::ui
 }
 #endif
 
+// ---- Keyed copies under what is already written ----
+// Writes texel x over out's pixel x where done[x] is 0 and the texel is not the key, marking
+// done[x] 0xFF; the fourth byte is kept. Steps whose pixels are all done are not read.
+using CombineUnderFn = void (*)(const std::uint32_t* texels, std::uint8_t* out, std::uint8_t* done,
+                                int count, std::uint32_t key);
+
+[[gnu::always_inline]] inline void combine_under_tail(const std::uint32_t* texels,
+                                                      std::uint8_t* out, std::uint8_t* done, int x,
+                                                      int count, std::uint32_t key) {
+    for (; x < count; ++x) {
+        if (done[x] != 0) continue;
+        const std::uint32_t t = texels[x];
+        if ((t & kColour) == key) continue;
+        store_pixel(out + x * 4, (t & kColour) | (load_pixel(out + x * 4) & ~kColour));
+        done[x] = 0xFF;
+    }
+}
+
+void combine_under_portable(const std::uint32_t* texels, std::uint8_t* out, std::uint8_t* done,
+                            int count, std::uint32_t key) {
+    combine_under_tail(texels, out, done, 0, count, key);
+}
+
+#if SUNRISE_SIMD_SSE2
+void combine_under_sse2(const std::uint32_t* texels, std::uint8_t* out, std::uint8_t* done,
+                        int count, std::uint32_t key) {
+    const __m128i colour = _mm_set1_epi32(int(kColour));
+    const __m128i keys = _mm_set1_epi32(int(key));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, done + x, 4);
+        if (four == ~0u) continue;
+        // The marks widened to whole lanes: 0 or all ones.
+        __m128i marks = _mm_cvtsi32_si128(int(four));
+        marks =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(marks, marks), _mm_unpacklo_epi8(marks, marks));
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + x));
+        const __m128i write =
+            _mm_andnot_si128(_mm_or_si128(marks, _mm_cmpeq_epi32(_mm_and_si128(t, colour), keys)),
+                             _mm_set1_epi32(-1));
+        const __m128i bytes = _mm_and_si128(write, colour);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                         _mm_or_si128(_mm_and_si128(bytes, t), _mm_andnot_si128(bytes, d)));
+        __m128i now = _mm_packs_epi32(_mm_or_si128(marks, write), marks);
+        now = _mm_packs_epi16(now, now);
+        four = std::uint32_t(_mm_cvtsi128_si32(now));
+        std::memcpy(done + x, &four, 4);
+    }
+    combine_under_tail(texels, out, done, x, count, key);
+}
+#endif
+
+#if SUNRISE_SIMD_AVX2
+SUNRISE_TARGET_AVX2 void combine_under_avx2(const std::uint32_t* texels, std::uint8_t* out,
+                                            std::uint8_t* done, int count, std::uint32_t key) {
+    const __m256i colour = _mm256_set1_epi32(int(kColour));
+    const __m256i keys = _mm256_set1_epi32(int(key));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, done + x, 8);
+        if (eight == ~std::uint64_t(0)) continue;
+        const __m256i marks = _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
+        const __m256i write = _mm256_andnot_si256(
+            _mm256_or_si256(marks, _mm256_cmpeq_epi32(_mm256_and_si256(t, colour), keys)), ones);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_blendv_epi8(d, t, _mm256_and_si256(write, colour)));
+        const __m256i now = _mm256_or_si256(marks, write);
+        __m128i packed =
+            _mm_packs_epi32(_mm256_castsi256_si128(now), _mm256_extracti128_si256(now, 1));
+        packed = _mm_packs_epi16(packed, packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(done + x), packed);
+    }
+    combine_under_tail(texels, out, done, x, count, key);
+}
+#endif
+
 // The loops of one level.
 struct LevelLoops {
     CombineSet combine;
     CombineFetchedSet combine_fetched;
     FetchRowFn fetch_row;
     FetchTurnedFn fetch_turned;
+    CombineUnderFn combine_under;
 };
 
 // The texels are fetched one by one at every level: the processor's gather instructions measured
 // slower here than single loads.
 LevelLoops loops_at(Level level) {
     LevelLoops loops{combine_set(level), combine_fetched_set(level), fetch_row_portable,
-                     fetch_turned_portable};
+                     fetch_turned_portable, combine_under_portable};
 #if SUNRISE_SIMD_SSE2
-    if (level >= Level::kSse2) loops.fetch_turned = fetch_turned_sse2;
+    if (level >= Level::kSse2) {
+        loops.fetch_turned = fetch_turned_sse2;
+        loops.combine_under = combine_under_sse2;
+    }
+#endif
+#if SUNRISE_SIMD_AVX2
+    if (level >= Level::kAvx2) loops.combine_under = combine_under_avx2;
 #endif
     return loops;
 }
@@ -495,68 +585,159 @@ TurnedRectangle turned_rectangle(int x, int y, RotationParams& rotation) {
     return {drawn, rows, width, first, rotation_setup(rotation)};
 }
 
+// The columns of a turned sprite fall into runs alike: turned on the texel's own row, on the row
+// above, or not turned at all (scratch's own texel); a row fetches each run at once.
+struct Run {
+    int begin, end, part;
+};
+
+// Everything a turned sprite's rows need, worked out once per call.
+struct TurnedPlan {
+    Placement pl;
+    OpContext c;
+    std::uint16_t zoom_y;
+    int x0, y0, rect_rows;
+    RotationSetup s;
+    const std::uint32_t* words;     // the turned source
+    const std::uint32_t* backdrop;  // scratch
+    std::array<std::uint8_t, kMaxColumns> column;
+    TurnedColumns turned;
+    std::array<Run, kMaxColumns> runs;
+    int run_count;
+};
+
+// Fills `plan` for a rectangle; false when the sprite draws nothing in the band. A rectangle
+// that would not be drawn leaves the sprite scratch's own texels: one run that is not turned.
+bool plan_turned(const TurnedRectangle& rect, const gfx::Texture& source,
+                 const gfx::Texture& scratch, SpriteParams& params, ScreenBand band,
+                 TurnedPlan& plan) {
+    Placement& pl = plan.pl;
+    if (!place(params, pl) || !clip_to_band(pl, params.zoom_y, band)) return false;
+    plan.c = context(params);
+    plan.zoom_y = params.zoom_y;
+    column_texels(pl, params.zoom_x, plan.column.data());
+    plan.words = texel_words(source);
+    plan.backdrop = texel_words(scratch);
+    if (!rect.drawn) {
+        plan.x0 = plan.y0 = plan.rect_rows = 0;
+        plan.s = {};
+        plan.runs[0] = {0, pl.width, 0};
+        plan.run_count = 1;
+        return true;
+    }
+    // Texel (tx, ty) of scratch lies (ty - y0) * 256 + (tx - x0) texels past the rectangle's
+    // first: in rectangle row ty - y0 + ((tx - x0) >> 8), column (tx - x0) & 255.
+    plan.x0 = rect.first & 255, plan.y0 = rect.first >> 8;
+    plan.rect_rows = rect.rows;
+    plan.s = rect.setup;
+    const RotationSetup& s = plan.s;
+    int run_count = 0;
+    for (int k = 0; k < pl.width; ++k) {
+        const int along = plan.column[k] - plan.x0;
+        const int c_in = along & 255;
+        const bool above = along < 0;
+        const std::uint16_t back = above ? std::uint16_t(s.du_dy) : 0;
+        const std::uint16_t back_v = above ? std::uint16_t(s.dv_dy) : 0;
+        plan.turned.u_part[k] = std::uint16_t(c_in * s.du_dx - back);
+        plan.turned.v_part[k] = std::uint16_t(c_in * s.dv_dx - back_v);
+        const int part = c_in < rect.width ? (above ? 2 : 1) : 0;
+        if (run_count > 0 && plan.runs[run_count - 1].part == part)
+            plan.runs[run_count - 1].end = k + 1;
+        else
+            plan.runs[run_count++] = {k, k + 1, part};
+    }
+    plan.run_count = run_count;
+    return true;
+}
+
+// The texels of the placement's columns [begin, end) in the row whose texture coordinate is v,
+// into texels[begin, end).
+void fetch_planned(const LevelLoops& loops, const TurnedPlan& plan, std::uint16_t v, int begin,
+                   int end, std::uint32_t* texels) {
+    const int ty = v >> 8;
+    const int own = ty - plan.y0;  // the rectangle row of the columns that are not above
+    const bool own_in = own >= 0 && own < plan.rect_rows;
+    const bool above_in = own - 1 >= 0 && own - 1 < plan.rect_rows;
+    const std::uint16_t u_row = std::uint16_t(plan.s.u_start + own * plan.s.du_dy);
+    const std::uint16_t v_row = std::uint16_t(plan.s.v_start + own * plan.s.dv_dy);
+    for (int n = 0; n < plan.run_count; ++n) {
+        const Run& run = plan.runs[n];
+        const int b = std::max(run.begin, begin), e = std::min(run.end, end);
+        if (b >= e) continue;
+        const bool inside = (run.part == 1 && own_in) || (run.part == 2 && above_in);
+        if (inside)
+            loops.fetch_turned(plan.words, u_row, v_row, plan.turned.u_part.data() + b,
+                               plan.turned.v_part.data() + b, e - b, texels + b);
+        else
+            loops.fetch_row(plan.backdrop + ty * 256, plan.column.data() + b, e - b, texels + b);
+    }
+}
+
 void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
                  RotationParams& rotation, gfx::ScreenBuffer& destination, SpriteParams& params,
                  ScreenBand band = {}) {
     const TurnedRectangle rect = turned_rectangle(x, y, rotation);
     if (!rect.drawn) return draw_sprite(level, scratch, destination, params, band);
-    Placement pl;
-    if (!place(params, pl) || !clip_to_band(pl, params.zoom_y, band)) return;
-    const OpContext c = context(params);
+    TurnedPlan plan;
+    if (!plan_turned(rect, source, scratch, params, band, plan)) return;
+    const Placement& pl = plan.pl;
     const LevelLoops& loops = loops_of(level);
     const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
-    std::array<std::uint8_t, kMaxColumns> column;
-    column_texels(pl, params.zoom_x, column.data());
-
-    // Texel (tx, ty) of scratch lies (ty - y0) * 256 + (tx - x0) texels past the rectangle's
-    // first: in rectangle row ty - y0 + ((tx - x0) >> 8), column (tx - x0) & 255.
-    const int x0 = rect.first & 255, y0 = rect.first >> 8;
-    const RotationSetup& s = rect.setup;
-    TurnedColumns turned;
-    // The columns fall into runs alike: turned on the texel's own row, on the row above, or not
-    // turned at all; a row fetches each run at once.
-    struct Run {
-        int begin, end, part;
-    };
-    std::array<Run, kMaxColumns> runs;
-    int run_count = 0;
-    for (int k = 0; k < pl.width; ++k) {
-        const int along = column[k] - x0;
-        const int c_in = along & 255;
-        const bool above = along < 0;
-        const std::uint16_t back = above ? std::uint16_t(s.du_dy) : 0;
-        const std::uint16_t back_v = above ? std::uint16_t(s.dv_dy) : 0;
-        turned.u_part[k] = std::uint16_t(c_in * s.du_dx - back);
-        turned.v_part[k] = std::uint16_t(c_in * s.dv_dx - back_v);
-        const int part = c_in < rect.width ? (above ? 2 : 1) : 0;
-        if (run_count > 0 && runs[run_count - 1].part == part)
-            runs[run_count - 1].end = k + 1;
-        else
-            runs[run_count++] = {k, k + 1, part};
-    }
     alignas(32) TexelRow texels;
-    const std::uint32_t* words = texel_words(source);
-    const std::uint32_t* backdrop = texel_words(scratch);
     std::uint16_t v = pl.v_start;
     for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
-        const int ty = v >> 8;
-        const int own = ty - y0;  // the rectangle row of the columns that are not above
-        const bool own_in = own >= 0 && own < rect.rows;
-        const bool above_in = own - 1 >= 0 && own - 1 < rect.rows;
-        const std::uint16_t u_row = std::uint16_t(s.u_start + own * s.du_dy);
-        const std::uint16_t v_row = std::uint16_t(s.v_start + own * s.dv_dy);
-        for (int n = 0; n < run_count; ++n) {
-            const Run& run = runs[n];
-            const bool inside = (run.part == 1 && own_in) || (run.part == 2 && above_in);
-            if (inside)
-                loops.fetch_turned(words, u_row, v_row, turned.u_part.data() + run.begin,
-                                   turned.v_part.data() + run.begin, run.end - run.begin,
-                                   texels.data() + run.begin);
-            else
-                loops.fetch_row(backdrop + ty * 256, column.data() + run.begin, run.end - run.begin,
-                                texels.data() + run.begin);
+        fetch_planned(loops, plan, v, 0, pl.width, texels.data());
+        combine(texels.data(), destination.at(pl.left, pl.top + r), pl.width, plan.c);
+    }
+}
+
+// A stack of keyed copies drawn from the top down, one sprite at a time over the band: `done`
+// marks (0xFF) the pixels that a later sprite has already written, and a sprite fetches and
+// writes only the others. Whole sprites in turn, not rows, so that what a sprite skips depends on
+// the sprites before it alone and never waits for texels still on their way.
+void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
+                       gfx::ScreenBuffer& destination, ScreenBand band) {
+    for (const TurnedSprite& sprite : sprites)
+        if (sprite.params.pixel_op != PixelOp::kCopyKeyed)
+            throw std::invalid_argument("a stack of turned sprites holds keyed copies only");
+    std::vector<TurnedRectangle> rects;
+    rects.reserve(sprites.size());
+    for (TurnedSprite& sprite : sprites)
+        rects.push_back(turned_rectangle(sprite.x, sprite.y, sprite.rotation));
+    std::vector<TurnedPlan> plans(sprites.size());
+    std::vector<const TurnedPlan*> drawn;  // top first
+    for (std::size_t i = sprites.size(); i-- > 0;)
+        if (plan_turned(rects[i], *sprites[i].source, scratch, sprites[i].params, band, plans[i]))
+            drawn.push_back(&plans[i]);
+    if (drawn.empty()) return;
+    const LevelLoops& loops = loops_of(level);
+    constexpr int kStep = 8;  // pixels that are fetched, or skipped, together
+    // Row-major marks, and room for the last step of the last row.
+    std::vector<std::uint8_t> done(std::size_t(band.bottom - band.top) * kScreenW + kStep);
+    alignas(32) TexelRow texels{};
+    for (const TurnedPlan* plan : drawn) {
+        const Placement& pl = plan->pl;
+        std::uint16_t v = pl.v_start;
+        for (int y = pl.top; y < pl.top + pl.rows; ++y, v = std::uint16_t(v + plan->zoom_y)) {
+            std::uint8_t* row_done = done.data() + std::size_t(y - band.top) * kScreenW + pl.left;
+            // Fetched in spans of steps that hold a pixel still to write.
+            int span = -1;
+            for (int k = 0; k < pl.width; k += kStep) {
+                // A last step shorter than kStep reads marks past the sprite's columns: at worst
+                // it fetches texels it will not write.
+                std::uint64_t marks;
+                std::memcpy(&marks, row_done + k, sizeof marks);
+                const bool open = marks != ~std::uint64_t(0);
+                if (open && span < 0) span = k;
+                if (!open && span >= 0) {
+                    fetch_planned(loops, *plan, v, span, k, texels.data());
+                    span = -1;
+                }
+            }
+            if (span >= 0) fetch_planned(loops, *plan, v, span, pl.width, texels.data());
+            loops.combine_under(texels.data(), destination.at(pl.left, y), row_done, pl.width,
+                                plan->c.key);
         }
-        combine(texels.data(), destination.at(pl.left, pl.top + r), pl.width, c);
     }
 }
 
@@ -592,7 +773,19 @@ void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch,
     draw_turned(level, source, scratch, x, y, rotation, destination, params, band);
 }
 
+void draw_turned_sprite_stack(std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
+                              gfx::ScreenBuffer& destination, ScreenBand band) {
+    static const Level level = chosen_level();
+    draw_turned_stack(level, sprites, scratch, destination, band);
+}
+
 namespace detail {
+void draw_turned_sprite_stack(Level level, std::span<TurnedSprite> sprites,
+                              const gfx::Texture& scratch, gfx::ScreenBuffer& destination,
+                              ScreenBand band) {
+    draw_turned_stack(std::min(level, base::simd::best_level()), sprites, scratch, destination,
+                      band);
+}
 void draw_scaled_sprite(Level level, const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params) {
     draw_sprite(std::min(level, base::simd::best_level()), source, destination, params);
@@ -637,6 +830,13 @@ void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch,
         std::span<std::uint8_t>(copy->bytes).subspan((std::size_t(y & 255) * 256 + (x & 255)) * 4),
         rotation);
     reference::draw_scaled_sprite(*copy, destination, params);
+}
+
+void draw_turned_sprite_stack(std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
+                              gfx::ScreenBuffer& destination) {
+    for (TurnedSprite& sprite : sprites)
+        reference::draw_turned_sprite(*sprite.source, scratch, sprite.x, sprite.y, sprite.rotation,
+                                      destination, sprite.params);
 }
 
 }  // namespace reference

@@ -376,4 +376,75 @@ TEST(TurnedSprite, RectangleRowsMustLie256Apart) {
     EXPECT_EQ(screen->bytes, blank_screen()->bytes);
 }
 
+// A stack of keyed copies drawn from the top down equals the calls in order: pictures that
+// overlap, with keys often hit so that earlier pictures show through, turned or not, clipped,
+// drawn whole and in bands.
+TEST(TurnedSpriteStack, EveryLevelEqualsTheCallsInOrder) {
+    std::mt19937 rng(9);
+    std::unique_ptr<Texture> sources[] = {few_levels(rng), few_levels(rng), few_levels(rng)};
+    auto scratch = few_levels(rng);
+    auto base = random_buffer<ScreenBuffer>(rng);
+    const fx::ScreenBand bands[][3] = {{{0, 200}, {200, 200}, {200, 200}},
+                                       {{0, 37}, {37, 120}, {120, 200}}};
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int trial = 0; trial < 60; ++trial) {
+            std::vector<fx::TurnedSprite> stack(1 + rng() % 7);
+            for (fx::TurnedSprite& s : stack) {
+                const auto& pl = kPlacements[rng() % std::size(kPlacements)];
+                const bool whole = rng() % 3 != 0;
+                const std::int16_t size = whole ? 256 : std::int16_t(1 + rng() % 256);
+                s.source = sources[rng() % 3].get();
+                s.x = whole ? 0 : int(rng() % 256);
+                s.y = whole ? 0 : int(rng() % 256);
+                s.rotation = {std::int16_t(rng() % 256),
+                              std::int16_t(rng() % 256),
+                              std::int16_t(rng()),
+                              std::int16_t(int(rng() % 64) - 32),
+                              std::int16_t(int(rng() % 64) - 32),
+                              std::int16_t(128 + rng() % 384),
+                              std::int16_t(128 + rng() % 384),
+                              size,
+                              std::int16_t(whole ? 256 : 1 + rng() % 256),
+                              256};
+                // Near the photo wall's placements too: large pictures side by side.
+                if (rng() % 2)
+                    s.params = {std::uint16_t(280 + rng() % 150), std::uint16_t(280 + rng() % 150),
+                                std::int16_t(rng() % 320), std::int16_t(rng() % 200)};
+                else
+                    s.params = {pl.zx, pl.zy, pl.cx, pl.cy};
+                s.params.key_colour = (rng() % 2) ? 0 : 0x7F7F00;
+                s.params.pixel_op = PixelOp::kCopyKeyed;
+            }
+            std::vector<fx::TurnedSprite> slow_stack = stack;
+            auto slow = std::make_unique<ScreenBuffer>(*base);
+            fx::reference::draw_turned_sprite_stack(slow_stack, *scratch, *slow);
+            for (const auto& split : bands) {
+                std::vector<fx::TurnedSprite> fast_stack = stack;
+                auto fast = std::make_unique<ScreenBuffer>(*base);
+                for (const fx::ScreenBand& band : split) {
+                    fast_stack = stack;
+                    fx::detail::draw_turned_sprite_stack(level, fast_stack, *scratch, *fast, band);
+                }
+                ASSERT_EQ(fast->bytes, slow->bytes) << base::simd::level_name(level) << " trial "
+                                                    << trial << " bands from " << split[1].top;
+                for (std::size_t i = 0; i < stack.size(); ++i) {
+                    ASSERT_EQ(fast_stack[i].rotation.height, 0);
+                    ASSERT_EQ(fast_stack[i].params.zoom_x, slow_stack[i].params.zoom_x);
+                }
+            }
+        }
+}
+
+TEST(TurnedSpriteStack, HoldsKeyedCopiesOnly) {
+    auto source = testing_support::filled<Texture>(1),
+         scratch = testing_support::filled<Texture>(0);
+    auto screen = blank_screen();
+    std::vector<fx::TurnedSprite> stack(2);
+    for (fx::TurnedSprite& s : stack) s.source = source.get();
+    stack[0].params.pixel_op = PixelOp::kCopyKeyed;
+    stack[1].params.pixel_op = PixelOp::kCopy;
+    EXPECT_THROW(fx::draw_turned_sprite_stack(stack, *scratch, *screen), std::invalid_argument);
+    EXPECT_EQ(screen->bytes, blank_screen()->bytes);
+}
+
 }  // namespace
