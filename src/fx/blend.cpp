@@ -203,34 +203,69 @@ void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& targe
 #endif
 }
 
-void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
-    int c = 0;
+namespace {
+
 #if SUNRISE_SIMD_SSE2
-    // min(c, end) - begin and the ramp in 16-bit lanes, both limits first brought into the
-    // columns' range, where (begin not being negative) they give the same steps; the mod 256 is
-    // the low byte.
-    const int lo = std::min(begin, count + 1), hi = std::clamp(end, -1, count + 1);
-    const __m128i first = _mm_set1_epi16(std::int16_t(lo)), last = _mm_set1_epi16(std::int16_t(hi));
-    const __m128i base = _mm_set1_epi16(start), low = _mm_set1_epi16(0xFF);
-    const __m128i zero = _mm_setzero_si128();
-    const auto ramp = [&](__m128i columns) {
+// Sixteen weights of the ramp from column c on, one byte each: min(c, end) - begin and the ramp
+// in 16-bit lanes, both limits first brought into the columns' range, where (begin not being
+// negative) they give the same steps; the mod 256 is the low byte.
+struct Ramp {
+    __m128i first, last, base;
+
+    Ramp(int count, std::uint8_t start, int begin, int end)
+        : first(_mm_set1_epi16(std::int16_t(std::min(begin, count + 1)))),
+          last(_mm_set1_epi16(std::int16_t(std::clamp(end, -1, count + 1)))),
+          base(_mm_set1_epi16(start)) {}
+
+    [[gnu::always_inline]] __m128i eight(__m128i columns) const {
         const __m128i steps =
-            _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(columns, last), first), zero);
-        return _mm_and_si128(_mm_add_epi16(base, _mm_add_epi16(steps, steps)), low);
-    };
-    __m128i columns = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i eight = _mm_set1_epi16(8);
-    for (; begin >= 0 && c + 16 <= count; c += 16) {
-        const __m128i a = ramp(columns);
-        columns = _mm_add_epi16(columns, eight);
-        const __m128i b = ramp(columns);
-        columns = _mm_add_epi16(columns, eight);
-        put_weights(pixels + 4 * c, _mm_packus_epi16(a, b));
+            _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(columns, last), first), _mm_setzero_si128());
+        return _mm_and_si128(_mm_add_epi16(base, _mm_add_epi16(steps, steps)),
+                             _mm_set1_epi16(0xFF));
     }
-#endif
-    for (; c < count; ++c)
-        pixels[4 * c + 3] = std::uint8_t(start + 2 * std::max(0, std::min(c, end) - begin));
+    [[gnu::always_inline]] __m128i sixteen(int c) const {
+        const __m128i columns =
+            _mm_add_epi16(_mm_set1_epi16(std::int16_t(c)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+        return _mm_packus_epi16(eight(columns), eight(_mm_add_epi16(columns, _mm_set1_epi16(8))));
+    }
+};
+
+void ramp_weights_sse2(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+    int c = 0;
+    const Ramp ramp(count, start, begin, end);
+    for (; begin >= 0 && c + 16 <= count; c += 16) put_weights(pixels + 4 * c, ramp.sixteen(c));
+    reference::ramp_weights(pixels + 4 * c, count - c, std::uint8_t(start), begin - c, end - c);
 }
+#endif
+
+#if SUNRISE_SIMD_AVX2
+// The same, each eight weights moved into their pixels' fourth bytes by one shuffle.
+SUNRISE_TARGET_AVX2 void ramp_weights_avx2(std::uint8_t* pixels, int count, std::uint8_t start,
+                                           int begin, int end) {
+    int c = 0;
+    const Ramp ramp(count, start, begin, end);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    // Byte k of the weights into byte 3 of pixel k; the other bytes 0.
+    const __m256i low_half =
+        _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4,
+                         -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7);
+    const __m256i high_half =
+        _mm256_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1,
+                         12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15);
+    for (; begin >= 0 && c + 16 <= count; c += 16) {
+        const __m256i weights = _mm256_broadcastsi128_si256(ramp.sixteen(c));
+        auto* out = reinterpret_cast<__m256i*>(pixels + 4 * c);
+        _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out), colour),
+                                                 _mm256_shuffle_epi8(weights, low_half)));
+        _mm256_storeu_si256(out + 1,
+                            _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out + 1), colour),
+                                            _mm256_shuffle_epi8(weights, high_half)));
+    }
+    reference::ramp_weights(pixels + 4 * c, count - c, std::uint8_t(start), begin - c, end - c);
+}
+#endif
+
+}  // namespace
 
 namespace detail {
 const base::simd::Versions<CrossfadeFn> kCrossfadeVersions = {
@@ -240,6 +275,15 @@ const base::simd::Versions<CrossfadeFn> kCrossfadeVersions = {
 #endif
 #if SUNRISE_SIMD_AVX2
     .avx2 = crossfade_avx2,
+#endif
+};
+const base::simd::Versions<RampWeightsFn> kRampWeightsVersions = {
+    .portable = reference::ramp_weights,
+#if SUNRISE_SIMD_SSE2
+    .sse2 = ramp_weights_sse2,
+#endif
+#if SUNRISE_SIMD_AVX2
+    .avx2 = ramp_weights_avx2,
 #endif
 };
 const base::simd::Versions<MaskBlendFn> kMaskBlendVersions = {
@@ -257,6 +301,11 @@ void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::S
                gfx::ScreenBuffer& destination) {
     static const detail::CrossfadeFn chosen = base::simd::pick(detail::kCrossfadeVersions);
     chosen(weight, first, second, destination);
+}
+
+void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+    static const detail::RampWeightsFn chosen = base::simd::pick(detail::kRampWeightsVersions);
+    chosen(pixels, count, start, begin, end);
 }
 
 void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,

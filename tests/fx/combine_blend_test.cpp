@@ -126,17 +126,22 @@ TEST(Weights, EqualThePlainLoopsOnRandomInputs) {
     // Limits before, inside and past the run, a negative start among them; runs of every
     // remainder of the sixteen-pixel step.
     const int limits[] = {-40000, -300, -2, -1, 0, 1, 15, 16, 160, 318, 319, 320, 321, 500, 40000};
-    for (int count : {320, 1, 15, 16, 17, 33})
-        for (int begin : limits)
-            for (int end : limits) {
-                const std::uint8_t start = std::uint8_t(rng());
-                std::vector<std::uint8_t> fast(std::size_t(count) * 4), slow;
-                for (auto& b : fast) b = std::uint8_t(rng());
-                slow = fast;
-                fx::ramp_weights(fast.data(), count, start, begin, end);
-                fx::reference::ramp_weights(slow.data(), count, start, begin, end);
-                ASSERT_EQ(fast, slow) << count << " pixels from " << begin << " to " << end;
-            }
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int count : {320, 1, 15, 16, 17, 33})
+            for (int begin : limits)
+                for (int end : limits) {
+                    const std::uint8_t start = std::uint8_t(rng());
+                    std::vector<std::uint8_t> fast(std::size_t(count) * 4), slow, picked;
+                    for (auto& b : fast) b = std::uint8_t(rng());
+                    slow = picked = fast;
+                    fx::detail::kRampWeightsVersions.at(level)(fast.data(), count, start, begin,
+                                                               end);
+                    fx::reference::ramp_weights(slow.data(), count, start, begin, end);
+                    fx::ramp_weights(picked.data(), count, start, begin, end);
+                    ASSERT_EQ(fast, slow) << base::simd::level_name(level) << ": " << count
+                                          << " pixels from " << begin << " to " << end;
+                    ASSERT_EQ(picked, slow) << "chosen level";
+                }
 }
 
 // One pixel of A and B blended into a destination whose fourth byte is 0x5A.
