@@ -487,6 +487,76 @@ SUNRISE_TARGET_AVX2 void combine_under_avx2(const std::uint32_t* texels, std::ui
 }
 #endif
 
+// The turned texels of `count` columns fetched and written under what is done, in one pass;
+// steps of eight done pixels are skipped.
+using CopyUnderTurnedFn = void (*)(const std::uint32_t* texels, std::uint16_t u_row,
+                                   std::uint16_t v_row, const std::uint16_t* u_part,
+                                   const std::uint16_t* v_part, std::uint8_t* out,
+                                   std::uint8_t* done, int count, std::uint32_t key);
+
+#if SUNRISE_SIMD_AVX2
+// Without marks (Marked false, done not read) it is the plain keyed copy of the turned texels.
+template <bool Marked>
+SUNRISE_TARGET_AVX2 void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row,
+                                                std::uint16_t v_row, const std::uint16_t* u_part,
+                                                const std::uint16_t* v_part, std::uint8_t* out,
+                                                std::uint8_t* done, int count, std::uint32_t key) {
+    const __m128i u0 = _mm_set1_epi16(std::int16_t(u_row)),
+                  v0 = _mm_set1_epi16(std::int16_t(v_row));
+    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
+    const __m256i colour = _mm256_set1_epi32(int(kColour));
+    const __m256i keys = _mm256_set1_epi32(int(key));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i marks = _mm256_setzero_si256();
+        if constexpr (Marked) {
+            std::uint64_t eight;
+            std::memcpy(&eight, done + x, 8);
+            if (eight == ~std::uint64_t(0)) continue;
+            marks = _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
+        }
+        const __m128i u =
+            _mm_add_epi16(u0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_part + x)));
+        const __m128i v =
+            _mm_add_epi16(v0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_part + x)));
+        const __m128i index = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
+        // The texels loaded one by one straight into the register: no row buffer to store and
+        // read back at once.
+        const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
+        const std::uint64_t b = std::uint64_t(_mm_extract_epi64(index, 1));
+        const __m128i t_lo =
+            _mm_setr_epi32(int(texels[a & 0xFFFF]), int(texels[(a >> 16) & 0xFFFF]),
+                           int(texels[(a >> 32) & 0xFFFF]), int(texels[a >> 48]));
+        const __m128i t_hi =
+            _mm_setr_epi32(int(texels[b & 0xFFFF]), int(texels[(b >> 16) & 0xFFFF]),
+                           int(texels[(b >> 32) & 0xFFFF]), int(texels[b >> 48]));
+        const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(t_lo), t_hi, 1);
+        const __m256i write = _mm256_andnot_si256(
+            _mm256_or_si256(marks, _mm256_cmpeq_epi32(_mm256_and_si256(t, colour), keys)), ones);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_blendv_epi8(d, t, _mm256_and_si256(write, colour)));
+        if constexpr (Marked) {
+            const __m256i now = _mm256_or_si256(marks, write);
+            __m128i packed =
+                _mm_packs_epi32(_mm256_castsi256_si128(now), _mm256_extracti128_si256(now, 1));
+            packed = _mm_packs_epi16(packed, packed);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(done + x), packed);
+        }
+    }
+    for (; x < count; ++x) {
+        if (Marked && done[x] != 0) continue;
+        const std::uint16_t u = std::uint16_t(u_row + u_part[x]);
+        const std::uint16_t v = std::uint16_t(v_row + v_part[x]);
+        const std::uint32_t t = texels[(v & 0xFF00) | (u >> 8)];
+        if ((t & kColour) == key) continue;
+        store_pixel(out + x * 4, (t & kColour) | (load_pixel(out + x * 4) & ~kColour));
+        if (Marked) done[x] = 0xFF;
+    }
+}
+#endif
+
 // The loops of one level.
 struct LevelLoops {
     CombineSet combine;
@@ -494,13 +564,20 @@ struct LevelLoops {
     FetchRowFn fetch_row;
     FetchTurnedFn fetch_turned;
     CombineUnderFn combine_under;
+    CopyUnderTurnedFn copy_under_turned;  // none below AVX2
+    CopyUnderTurnedFn copy_keyed_turned;  // the same without marks; none below AVX2
 };
 
 // The texels are fetched one by one at every level: the processor's gather instructions measured
 // slower here than single loads.
 LevelLoops loops_at(Level level) {
-    LevelLoops loops{combine_set(level), combine_fetched_set(level), fetch_row_portable,
-                     fetch_turned_portable, combine_under_portable};
+    LevelLoops loops{combine_set(level),
+                     combine_fetched_set(level),
+                     fetch_row_portable,
+                     fetch_turned_portable,
+                     combine_under_portable,
+                     nullptr,
+                     nullptr};
 #if SUNRISE_SIMD_SSE2
     if (level >= Level::kSse2) {
         loops.fetch_turned = fetch_turned_sse2;
@@ -508,7 +585,11 @@ LevelLoops loops_at(Level level) {
     }
 #endif
 #if SUNRISE_SIMD_AVX2
-    if (level >= Level::kAvx2) loops.combine_under = combine_under_avx2;
+    if (level >= Level::kAvx2) {
+        loops.combine_under = combine_under_avx2;
+        loops.copy_under_turned = copy_under_turned_avx2<true>;
+        loops.copy_keyed_turned = copy_under_turned_avx2<false>;
+    }
 #endif
     return loops;
 }
@@ -652,24 +733,40 @@ bool plan_turned(const TurnedRectangle& rect, const gfx::Texture& source,
 
 // The texels of the placement's columns [begin, end) in the row whose texture coordinate is v,
 // into texels[begin, end).
-void fetch_planned(const LevelLoops& loops, const TurnedPlan& plan, std::uint16_t v, int begin,
-                   int end, std::uint32_t* texels) {
+// Where a row of the placement meets the rectangle: the rectangle rows of its columns and the
+// texture coordinates of their first column.
+struct RowCoords {
+    int ty;
+    bool own_in, above_in;
+    std::uint16_t u_row, v_row;
+};
+
+RowCoords row_coords(const TurnedPlan& plan, std::uint16_t v) {
     const int ty = v >> 8;
     const int own = ty - plan.y0;  // the rectangle row of the columns that are not above
-    const bool own_in = own >= 0 && own < plan.rect_rows;
-    const bool above_in = own - 1 >= 0 && own - 1 < plan.rect_rows;
-    const std::uint16_t u_row = std::uint16_t(plan.s.u_start + own * plan.s.du_dy);
-    const std::uint16_t v_row = std::uint16_t(plan.s.v_start + own * plan.s.dv_dy);
+    return {ty, own >= 0 && own < plan.rect_rows, own - 1 >= 0 && own - 1 < plan.rect_rows,
+            std::uint16_t(plan.s.u_start + own * plan.s.du_dy),
+            std::uint16_t(plan.s.v_start + own * plan.s.dv_dy)};
+}
+
+bool turned_in(const Run& run, const RowCoords& rc) {
+    return (run.part == 1 && rc.own_in) || (run.part == 2 && rc.above_in);
+}
+
+// The texels of the placement's columns [begin, end) in the row whose texture coordinate is v,
+// into texels[begin, end).
+void fetch_planned(const LevelLoops& loops, const TurnedPlan& plan, std::uint16_t v, int begin,
+                   int end, std::uint32_t* texels) {
+    const RowCoords rc = row_coords(plan, v);
     for (int n = 0; n < plan.run_count; ++n) {
         const Run& run = plan.runs[n];
         const int b = std::max(run.begin, begin), e = std::min(run.end, end);
         if (b >= e) continue;
-        const bool inside = (run.part == 1 && own_in) || (run.part == 2 && above_in);
-        if (inside)
-            loops.fetch_turned(plan.words, u_row, v_row, plan.turned.u_part.data() + b,
+        if (turned_in(run, rc))
+            loops.fetch_turned(plan.words, rc.u_row, rc.v_row, plan.turned.u_part.data() + b,
                                plan.turned.v_part.data() + b, e - b, texels + b);
         else
-            loops.fetch_row(plan.backdrop + ty * 256, plan.column.data() + b, e - b, texels + b);
+            loops.fetch_row(plan.backdrop + rc.ty * 256, plan.column.data() + b, e - b, texels + b);
     }
 }
 
@@ -685,6 +782,28 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
     const CombineFn combine = loops.combine[std::size_t(params.pixel_op) & 7];
     alignas(32) TexelRow texels;
     std::uint16_t v = pl.v_start;
+    if (params.pixel_op == PixelOp::kCopyKeyed && loops.copy_keyed_turned != nullptr) {
+        // Turned runs fetched into the registers and copied at once; the others as below.
+        for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
+            std::uint8_t* out = destination.at(pl.left, pl.top + r);
+            const RowCoords rc = row_coords(plan, v);
+            for (int n = 0; n < plan.run_count; ++n) {
+                const Run& run = plan.runs[n];
+                const int b = run.begin, count = run.end - run.begin;
+                if (turned_in(run, rc)) {
+                    loops.copy_keyed_turned(
+                        plan.words, rc.u_row, rc.v_row, plan.turned.u_part.data() + b,
+                        plan.turned.v_part.data() + b, out + b * 4, nullptr, count, plan.c.key);
+                } else {
+                    // From the buffer's start: the combining loops read it aligned.
+                    loops.fetch_row(plan.backdrop + rc.ty * 256, plan.column.data() + b, count,
+                                    texels.data());
+                    combine(texels.data(), out + b * 4, count, plan.c);
+                }
+            }
+        }
+        return;
+    }
     for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
         fetch_planned(loops, plan, v, 0, pl.width, texels.data());
         combine(texels.data(), destination.at(pl.left, pl.top + r), pl.width, plan.c);
@@ -720,6 +839,27 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
         std::uint16_t v = pl.v_start;
         for (int y = pl.top; y < pl.top + pl.rows; ++y, v = std::uint16_t(v + plan->zoom_y)) {
             std::uint8_t* row_done = done.data() + std::size_t(y - band.top) * kScreenW + pl.left;
+            std::uint8_t* out = destination.at(pl.left, y);
+            if (loops.copy_under_turned != nullptr) {
+                // Turned runs fetch and write in one pass, skipping what is done lane by lane.
+                const RowCoords rc = row_coords(*plan, v);
+                for (int n = 0; n < plan->run_count; ++n) {
+                    const Run& run = plan->runs[n];
+                    const int b = run.begin, count = run.end - run.begin;
+                    if (turned_in(run, rc)) {
+                        loops.copy_under_turned(plan->words, rc.u_row, rc.v_row,
+                                                plan->turned.u_part.data() + b,
+                                                plan->turned.v_part.data() + b, out + b * 4,
+                                                row_done + b, count, plan->c.key);
+                    } else {
+                        loops.fetch_row(plan->backdrop + rc.ty * 256, plan->column.data() + b,
+                                        count, texels.data() + b);
+                        loops.combine_under(texels.data() + b, out + b * 4, row_done + b, count,
+                                            plan->c.key);
+                    }
+                }
+                continue;
+            }
             // Fetched in spans of steps that hold a pixel still to write.
             int span = -1;
             for (int k = 0; k < pl.width; k += kStep) {
@@ -735,8 +875,7 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
                 }
             }
             if (span >= 0) fetch_planned(loops, *plan, v, span, pl.width, texels.data());
-            loops.combine_under(texels.data(), destination.at(pl.left, y), row_done, pl.width,
-                                plan->c.key);
+            loops.combine_under(texels.data(), out, row_done, pl.width, plan->c.key);
         }
     }
 }
