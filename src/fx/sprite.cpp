@@ -291,6 +291,45 @@ SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t*
 }
 #endif
 
+#if SUNRISE_SIMD_AVX2
+// The one-pass loop eight pixels a step, for sprites of any width: each texel loaded straight
+// into the register, without a row buffer stored and read back at once.
+template <class Op, bool Keyed>
+SUNRISE_TARGET_AVX2 void combine_fetched_avx2(const std::uint32_t* texel_row,
+                                              const std::uint8_t* column, std::uint8_t* out,
+                                              int count, const OpContext& c) {
+    const __m256i colour = _mm256_set1_epi32(int(kColour));
+    const __m256i key = _mm256_set1_epi32(int(c.key));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m128i lo =
+            _mm_setr_epi32(int(texel_row[column[x]]), int(texel_row[column[x + 1]]),
+                           int(texel_row[column[x + 2]]), int(texel_row[column[x + 3]]));
+        const __m128i hi =
+            _mm_setr_epi32(int(texel_row[column[x + 4]]), int(texel_row[column[x + 5]]),
+                           int(texel_row[column[x + 6]]), int(texel_row[column[x + 7]]));
+        const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        __m256i write = colour;
+        if constexpr (Keyed) {
+            write =
+                _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
+            if (_mm256_testz_si256(write, write)) continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
+        const __m256i n = Op::apply(t, d, c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_blendv_epi8(d, n, write));
+    }
+    for (; x < count; ++x) {
+        const std::uint32_t t = texel_row[column[x]];
+        if (Keyed && (t & kColour) == c.key) continue;
+        const std::uint32_t d = load_pixel(out + x * 4);
+        const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
+        store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
+    }
+}
+#endif
+
 // The combining loop of each operation, in the order of PixelOp.
 using CombineSet = std::array<CombineFn, 8>;
 
@@ -314,12 +353,20 @@ CombineSet combine_set(Level level) {
             combine_portable<op_blend>, combine_portable<keyed<op_blend>>};
 }
 
-// The one-pass loops of narrow sprites, in the order of PixelOp (none at the portable level).
+// The one-pass loops of narrow sprites (with AVX2 of every sprite), in the order of PixelOp (none
+// at the portable level).
 using CombineFetchedFn = void (*)(const std::uint32_t* texel_row, const std::uint8_t* column,
                                   std::uint8_t* out, int count, const OpContext& c);
 using CombineFetchedSet = std::array<CombineFetchedFn, 8>;
 
 CombineFetchedSet combine_fetched_set(Level level) {
+#if SUNRISE_SIMD_AVX2
+    if (level >= Level::kAvx2)
+        return {combine_fetched_avx2<Copy, false>,  combine_fetched_avx2<Copy, true>,
+                combine_fetched_avx2<Add, false>,   combine_fetched_avx2<Add, true>,
+                combine_fetched_avx2<Sub, false>,   combine_fetched_avx2<Sub, true>,
+                combine_fetched_avx2<Blend, false>, combine_fetched_avx2<Blend, true>};
+#endif
 #if SUNRISE_SIMD_SSE2
     if (level >= Level::kSse2)
         return {combine_fetched_sse2<Copy, false>,  combine_fetched_sse2<Copy, true>,
@@ -629,7 +676,8 @@ void draw_sprite(Level level, const gfx::Texture& source, gfx::ScreenBuffer& des
     const std::uint32_t* words = texel_words(source);
     std::uint16_t v = pl.v_start;
     const CombineFetchedFn narrow = loops.combine_fetched[std::size_t(params.pixel_op) & 7];
-    if (narrow != nullptr && pl.width <= kNarrow) {
+    // With AVX2 every width takes the one-pass loop.
+    if (narrow != nullptr && (pl.width <= kNarrow || level >= Level::kAvx2)) {
         for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y))
             narrow(words + (v >> 8) * 256, column.data(), destination.at(pl.left, pl.top + r),
                    pl.width, c);
