@@ -149,14 +149,19 @@ SUNRISE_TARGET_AVX2 void mask_blend_avx2(const gfx::ScreenBuffer& first,
     auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
     const __m256i add = _mm256_set1_epi8(char(add_bias));
     const __m256i subtract = _mm256_set1_epi8(char(subtract_bias));
-    const __m256i zero = _mm256_setzero_si256();
+    // Words of pixels 0 and 1 (2 and 3) of each half: byte 3 (7), above a zero byte (-1).
+    const __m256i spread_lo =
+        _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                         -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spread_hi =
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                         -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 32; ++i) {
         const __m256i pixels = _mm256_load_si256(a + i);
         const __m256i biased = _mm256_subs_epu8(_mm256_adds_epu8(pixels, add), subtract);
-        const __m256i lo = _mm256_unpacklo_epi8(biased, zero);
-        const __m256i hi = _mm256_unpackhi_epi8(biased, zero);
-        const __m256i w_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
-        const __m256i w_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+        // Each pixel's fourth byte into the four words of its pixel by one shuffle a half.
+        const __m256i w_lo = _mm256_shuffle_epi8(biased, spread_lo);
+        const __m256i w_hi = _mm256_shuffle_epi8(biased, spread_hi);
         _mm256_store_si256(
             d + i, mix8(pixels, _mm256_load_si256(b + i), w_lo, w_hi, _mm256_load_si256(d + i)));
     }
