@@ -107,4 +107,19 @@ void BM_RampWeights(benchmark::State& state) {
 }
 BENCHMARK(BM_RampWeights)->DenseRange(0, 2);
 
+// The dissolve's weights from a distance map; argument 0: the level, as above.
+void BM_DistanceWeights(benchmark::State& state) {
+    auto screen = random_buffer<gfx::ScreenBuffer>(7);
+    std::vector<std::uint8_t> distances(gfx::ScreenBuffer::kPixels);
+    for (std::size_t i = 0; i < distances.size(); ++i) distances[i] = std::uint8_t(i * 7 + i / 320);
+    const auto level = std::min(base::simd::Level(state.range(0)), base::simd::best_level());
+    const auto weights = fx::detail::kDistanceWeightsVersions.at(level);
+    for (auto _ : state) {
+        weights(distances.data(), *screen, -100, false);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DistanceWeights)->DenseRange(0, 2);
+
 }  // namespace

@@ -187,26 +187,37 @@ inline void put_weights(std::uint8_t* p, __m128i weights) {
 
 }  // namespace
 
-void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
-                      bool reversed) {
 #if SUNRISE_SIMD_SSE2
-    // In 16-bit lanes: 2 d lies in 0..510, so an offset beyond -512 or 256 changes no weight, and
-    // the pack's saturation to bytes is the clamp.
-    const __m128i off = _mm_set1_epi16(std::int16_t(std::clamp(offset, -512, 256)));
-    const __m128i zero = _mm_setzero_si128();
-    std::uint8_t* out = target.bytes.data();
-    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16) {
-        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distance_map + i));
+namespace {
+// In 16-bit lanes: 2 d lies in 0..510, so an offset beyond -512 or 256 changes no weight, and
+// the pack's saturation to bytes is the clamp.
+struct DistanceWeights {
+    __m128i off;
+    bool reversed;
+
+    DistanceWeights(int offset, bool reversed_)
+        : off(_mm_set1_epi16(std::int16_t(std::clamp(offset, -512, 256)))), reversed(reversed_) {}
+
+    // The weights of sixteen pixels from their distances.
+    [[gnu::always_inline]] __m128i sixteen(const std::uint8_t* distances) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances));
         if (reversed) m = _mm_sub_epi8(zero, m);  // (256 - m) mod 256
         const __m128i lo = _mm_unpacklo_epi8(m, zero), hi = _mm_unpackhi_epi8(m, zero);
-        const __m128i w = _mm_packus_epi16(_mm_add_epi16(_mm_add_epi16(lo, lo), off),
-                                           _mm_add_epi16(_mm_add_epi16(hi, hi), off));
-        put_weights(out + 4 * i, w);
+        return _mm_packus_epi16(_mm_add_epi16(_mm_add_epi16(lo, lo), off),
+                                _mm_add_epi16(_mm_add_epi16(hi, hi), off));
     }
-#else
-    reference::distance_weights(distance_map, target, offset, reversed);
-#endif
+};
+
+void distance_weights_sse2(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                           bool reversed) {
+    const DistanceWeights weights(offset, reversed);
+    std::uint8_t* out = target.bytes.data();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16)
+        put_weights(out + 4 * i, weights.sixteen(distance_map + i));
 }
+}  // namespace
+#endif
 
 namespace {
 
@@ -245,28 +256,41 @@ void ramp_weights_sse2(std::uint8_t* pixels, int count, std::uint8_t start, int 
 
 #if SUNRISE_SIMD_AVX2
 // The same, each eight weights moved into their pixels' fourth bytes by one shuffle.
-SUNRISE_TARGET_AVX2 void ramp_weights_avx2(std::uint8_t* pixels, int count, std::uint8_t start,
-                                           int begin, int end) {
-    int c = 0;
-    const Ramp ramp(count, start, begin, end);
+// Sixteen weights (one byte each) into the fourth bytes of the sixteen pixels at p: broadcast to
+// both halves, byte k moved into byte 3 of pixel k by one shuffle per eight pixels.
+SUNRISE_TARGET_AVX2 inline void put_weights_avx2(std::uint8_t* p, __m128i sixteen) {
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-    // Byte k of the weights into byte 3 of pixel k; the other bytes 0.
     const __m256i low_half =
         _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4,
                          -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7);
     const __m256i high_half =
         _mm256_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1,
                          12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15);
-    for (; begin >= 0 && c + 16 <= count; c += 16) {
-        const __m256i weights = _mm256_broadcastsi128_si256(ramp.sixteen(c));
-        auto* out = reinterpret_cast<__m256i*>(pixels + 4 * c);
-        _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out), colour),
-                                                 _mm256_shuffle_epi8(weights, low_half)));
-        _mm256_storeu_si256(out + 1,
-                            _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out + 1), colour),
-                                            _mm256_shuffle_epi8(weights, high_half)));
-    }
+    const __m256i weights = _mm256_broadcastsi128_si256(sixteen);
+    auto* out = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out), colour),
+                                             _mm256_shuffle_epi8(weights, low_half)));
+    _mm256_storeu_si256(out + 1,
+                        _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out + 1), colour),
+                                        _mm256_shuffle_epi8(weights, high_half)));
+}
+
+SUNRISE_TARGET_AVX2 void ramp_weights_avx2(std::uint8_t* pixels, int count, std::uint8_t start,
+                                           int begin, int end) {
+    int c = 0;
+    const Ramp ramp(count, start, begin, end);
+    for (; begin >= 0 && c + 16 <= count; c += 16)
+        put_weights_avx2(pixels + 4 * c, ramp.sixteen(c));
     reference::ramp_weights(pixels + 4 * c, count - c, std::uint8_t(start), begin - c, end - c);
+}
+
+SUNRISE_TARGET_AVX2 void distance_weights_avx2(const std::uint8_t* distance_map,
+                                               gfx::ScreenBuffer& target, int offset,
+                                               bool reversed) {
+    const DistanceWeights weights(offset, reversed);
+    std::uint8_t* out = target.bytes.data();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16)
+        put_weights_avx2(out + 4 * i, weights.sixteen(distance_map + i));
 }
 #endif
 
@@ -291,6 +315,15 @@ const base::simd::Versions<RampWeightsFn> kRampWeightsVersions = {
     .avx2 = ramp_weights_avx2,
 #endif
 };
+const base::simd::Versions<DistanceWeightsFn> kDistanceWeightsVersions = {
+    .portable = reference::distance_weights,
+#if SUNRISE_SIMD_SSE2
+    .sse2 = distance_weights_sse2,
+#endif
+#if SUNRISE_SIMD_AVX2
+    .avx2 = distance_weights_avx2,
+#endif
+};
 const base::simd::Versions<MaskBlendFn> kMaskBlendVersions = {
     .portable = reference::mask_blend,
 #if SUNRISE_SIMD_SSE2
@@ -306,6 +339,13 @@ void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::S
                gfx::ScreenBuffer& destination) {
     static const detail::CrossfadeFn chosen = base::simd::pick(detail::kCrossfadeVersions);
     chosen(weight, first, second, destination);
+}
+
+void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                      bool reversed) {
+    static const detail::DistanceWeightsFn chosen =
+        base::simd::pick(detail::kDistanceWeightsVersions);
+    chosen(distance_map, target, offset, reversed);
 }
 
 void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {

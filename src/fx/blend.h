@@ -38,7 +38,7 @@ void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
 }  // namespace reference
 
-// Every version of crossfade, mask_blend and ramp_weights this build has: the plain loop, four
+// Every version of crossfade, mask_blend and the weights this build has: the plain loop, four
 // pixels at a time (SSE2) and eight (AVX2, run where the processor has it); exposed so that each
 // can be checked against the reference.
 namespace detail {
@@ -51,7 +51,10 @@ extern const base::simd::Versions<CrossfadeFn> kCrossfadeVersions;
 using RampWeightsFn = void (*)(std::uint8_t* pixels, int count, std::uint8_t start, int begin,
                                int end);
 extern const base::simd::Versions<MaskBlendFn> kMaskBlendVersions;
+using DistanceWeightsFn = void (*)(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
+                                   int offset, bool reversed);
 extern const base::simd::Versions<RampWeightsFn> kRampWeightsVersions;
+extern const base::simd::Versions<DistanceWeightsFn> kDistanceWeightsVersions;
 }  // namespace detail
 
 }  // namespace fx

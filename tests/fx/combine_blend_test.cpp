@@ -115,14 +115,20 @@ TEST(Weights, EqualThePlainLoopsOnRandomInputs) {
     std::vector<std::uint8_t> distance(gfx::ScreenBuffer::kPixels);
     for (auto& d : distance) d = std::uint8_t(rng());
     auto base = random_buffer<ScreenBuffer>(rng);
-    for (int offset : {-100000, -513, -512, -300, 0, 1, 200, 255, 256, 257, 100000})
-        for (bool reversed : {false, true}) {
-            auto fast = std::make_unique<ScreenBuffer>(*base);
-            auto slow = std::make_unique<ScreenBuffer>(*base);
-            fx::distance_weights(distance.data(), *fast, offset, reversed);
-            fx::reference::distance_weights(distance.data(), *slow, offset, reversed);
-            ASSERT_EQ(fast->bytes, slow->bytes) << "offset " << offset << " reversed " << reversed;
-        }
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int offset : {-100000, -513, -512, -300, 0, 1, 200, 255, 256, 257, 100000})
+            for (bool reversed : {false, true}) {
+                auto fast = std::make_unique<ScreenBuffer>(*base);
+                auto slow = std::make_unique<ScreenBuffer>(*base);
+                auto picked = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::kDistanceWeightsVersions.at(level)(distance.data(), *fast, offset,
+                                                               reversed);
+                fx::reference::distance_weights(distance.data(), *slow, offset, reversed);
+                fx::distance_weights(distance.data(), *picked, offset, reversed);
+                ASSERT_EQ(fast->bytes, slow->bytes) << base::simd::level_name(level) << ": offset "
+                                                    << offset << " reversed " << reversed;
+                ASSERT_EQ(picked->bytes, slow->bytes) << "chosen level";
+            }
     // Limits before, inside and past the run, a negative start among them; runs of every
     // remainder of the sixteen-pixel step.
     const int limits[] = {-40000, -300, -2, -1, 0, 1, 15, 16, 160, 318, 319, 320, 321, 500, 40000};
