@@ -536,10 +536,18 @@ SUNRISE_TARGET_AVX2 void combine_under_avx2(const std::uint32_t* texels, std::ui
 
 // The turned texels of `count` columns fetched and written under what is done, in one pass;
 // steps of eight done pixels are skipped.
+// The texels whose colour is not the key lie in rows [row, row + rows) and columns
+// [col, col + cols) of the texture; rows is 0 when there are none.
+struct KeyBounds {
+    std::uint16_t row = 0, rows = 256, col = 0, cols = 256;
+};
+using KeyBoundsFn = KeyBounds (*)(const std::uint32_t* texels, std::uint32_t key);
+
 using CopyUnderTurnedFn = void (*)(const std::uint32_t* texels, std::uint16_t u_row,
                                    std::uint16_t v_row, const std::uint16_t* u_part,
                                    const std::uint16_t* v_part, std::uint8_t* out,
-                                   std::uint8_t* done, int count, std::uint32_t key);
+                                   std::uint8_t* done, int count, std::uint32_t key,
+                                   const KeyBounds& bounds);
 
 #if SUNRISE_SIMD_AVX2
 // Without marks (Marked false, done not read) it is the plain keyed copy of the turned texels.
@@ -547,7 +555,12 @@ template <bool Marked>
 SUNRISE_TARGET_AVX2 void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row,
                                                 std::uint16_t v_row, const std::uint16_t* u_part,
                                                 const std::uint16_t* v_part, std::uint8_t* out,
-                                                std::uint8_t* done, int count, std::uint32_t key) {
+                                                std::uint8_t* done, int count, std::uint32_t key,
+                                                const KeyBounds& bounds) {
+    const __m128i row0 = _mm_set1_epi16(std::int16_t(bounds.row)),
+                  row_last = _mm_set1_epi16(std::int16_t(bounds.rows - 1));
+    const __m128i col0 = _mm_set1_epi16(std::int16_t(bounds.col)),
+                  col_last = _mm_set1_epi16(std::int16_t(bounds.cols - 1));
     const __m128i u0 = _mm_set1_epi16(std::int16_t(u_row)),
                   v0 = _mm_set1_epi16(std::int16_t(v_row));
     const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
@@ -567,6 +580,12 @@ SUNRISE_TARGET_AVX2 void copy_under_turned_avx2(const std::uint32_t* texels, std
             _mm_add_epi16(u0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_part + x)));
         const __m128i v =
             _mm_add_epi16(v0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_part + x)));
+        // Eight texels outside the bounds are all the key: nothing to write.
+        const __m128i row = _mm_sub_epi16(_mm_srli_epi16(v, 8), row0);
+        const __m128i col = _mm_sub_epi16(_mm_srli_epi16(u, 8), col0);
+        const __m128i inside = _mm_and_si128(_mm_cmpeq_epi16(_mm_min_epu16(row, row_last), row),
+                                             _mm_cmpeq_epi16(_mm_min_epu16(col, col_last), col));
+        if (_mm_testz_si128(inside, inside)) continue;
         const __m128i index = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
         // The texels loaded one by one straight into the register: no row buffer to store and
         // read back at once.
@@ -602,6 +621,50 @@ SUNRISE_TARGET_AVX2 void copy_under_turned_avx2(const std::uint32_t* texels, std
         if (Marked) done[x] = 0xFF;
     }
 }
+
+// Lanes of the eight texels at p whose colour is not the key.
+SUNRISE_TARGET_AVX2 inline __m256i other_than_key(const std::uint32_t* p, __m256i keys) {
+    const __m256i t = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_xor_si256(
+        _mm256_cmpeq_epi32(_mm256_and_si256(t, _mm256_set1_epi32(int(kColour))), keys),
+        _mm256_set1_epi32(-1));
+}
+
+SUNRISE_TARGET_AVX2 inline bool row_has_other(const std::uint32_t* row, __m256i keys) {
+    __m256i any = _mm256_setzero_si256();
+    for (int k = 0; k < 256; k += 8) any = _mm256_or_si256(any, other_than_key(row + k, keys));
+    return !_mm256_testz_si256(any, any);
+}
+
+// The lanes of the block of columns [k, k + 8) that hold another colour in rows [top, bottom].
+SUNRISE_TARGET_AVX2 inline unsigned block_lanes(const std::uint32_t* texels, int k, int top,
+                                                int bottom, __m256i keys) {
+    __m256i any = _mm256_setzero_si256();
+    for (int r = top; r <= bottom; ++r)
+        any = _mm256_or_si256(any, other_than_key(texels + r * 256 + k, keys));
+    return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
+}
+
+// Rows scanned from the top and from the bottom until one holds a texel other than the key, then
+// blocks of eight columns over the rows between, from the left and from the right: a texture
+// that is the key but for its middle costs the rows and columns around it.
+SUNRISE_TARGET_AVX2 KeyBounds key_bounds_avx2(const std::uint32_t* texels, std::uint32_t key) {
+    const __m256i keys = _mm256_set1_epi32(int(key));
+    int top = 0;
+    while (top < 256 && !row_has_other(texels + top * 256, keys)) ++top;
+    if (top == 256) return {0, 0, 0, 0};
+    int bottom = 255;
+    while (!row_has_other(texels + bottom * 256, keys)) --bottom;
+    int left = 0;
+    unsigned lanes = 0;
+    while ((lanes = block_lanes(texels, left, top, bottom, keys)) == 0) left += 8;
+    left += __builtin_ctz(lanes);
+    int right = 248;
+    while ((lanes = block_lanes(texels, right, top, bottom, keys)) == 0) right -= 8;
+    right += 31 - __builtin_clz(lanes);
+    return {std::uint16_t(top), std::uint16_t(bottom - top + 1), std::uint16_t(left),
+            std::uint16_t(right - left + 1)};
+}
 #endif
 
 // The loops of one level.
@@ -613,6 +676,7 @@ struct LevelLoops {
     CombineUnderFn combine_under;
     CopyUnderTurnedFn copy_under_turned;  // none below AVX2
     CopyUnderTurnedFn copy_keyed_turned;  // the same without marks; none below AVX2
+    KeyBoundsFn key_bounds;               // for copy_keyed_turned; none below AVX2
 };
 
 // The texels are fetched one by one at every level: the processor's gather instructions measured
@@ -623,6 +687,7 @@ LevelLoops loops_at(Level level) {
                      fetch_row_portable,
                      fetch_turned_portable,
                      combine_under_portable,
+                     nullptr,
                      nullptr,
                      nullptr};
 #if SUNRISE_SIMD_SSE2
@@ -636,6 +701,7 @@ LevelLoops loops_at(Level level) {
         loops.combine_under = combine_under_avx2;
         loops.copy_under_turned = copy_under_turned_avx2<true>;
         loops.copy_keyed_turned = copy_under_turned_avx2<false>;
+        loops.key_bounds = key_bounds_avx2;
     }
 #endif
     return loops;
@@ -831,7 +897,9 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
     alignas(32) TexelRow texels;
     std::uint16_t v = pl.v_start;
     if (params.pixel_op == PixelOp::kCopyKeyed && loops.copy_keyed_turned != nullptr) {
-        // Turned runs fetched into the registers and copied at once; the others as below.
+        // Turned runs fetched into the registers and copied at once, where the source is not
+        // all key; the others as below.
+        const KeyBounds bounds = loops.key_bounds(plan.words, plan.c.key);
         for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
             std::uint8_t* out = destination.at(pl.left, pl.top + r);
             const RowCoords rc = row_coords(plan, v);
@@ -839,9 +907,10 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
                 const Run& run = plan.runs[n];
                 const int b = run.begin, count = run.end - run.begin;
                 if (turned_in(run, rc)) {
-                    loops.copy_keyed_turned(
-                        plan.words, rc.u_row, rc.v_row, plan.turned.u_part.data() + b,
-                        plan.turned.v_part.data() + b, out + b * 4, nullptr, count, plan.c.key);
+                    loops.copy_keyed_turned(plan.words, rc.u_row, rc.v_row,
+                                            plan.turned.u_part.data() + b,
+                                            plan.turned.v_part.data() + b, out + b * 4, nullptr,
+                                            count, plan.c.key, bounds);
                 } else {
                     // From the buffer's start: the combining loops read it aligned.
                     loops.fetch_row(plan.backdrop + rc.ty * 256, plan.column.data() + b, count,
@@ -879,6 +948,9 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
     if (drawn.empty()) return;
     const LevelLoops& loops = loops_of(level);
     constexpr int kStep = 8;  // pixels that are fetched, or skipped, together
+    // The sources' bounds are not looked for: the pictures of a stack cover each other and
+    // measured slower with the scan than without.
+    const KeyBounds whole;
     // Row-major marks, and room for the last step of the last row.
     std::vector<std::uint8_t> done(std::size_t(band.bottom - band.top) * kScreenW + kStep);
     alignas(32) TexelRow texels{};
@@ -898,7 +970,7 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
                         loops.copy_under_turned(plan->words, rc.u_row, rc.v_row,
                                                 plan->turned.u_part.data() + b,
                                                 plan->turned.v_part.data() + b, out + b * 4,
-                                                row_done + b, count, plan->c.key);
+                                                row_done + b, count, plan->c.key, whole);
                     } else {
                         loops.fetch_row(plan->backdrop + rc.ty * 256, plan->column.data() + b,
                                         count, texels.data() + b);

@@ -359,6 +359,73 @@ TEST(TurnedSprite, EveryLevelEqualsTurningIntoScratchThenTheSprite) {
                 }
 }
 
+// Keyed copies skip what lies outside the texels that are not the key: sources that are the key
+// but for a block (the logo's way), a texel at an edge, the two far corners, or nowhere.
+TEST(TurnedSprite, SourcesMostlyKeyEqualTheCallsInOrder) {
+    std::mt19937 rng(11);
+    struct Source {
+        const char* what;
+        int row0, row1, col0, col1;  // the texels drawn in colour, inclusive; row0 < 0: none
+        bool corners;
+    };
+    const Source kinds[] = {{"a block", 99, 149, 67, 192, false},
+                            {"one texel at the right edge", 0, 0, 255, 255, false},
+                            {"one texel at the bottom edge", 255, 255, 3, 3, false},
+                            {"the far corners", -1, -1, 0, 0, true},
+                            {"all key", -1, -1, 0, 0, false}};
+    auto scratch = few_levels(rng);
+    auto base = random_buffer<ScreenBuffer>(rng);
+    for (const Source& kind : kinds) {
+        auto source = testing_support::filled<Texture>(0);
+        for (int r = 0; r < 256; ++r)
+            for (int c = 0; c < 256; ++c) {
+                const bool drawn = (kind.row0 >= 0 && r >= kind.row0 && r <= kind.row1 &&
+                                    c >= kind.col0 && c <= kind.col1) ||
+                                   (kind.corners && ((r == 0 && c == 0) || (r == 255 && c == 255)));
+                std::uint8_t* t = source->bytes.data() + (r * 256 + c) * 4;
+                t[0] = drawn ? std::uint8_t(1 + rng() % 255) : 0, t[1] = std::uint8_t(rng() % 2);
+                t[2] = drawn ? std::uint8_t(rng()) : 0, t[3] = std::uint8_t(rng());
+                if (!drawn) t[1] = 0;
+            }
+        for (base::simd::Level level : base::simd::runnable_levels())
+            for (int trial = 0; trial < 12; ++trial) {
+                const std::uint16_t zoom = std::uint16_t(100 + rng() % 400);
+                fx::RotationParams turn{128, 128, std::int16_t(rng()), 0, 0, 256, 256, 256,
+                                        256, 256};
+                fx::RotationParams turn_ref = turn;
+                SpriteParams a{zoom, zoom, std::int16_t(rng() % 320), std::int16_t(rng() % 200),
+                               0,    0,    PixelOp::kCopyKeyed};
+                SpriteParams b = a;
+                auto fast = std::make_unique<ScreenBuffer>(*base),
+                     slow = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::draw_turned_sprite(level, *source, *scratch, 0, 0, turn, *fast, a);
+                fx::reference::draw_turned_sprite(*source, *scratch, 0, 0, turn_ref, *slow, b);
+                ASSERT_EQ(fast->bytes, slow->bytes)
+                    << base::simd::level_name(level) << " " << kind.what << " trial " << trial;
+                // The same source under and over a picture of few levels, as a stack.
+                std::vector<fx::TurnedSprite> stack(3);
+                for (std::size_t i = 0; i < stack.size(); ++i) {
+                    stack[i].source = i == 1 ? scratch.get() : source.get();
+                    stack[i].rotation = turn_ref;
+                    stack[i].rotation.height = 256;
+                    stack[i].rotation.angle = std::int16_t(rng());
+                    stack[i].params = {
+                        std::uint16_t(zoom + 40 * i), zoom, std::int16_t(rng() % 320),
+                        std::int16_t(rng() % 200),    0,    0,
+                        PixelOp::kCopyKeyed};
+                }
+                std::vector<fx::TurnedSprite> slow_stack = stack;
+                auto fast_all = std::make_unique<ScreenBuffer>(*base),
+                     slow_all = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::draw_turned_sprite_stack(level, stack, *scratch, *fast_all);
+                fx::reference::draw_turned_sprite_stack(slow_stack, *scratch, *slow_all);
+                ASSERT_EQ(fast_all->bytes, slow_all->bytes)
+                    << base::simd::level_name(level) << " stack, " << kind.what << " trial "
+                    << trial;
+            }
+    }
+}
+
 TEST(TurnedSprite, RectangleRowsMustLie256Apart) {
     auto source = testing_support::filled<Texture>(1),
          scratch = testing_support::filled<Texture>(0);
