@@ -899,7 +899,10 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
     if (params.pixel_op == PixelOp::kCopyKeyed && loops.copy_keyed_turned != nullptr) {
         // Turned runs fetched into the registers and copied at once, where the source is not
         // all key; the others as below.
-        const KeyBounds bounds = loops.key_bounds(plan.words, plan.c.key);
+        // Looked for only when the whole texture is turned (the logo, the title): around a
+        // smaller view, as the sun's, the scan measured slower than what it skipped.
+        const bool whole = rect.rows == 256 && rect.width == 256;
+        const KeyBounds bounds = whole ? loops.key_bounds(plan.words, plan.c.key) : KeyBounds{};
         for (int r = 0; r < pl.rows; ++r, v = std::uint16_t(v + params.zoom_y)) {
             std::uint8_t* out = destination.at(pl.left, pl.top + r);
             const RowCoords rc = row_coords(plan, v);
