@@ -1,6 +1,7 @@
 // The whole-screen combines, the cross-fade and the mask blend beside their reference loops.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -90,5 +91,35 @@ void BM_MaskBlend(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBlend<false>)->Name("BM_MaskBlend");
 BENCHMARK(BM_MaskBlend<true>)->Name("BM_MaskBlendReference");
+
+// The wipe's weights, a ramp along every row of a screen; argument 0: the level (0 portable,
+// 1 SSE2, 2 AVX2, capped at what the processor runs).
+void BM_RampWeights(benchmark::State& state) {
+    auto screen = random_buffer<gfx::ScreenBuffer>(6);
+    const auto level = std::min(base::simd::Level(state.range(0)), base::simd::best_level());
+    const auto ramp = fx::detail::kRampWeightsVersions.at(level);
+    for (auto _ : state) {
+        for (int r = 0; r < gfx::ScreenBuffer::kHeight; ++r)
+            ramp(screen->row(r), gfx::ScreenBuffer::kWidth, std::uint8_t(r), 40 + r % 50, 200);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_RampWeights)->DenseRange(0, 2);
+
+// The dissolve's weights from a distance map; argument 0: the level, as above.
+void BM_DistanceWeights(benchmark::State& state) {
+    auto screen = random_buffer<gfx::ScreenBuffer>(7);
+    std::vector<std::uint8_t> distances(gfx::ScreenBuffer::kPixels);
+    for (std::size_t i = 0; i < distances.size(); ++i) distances[i] = std::uint8_t(i * 7 + i / 320);
+    const auto level = std::min(base::simd::Level(state.range(0)), base::simd::best_level());
+    const auto weights = fx::detail::kDistanceWeightsVersions.at(level);
+    for (auto _ : state) {
+        weights(distances.data(), *screen, -100, false);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_DistanceWeights)->DenseRange(0, 2);
 
 }  // namespace

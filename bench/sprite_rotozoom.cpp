@@ -1,6 +1,8 @@
 // The scaled sprite blitter and the rotated texture mapper beside their reference loops.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -89,5 +91,42 @@ void BM_TurnedSprite(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedSprite<true>)->Name("BM_TurnedSprite");
 BENCHMARK(BM_TurnedSprite<false>)->Name("BM_TurnedSprite_RotateThenSprite");
+
+// The photo wall's six pictures, two rows of three that overlap, drawn into a cleared screen: as
+// a stack, and as the six calls in order.
+template <bool Stack>
+void BM_TurnedSpriteWall(benchmark::State& state) {
+    std::unique_ptr<gfx::Texture> pictures[6];
+    for (int i = 0; i < 6; ++i) pictures[i] = random_buffer<gfx::Texture>(20 + i);
+    auto scratch = std::make_unique<gfx::Texture>();
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::int16_t angle = 0;
+    for (auto _ : state) {
+        std::array<fx::TurnedSprite, 6> stack;
+        for (int i = 0; i < 6; ++i) {
+            const bool upper = i >= 3;
+            const std::uint16_t zoom = upper ? 400 : 300;
+            stack[i].source = pictures[i].get();
+            stack[i].rotation = {
+                128, 128, std::int16_t(((angle + 40 * i) & 15) - 8), 0, 0, 256, 256, 256, 256, 256};
+            stack[i].params = {
+                zoom, zoom, std::int16_t(60 + 100 * (i % 3)), std::int16_t(upper ? 90 : 170),
+                0,    0,    fx::PixelOp::kCopyKeyed};
+        }
+        ++angle;
+        std::memset(screen->bytes.data(), 0, screen->bytes.size());
+        if (Stack) {
+            fx::draw_turned_sprite_stack(stack, *scratch, *screen);
+        } else {
+            for (fx::TurnedSprite& s : stack)
+                fx::draw_turned_sprite(*s.source, *scratch, s.x, s.y, s.rotation, *screen,
+                                       s.params);
+        }
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state);
+}
+BENCHMARK(BM_TurnedSpriteWall<true>)->Name("BM_TurnedSpriteWall");
+BENCHMARK(BM_TurnedSpriteWall<false>)->Name("BM_TurnedSpriteWall_OneByOne");
 
 }  // namespace

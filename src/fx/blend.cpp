@@ -149,14 +149,19 @@ SUNRISE_TARGET_AVX2 void mask_blend_avx2(const gfx::ScreenBuffer& first,
     auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
     const __m256i add = _mm256_set1_epi8(char(add_bias));
     const __m256i subtract = _mm256_set1_epi8(char(subtract_bias));
-    const __m256i zero = _mm256_setzero_si256();
+    // Words of pixels 0 and 1 (2 and 3) of each half: byte 3 (7), above a zero byte (-1).
+    const __m256i spread_lo =
+        _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                         -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i spread_hi =
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                         -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 32; ++i) {
         const __m256i pixels = _mm256_load_si256(a + i);
         const __m256i biased = _mm256_subs_epu8(_mm256_adds_epu8(pixels, add), subtract);
-        const __m256i lo = _mm256_unpacklo_epi8(biased, zero);
-        const __m256i hi = _mm256_unpackhi_epi8(biased, zero);
-        const __m256i w_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
-        const __m256i w_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+        // Each pixel's fourth byte into the four words of its pixel by one shuffle a half.
+        const __m256i w_lo = _mm256_shuffle_epi8(biased, spread_lo);
+        const __m256i w_hi = _mm256_shuffle_epi8(biased, spread_hi);
         _mm256_store_si256(
             d + i, mix8(pixels, _mm256_load_si256(b + i), w_lo, w_hi, _mm256_load_si256(d + i)));
     }
@@ -182,55 +187,114 @@ inline void put_weights(std::uint8_t* p, __m128i weights) {
 
 }  // namespace
 
-void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
-                      bool reversed) {
 #if SUNRISE_SIMD_SSE2
-    // In 16-bit lanes: 2 d lies in 0..510, so an offset beyond -512 or 256 changes no weight, and
-    // the pack's saturation to bytes is the clamp.
-    const __m128i off = _mm_set1_epi16(std::int16_t(std::clamp(offset, -512, 256)));
-    const __m128i zero = _mm_setzero_si128();
-    std::uint8_t* out = target.bytes.data();
-    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16) {
-        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distance_map + i));
+namespace {
+// In 16-bit lanes: 2 d lies in 0..510, so an offset beyond -512 or 256 changes no weight, and
+// the pack's saturation to bytes is the clamp.
+struct DistanceWeights {
+    __m128i off;
+    bool reversed;
+
+    DistanceWeights(int offset, bool reversed_)
+        : off(_mm_set1_epi16(std::int16_t(std::clamp(offset, -512, 256)))), reversed(reversed_) {}
+
+    // The weights of sixteen pixels from their distances.
+    [[gnu::always_inline]] __m128i sixteen(const std::uint8_t* distances) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances));
         if (reversed) m = _mm_sub_epi8(zero, m);  // (256 - m) mod 256
         const __m128i lo = _mm_unpacklo_epi8(m, zero), hi = _mm_unpackhi_epi8(m, zero);
-        const __m128i w = _mm_packus_epi16(_mm_add_epi16(_mm_add_epi16(lo, lo), off),
-                                           _mm_add_epi16(_mm_add_epi16(hi, hi), off));
-        put_weights(out + 4 * i, w);
+        return _mm_packus_epi16(_mm_add_epi16(_mm_add_epi16(lo, lo), off),
+                                _mm_add_epi16(_mm_add_epi16(hi, hi), off));
     }
-#else
-    reference::distance_weights(distance_map, target, offset, reversed);
+};
+
+void distance_weights_sse2(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                           bool reversed) {
+    const DistanceWeights weights(offset, reversed);
+    std::uint8_t* out = target.bytes.data();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16)
+        put_weights(out + 4 * i, weights.sixteen(distance_map + i));
+}
+}  // namespace
 #endif
+
+namespace {
+
+#if SUNRISE_SIMD_SSE2
+// Sixteen weights of the ramp from column c on, one byte each: min(c, end) - begin and the ramp
+// in 16-bit lanes, both limits first brought into the columns' range, where (begin not being
+// negative) they give the same steps; the mod 256 is the low byte.
+struct Ramp {
+    __m128i first, last, base;
+
+    Ramp(int count, std::uint8_t start, int begin, int end)
+        : first(_mm_set1_epi16(std::int16_t(std::min(begin, count + 1)))),
+          last(_mm_set1_epi16(std::int16_t(std::clamp(end, -1, count + 1)))),
+          base(_mm_set1_epi16(start)) {}
+
+    [[gnu::always_inline]] __m128i eight(__m128i columns) const {
+        const __m128i steps =
+            _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(columns, last), first), _mm_setzero_si128());
+        return _mm_and_si128(_mm_add_epi16(base, _mm_add_epi16(steps, steps)),
+                             _mm_set1_epi16(0xFF));
+    }
+    [[gnu::always_inline]] __m128i sixteen(int c) const {
+        const __m128i columns =
+            _mm_add_epi16(_mm_set1_epi16(std::int16_t(c)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+        return _mm_packus_epi16(eight(columns), eight(_mm_add_epi16(columns, _mm_set1_epi16(8))));
+    }
+};
+
+void ramp_weights_sse2(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+    int c = 0;
+    const Ramp ramp(count, start, begin, end);
+    for (; begin >= 0 && c + 16 <= count; c += 16) put_weights(pixels + 4 * c, ramp.sixteen(c));
+    reference::ramp_weights(pixels + 4 * c, count - c, std::uint8_t(start), begin - c, end - c);
+}
+#endif
+
+#if SUNRISE_SIMD_AVX2
+// The same, each eight weights moved into their pixels' fourth bytes by one shuffle.
+// Sixteen weights (one byte each) into the fourth bytes of the sixteen pixels at p: broadcast to
+// both halves, byte k moved into byte 3 of pixel k by one shuffle per eight pixels.
+SUNRISE_TARGET_AVX2 inline void put_weights_avx2(std::uint8_t* p, __m128i sixteen) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i low_half =
+        _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4,
+                         -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7);
+    const __m256i high_half =
+        _mm256_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1,
+                         12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15);
+    const __m256i weights = _mm256_broadcastsi128_si256(sixteen);
+    auto* out = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out), colour),
+                                             _mm256_shuffle_epi8(weights, low_half)));
+    _mm256_storeu_si256(out + 1,
+                        _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(out + 1), colour),
+                                        _mm256_shuffle_epi8(weights, high_half)));
 }
 
-void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+SUNRISE_TARGET_AVX2 void ramp_weights_avx2(std::uint8_t* pixels, int count, std::uint8_t start,
+                                           int begin, int end) {
     int c = 0;
-#if SUNRISE_SIMD_SSE2
-    // min(c, end) - begin and the ramp in 16-bit lanes, both limits first brought into the
-    // columns' range, where (begin not being negative) they give the same steps; the mod 256 is
-    // the low byte.
-    const int lo = std::min(begin, count + 1), hi = std::clamp(end, -1, count + 1);
-    const __m128i first = _mm_set1_epi16(std::int16_t(lo)), last = _mm_set1_epi16(std::int16_t(hi));
-    const __m128i base = _mm_set1_epi16(start), low = _mm_set1_epi16(0xFF);
-    const __m128i zero = _mm_setzero_si128();
-    const auto ramp = [&](__m128i columns) {
-        const __m128i steps =
-            _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(columns, last), first), zero);
-        return _mm_and_si128(_mm_add_epi16(base, _mm_add_epi16(steps, steps)), low);
-    };
-    __m128i columns = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i eight = _mm_set1_epi16(8);
-    for (; begin >= 0 && c + 16 <= count; c += 16) {
-        const __m128i a = ramp(columns);
-        columns = _mm_add_epi16(columns, eight);
-        const __m128i b = ramp(columns);
-        columns = _mm_add_epi16(columns, eight);
-        put_weights(pixels + 4 * c, _mm_packus_epi16(a, b));
-    }
-#endif
-    for (; c < count; ++c)
-        pixels[4 * c + 3] = std::uint8_t(start + 2 * std::max(0, std::min(c, end) - begin));
+    const Ramp ramp(count, start, begin, end);
+    for (; begin >= 0 && c + 16 <= count; c += 16)
+        put_weights_avx2(pixels + 4 * c, ramp.sixteen(c));
+    reference::ramp_weights(pixels + 4 * c, count - c, std::uint8_t(start), begin - c, end - c);
 }
+
+SUNRISE_TARGET_AVX2 void distance_weights_avx2(const std::uint8_t* distance_map,
+                                               gfx::ScreenBuffer& target, int offset,
+                                               bool reversed) {
+    const DistanceWeights weights(offset, reversed);
+    std::uint8_t* out = target.bytes.data();
+    for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16)
+        put_weights_avx2(out + 4 * i, weights.sixteen(distance_map + i));
+}
+#endif
+
+}  // namespace
 
 namespace detail {
 const base::simd::Versions<CrossfadeFn> kCrossfadeVersions = {
@@ -240,6 +304,24 @@ const base::simd::Versions<CrossfadeFn> kCrossfadeVersions = {
 #endif
 #if SUNRISE_SIMD_AVX2
     .avx2 = crossfade_avx2,
+#endif
+};
+const base::simd::Versions<RampWeightsFn> kRampWeightsVersions = {
+    .portable = reference::ramp_weights,
+#if SUNRISE_SIMD_SSE2
+    .sse2 = ramp_weights_sse2,
+#endif
+#if SUNRISE_SIMD_AVX2
+    .avx2 = ramp_weights_avx2,
+#endif
+};
+const base::simd::Versions<DistanceWeightsFn> kDistanceWeightsVersions = {
+    .portable = reference::distance_weights,
+#if SUNRISE_SIMD_SSE2
+    .sse2 = distance_weights_sse2,
+#endif
+#if SUNRISE_SIMD_AVX2
+    .avx2 = distance_weights_avx2,
 #endif
 };
 const base::simd::Versions<MaskBlendFn> kMaskBlendVersions = {
@@ -257,6 +339,18 @@ void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::S
                gfx::ScreenBuffer& destination) {
     static const detail::CrossfadeFn chosen = base::simd::pick(detail::kCrossfadeVersions);
     chosen(weight, first, second, destination);
+}
+
+void distance_weights(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                      bool reversed) {
+    static const detail::DistanceWeightsFn chosen =
+        base::simd::pick(detail::kDistanceWeightsVersions);
+    chosen(distance_map, target, offset, reversed);
+}
+
+void ramp_weights(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
+    static const detail::RampWeightsFn chosen = base::simd::pick(detail::kRampWeightsVersions);
+    chosen(pixels, count, start, begin, end);
 }
 
 void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,

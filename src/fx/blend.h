@@ -38,9 +38,9 @@ void mask_blend(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
                 gfx::ScreenBuffer& destination, std::uint8_t add_bias, std::uint8_t subtract_bias);
 }  // namespace reference
 
-// Every version of crossfade and mask_blend this build has: the plain loop, four pixels at a time
-// (SSE2) and eight (AVX2, run where the processor has it); exposed so that each can be checked
-// against the reference.
+// Every version of crossfade, mask_blend and the weights this build has: the plain loop, four
+// pixels at a time (SSE2) and eight (AVX2, run where the processor has it); exposed so that each
+// can be checked against the reference.
 namespace detail {
 using CrossfadeFn = void (*)(std::uint8_t weight, const gfx::ScreenBuffer& first,
                              const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination);
@@ -48,7 +48,13 @@ using MaskBlendFn = void (*)(const gfx::ScreenBuffer& first, const gfx::ScreenBu
                              gfx::ScreenBuffer& destination, std::uint8_t add_bias,
                              std::uint8_t subtract_bias);
 extern const base::simd::Versions<CrossfadeFn> kCrossfadeVersions;
+using RampWeightsFn = void (*)(std::uint8_t* pixels, int count, std::uint8_t start, int begin,
+                               int end);
 extern const base::simd::Versions<MaskBlendFn> kMaskBlendVersions;
+using DistanceWeightsFn = void (*)(const std::uint8_t* distance_map, gfx::ScreenBuffer& target,
+                                   int offset, bool reversed);
+extern const base::simd::Versions<RampWeightsFn> kRampWeightsVersions;
+extern const base::simd::Versions<DistanceWeightsFn> kDistanceWeightsVersions;
 }  // namespace detail
 
 }  // namespace fx

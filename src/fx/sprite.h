@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/simd.h"
 #include "fx/rotozoom.h"
@@ -64,6 +65,21 @@ void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch,
                         RotationParams& rotation, gfx::ScreenBuffer& destination,
                         SpriteParams& params, ScreenBand band);
 
+// One call of draw_turned_sprite, as a member of a stack.
+struct TurnedSprite {
+    const gfx::Texture* source = nullptr;
+    int x = 0, y = 0;
+    RotationParams rotation;
+    SpriteParams params;
+};
+
+// The pixels of draw_turned_sprite called for each sprite in order, in the band, when every one
+// is a keyed copy (std::invalid_argument otherwise, nothing drawn). Drawn from the last sprite
+// down: a pixel is fetched only from the last sprite whose texel there is not its key, so what
+// later pictures cover costs nothing. The calls' write-backs are made as the calls would make them.
+void draw_turned_sprite_stack(std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
+                              gfx::ScreenBuffer& destination, ScreenBand band = {});
+
 namespace reference {
 // The same with a per-pixel operation called through a function chosen once per call.
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
@@ -72,6 +88,9 @@ void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destinati
 void draw_turned_sprite(const gfx::Texture& source, const gfx::Texture& scratch, int x, int y,
                         RotationParams& rotation, gfx::ScreenBuffer& destination,
                         SpriteParams& params);
+// The calls one after the other.
+void draw_turned_sprite_stack(std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
+                              gfx::ScreenBuffer& destination);
 }  // namespace reference
 
 // Both blitters at a chosen level (the portable loops, SSE2, AVX2), so that each version this
@@ -82,6 +101,9 @@ void draw_scaled_sprite(base::simd::Level level, const gfx::Texture& source,
 void draw_turned_sprite(base::simd::Level level, const gfx::Texture& source,
                         const gfx::Texture& scratch, int x, int y, RotationParams& rotation,
                         gfx::ScreenBuffer& destination, SpriteParams& params);
+void draw_turned_sprite_stack(base::simd::Level level, std::span<TurnedSprite> sprites,
+                              const gfx::Texture& scratch, gfx::ScreenBuffer& destination,
+                              ScreenBand band = {});
 }  // namespace detail
 
 }  // namespace fx

@@ -1,7 +1,9 @@
 // The vortex: per grid corner, the polar angles and inverse distances to three moving centres.
 #include "fx/vortex.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "fx/angle_memo.h"
 #include "gfx/sine_tables.h"
@@ -19,6 +21,32 @@ std::uint8_t vortex_angle(int px, int py) {
 std::uint8_t vortex_depth(int px, int py) {
     return std::uint8_t(std::lrint(512 / std::sqrt(double(px) * px + double(py) * py)));
 }
+
+// 512 / distance depends on the squared distance alone, a whole number: kept from the first time
+// each is asked for, 0 marking a cell not yet known (the few depths whose byte is 0, as at
+// distance 1 or 2, are simply worked out again). The cells are relaxed atomics for the same
+// reason as AngleMemo's.
+class DepthMemo {
+  public:
+    DepthMemo() : cells_(std::make_unique<std::atomic<std::uint8_t>[]>(kDepthCells)) {}
+
+    std::uint8_t operator()(int px, int py) {
+        const unsigned d2 = unsigned(px * px + py * py);
+        if (d2 >= unsigned(kDepthCells)) return vortex_depth(px, py);
+        std::atomic<std::uint8_t>& cell = cells_[d2];
+        std::uint8_t v = cell.load(std::memory_order_relaxed);
+        if (v == 0) {
+            v = vortex_depth(px, py);
+            cell.store(v, std::memory_order_relaxed);
+        }
+        return v;
+    }
+
+  private:
+    // The grid's points lie within 256 of each centre.
+    static constexpr int kDepthCells = 2 * 256 * 256 + 1;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> cells_;
+};
 
 // The centre of the given phase at tick T, as an offset from the grid's origin. Halving is an
 // arithmetic shift (-127 becomes -64); the y path runs at half speed.
@@ -44,6 +72,7 @@ void build_vortex_grid(UVGrid& grid, std::uint16_t tick) {
     // The grid's points relative to the three centres recur frame after frame (only the centres
     // move, over a few hundred places): their angles are kept.
     static AngleMemo<vortex_angle> angles;
+    static DepthMemo depths;
     int ox[3], oy[3];
     for (int k = 0; k < 3; ++k) centre(kPhases[k], tick, ox[k], oy[k]);
     std::uint8_t* out = grid.bytes.data();
@@ -54,7 +83,7 @@ void build_vortex_grid(UVGrid& grid, std::uint16_t tick) {
                 const int px = 8 * gx + ox[k], py = 8 * gy + oy[k];
                 if (px == 0 && py == 0) continue;
                 su += angles(px, py);
-                sv += vortex_depth(px, py);
+                sv += depths(px, py);
             }
             *out++ = std::uint8_t(su + 4 * sv + tick);
             *out++ = std::uint8_t(sv);

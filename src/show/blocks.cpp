@@ -2,6 +2,7 @@
 #include "show/blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "fx/blend.h"
@@ -36,12 +37,9 @@ void rotate_square(const gfx::Texture& texture, gfx::Texture& destination, std::
     fx::draw_rotated_texture(texture, destination, x, y, params);
 }
 
-void sprite_turned_square(const gfx::Texture& texture, const gfx::Texture& scratch,
-                          std::int16_t angle, std::int16_t size, std::int16_t pivot,
-                          std::int16_t offset, int x, int y, gfx::ScreenBuffer& target,
-                          std::uint16_t zoom_x, std::uint16_t zoom_y, std::int16_t centre_x,
-                          std::int16_t centre_y, fx::ScreenBand band) {
-    fx::RotationParams rotation = square_rotation(angle, size, pivot, offset);
+// A sprite copied where its texels are not black.
+fx::SpriteParams keyed_copy(std::uint16_t zoom_x, std::uint16_t zoom_y, std::int16_t centre_x,
+                            std::int16_t centre_y) {
     fx::SpriteParams params;
     params.zoom_x = zoom_x;
     params.zoom_y = zoom_y;
@@ -49,6 +47,16 @@ void sprite_turned_square(const gfx::Texture& texture, const gfx::Texture& scrat
     params.centre_y = centre_y;
     params.key_colour = 0x000000;
     params.pixel_op = fx::PixelOp::kCopyKeyed;
+    return params;
+}
+
+void sprite_turned_square(const gfx::Texture& texture, const gfx::Texture& scratch,
+                          std::int16_t angle, std::int16_t size, std::int16_t pivot,
+                          std::int16_t offset, int x, int y, gfx::ScreenBuffer& target,
+                          std::uint16_t zoom_x, std::uint16_t zoom_y, std::int16_t centre_x,
+                          std::int16_t centre_y, fx::ScreenBand band) {
+    fx::RotationParams rotation = square_rotation(angle, size, pivot, offset);
+    fx::SpriteParams params = keyed_copy(zoom_x, zoom_y, centre_x, centre_y);
     fx::draw_turned_sprite(texture, scratch, x, y, rotation, target, params, band);
 }
 
@@ -168,14 +176,20 @@ void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens&
         {pictures.rud, s8(t + 32u) >> 4, (s8(v + 32) >> 2) + 400, (s8(v + 32) >> 2) + 400, 160, 90},
         {pictures.tib, s8(t + 64u) >> 4, (s8(v + 64) >> 2) + 400, (s8(v + 64) >> 2) + 400, 260, 90},
     };
-    // Each band of rows cleared and then given the six pictures in their order.
+    // Each band of rows cleared and then given the six pictures in their order: as a stack, so
+    // that what a later picture covers is not fetched from an earlier one.
     in_bands(strips, [&](fx::ScreenBand band) {
         std::memset(target.row(band.top), 0,
                     std::size_t(band.bottom - band.top) * gfx::ScreenBuffer::kPitch);
-        for (const Photo& photo : photos)
-            sprite_turned_square(photo.picture, scratch_a, std::int16_t(photo.angle), 256, 128, 0,
-                                 0, 0, target, std::uint16_t(photo.zoom_x),
-                                 std::uint16_t(photo.zoom_y), photo.centre_x, photo.centre_y, band);
+        std::array<fx::TurnedSprite, sizeof(photos) / sizeof(photos[0])> stack;
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            const Photo& photo = photos[i];
+            stack[i].source = &photo.picture;
+            stack[i].rotation = square_rotation(std::int16_t(photo.angle), 256, 128, 0);
+            stack[i].params = keyed_copy(std::uint16_t(photo.zoom_x), std::uint16_t(photo.zoom_y),
+                                         photo.centre_x, photo.centre_y);
+        }
+        fx::draw_turned_sprite_stack(stack, scratch_a, target, band);
     });
 }
 

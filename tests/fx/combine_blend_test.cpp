@@ -115,28 +115,39 @@ TEST(Weights, EqualThePlainLoopsOnRandomInputs) {
     std::vector<std::uint8_t> distance(gfx::ScreenBuffer::kPixels);
     for (auto& d : distance) d = std::uint8_t(rng());
     auto base = random_buffer<ScreenBuffer>(rng);
-    for (int offset : {-100000, -513, -512, -300, 0, 1, 200, 255, 256, 257, 100000})
-        for (bool reversed : {false, true}) {
-            auto fast = std::make_unique<ScreenBuffer>(*base);
-            auto slow = std::make_unique<ScreenBuffer>(*base);
-            fx::distance_weights(distance.data(), *fast, offset, reversed);
-            fx::reference::distance_weights(distance.data(), *slow, offset, reversed);
-            ASSERT_EQ(fast->bytes, slow->bytes) << "offset " << offset << " reversed " << reversed;
-        }
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int offset : {-100000, -513, -512, -300, 0, 1, 200, 255, 256, 257, 100000})
+            for (bool reversed : {false, true}) {
+                auto fast = std::make_unique<ScreenBuffer>(*base);
+                auto slow = std::make_unique<ScreenBuffer>(*base);
+                auto picked = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::kDistanceWeightsVersions.at(level)(distance.data(), *fast, offset,
+                                                               reversed);
+                fx::reference::distance_weights(distance.data(), *slow, offset, reversed);
+                fx::distance_weights(distance.data(), *picked, offset, reversed);
+                ASSERT_EQ(fast->bytes, slow->bytes) << base::simd::level_name(level) << ": offset "
+                                                    << offset << " reversed " << reversed;
+                ASSERT_EQ(picked->bytes, slow->bytes) << "chosen level";
+            }
     // Limits before, inside and past the run, a negative start among them; runs of every
     // remainder of the sixteen-pixel step.
     const int limits[] = {-40000, -300, -2, -1, 0, 1, 15, 16, 160, 318, 319, 320, 321, 500, 40000};
-    for (int count : {320, 1, 15, 16, 17, 33})
-        for (int begin : limits)
-            for (int end : limits) {
-                const std::uint8_t start = std::uint8_t(rng());
-                std::vector<std::uint8_t> fast(std::size_t(count) * 4), slow;
-                for (auto& b : fast) b = std::uint8_t(rng());
-                slow = fast;
-                fx::ramp_weights(fast.data(), count, start, begin, end);
-                fx::reference::ramp_weights(slow.data(), count, start, begin, end);
-                ASSERT_EQ(fast, slow) << count << " pixels from " << begin << " to " << end;
-            }
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int count : {320, 1, 15, 16, 17, 33})
+            for (int begin : limits)
+                for (int end : limits) {
+                    const std::uint8_t start = std::uint8_t(rng());
+                    std::vector<std::uint8_t> fast(std::size_t(count) * 4), slow, picked;
+                    for (auto& b : fast) b = std::uint8_t(rng());
+                    slow = picked = fast;
+                    fx::detail::kRampWeightsVersions.at(level)(fast.data(), count, start, begin,
+                                                               end);
+                    fx::reference::ramp_weights(slow.data(), count, start, begin, end);
+                    fx::ramp_weights(picked.data(), count, start, begin, end);
+                    ASSERT_EQ(fast, slow) << base::simd::level_name(level) << ": " << count
+                                          << " pixels from " << begin << " to " << end;
+                    ASSERT_EQ(picked, slow) << "chosen level";
+                }
 }
 
 // One pixel of A and B blended into a destination whose fourth byte is 0x5A.

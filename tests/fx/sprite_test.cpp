@@ -359,6 +359,73 @@ TEST(TurnedSprite, EveryLevelEqualsTurningIntoScratchThenTheSprite) {
                 }
 }
 
+// Keyed copies skip what lies outside the texels that are not the key: sources that are the key
+// but for a block (the logo's way), a texel at an edge, the two far corners, or nowhere.
+TEST(TurnedSprite, SourcesMostlyKeyEqualTheCallsInOrder) {
+    std::mt19937 rng(11);
+    struct Source {
+        const char* what;
+        int row0, row1, col0, col1;  // the texels drawn in colour, inclusive; row0 < 0: none
+        bool corners;
+    };
+    const Source kinds[] = {{"a block", 99, 149, 67, 192, false},
+                            {"one texel at the right edge", 0, 0, 255, 255, false},
+                            {"one texel at the bottom edge", 255, 255, 3, 3, false},
+                            {"the far corners", -1, -1, 0, 0, true},
+                            {"all key", -1, -1, 0, 0, false}};
+    auto scratch = few_levels(rng);
+    auto base = random_buffer<ScreenBuffer>(rng);
+    for (const Source& kind : kinds) {
+        auto source = testing_support::filled<Texture>(0);
+        for (int r = 0; r < 256; ++r)
+            for (int c = 0; c < 256; ++c) {
+                const bool drawn = (kind.row0 >= 0 && r >= kind.row0 && r <= kind.row1 &&
+                                    c >= kind.col0 && c <= kind.col1) ||
+                                   (kind.corners && ((r == 0 && c == 0) || (r == 255 && c == 255)));
+                std::uint8_t* t = source->bytes.data() + (r * 256 + c) * 4;
+                t[0] = drawn ? std::uint8_t(1 + rng() % 255) : 0, t[1] = std::uint8_t(rng() % 2);
+                t[2] = drawn ? std::uint8_t(rng()) : 0, t[3] = std::uint8_t(rng());
+                if (!drawn) t[1] = 0;
+            }
+        for (base::simd::Level level : base::simd::runnable_levels())
+            for (int trial = 0; trial < 12; ++trial) {
+                const std::uint16_t zoom = std::uint16_t(100 + rng() % 400);
+                fx::RotationParams turn{128, 128, std::int16_t(rng()), 0, 0, 256, 256, 256,
+                                        256, 256};
+                fx::RotationParams turn_ref = turn;
+                SpriteParams a{zoom, zoom, std::int16_t(rng() % 320), std::int16_t(rng() % 200),
+                               0,    0,    PixelOp::kCopyKeyed};
+                SpriteParams b = a;
+                auto fast = std::make_unique<ScreenBuffer>(*base),
+                     slow = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::draw_turned_sprite(level, *source, *scratch, 0, 0, turn, *fast, a);
+                fx::reference::draw_turned_sprite(*source, *scratch, 0, 0, turn_ref, *slow, b);
+                ASSERT_EQ(fast->bytes, slow->bytes)
+                    << base::simd::level_name(level) << " " << kind.what << " trial " << trial;
+                // The same source under and over a picture of few levels, as a stack.
+                std::vector<fx::TurnedSprite> stack(3);
+                for (std::size_t i = 0; i < stack.size(); ++i) {
+                    stack[i].source = i == 1 ? scratch.get() : source.get();
+                    stack[i].rotation = turn_ref;
+                    stack[i].rotation.height = 256;
+                    stack[i].rotation.angle = std::int16_t(rng());
+                    stack[i].params = {
+                        std::uint16_t(zoom + 40 * i), zoom, std::int16_t(rng() % 320),
+                        std::int16_t(rng() % 200),    0,    0,
+                        PixelOp::kCopyKeyed};
+                }
+                std::vector<fx::TurnedSprite> slow_stack = stack;
+                auto fast_all = std::make_unique<ScreenBuffer>(*base),
+                     slow_all = std::make_unique<ScreenBuffer>(*base);
+                fx::detail::draw_turned_sprite_stack(level, stack, *scratch, *fast_all);
+                fx::reference::draw_turned_sprite_stack(slow_stack, *scratch, *slow_all);
+                ASSERT_EQ(fast_all->bytes, slow_all->bytes)
+                    << base::simd::level_name(level) << " stack, " << kind.what << " trial "
+                    << trial;
+            }
+    }
+}
+
 TEST(TurnedSprite, RectangleRowsMustLie256Apart) {
     auto source = testing_support::filled<Texture>(1),
          scratch = testing_support::filled<Texture>(0);
@@ -373,6 +440,77 @@ TEST(TurnedSprite, RectangleRowsMustLie256Apart) {
     fx::RotationParams wide{8, 8, 0, 0, 0, 256, 256, 0, 16, 256};  // 0 stands for 65536
     EXPECT_THROW(fx::draw_turned_sprite(*source, *scratch, 0, 0, wide, *screen, p),
                  std::invalid_argument);
+    EXPECT_EQ(screen->bytes, blank_screen()->bytes);
+}
+
+// A stack of keyed copies drawn from the top down equals the calls in order: pictures that
+// overlap, with keys often hit so that earlier pictures show through, turned or not, clipped,
+// drawn whole and in bands.
+TEST(TurnedSpriteStack, EveryLevelEqualsTheCallsInOrder) {
+    std::mt19937 rng(9);
+    std::unique_ptr<Texture> sources[] = {few_levels(rng), few_levels(rng), few_levels(rng)};
+    auto scratch = few_levels(rng);
+    auto base = random_buffer<ScreenBuffer>(rng);
+    const fx::ScreenBand bands[][3] = {{{0, 200}, {200, 200}, {200, 200}},
+                                       {{0, 37}, {37, 120}, {120, 200}}};
+    for (base::simd::Level level : base::simd::runnable_levels())
+        for (int trial = 0; trial < 60; ++trial) {
+            std::vector<fx::TurnedSprite> stack(1 + rng() % 7);
+            for (fx::TurnedSprite& s : stack) {
+                const auto& pl = kPlacements[rng() % std::size(kPlacements)];
+                const bool whole = rng() % 3 != 0;
+                const std::int16_t size = whole ? 256 : std::int16_t(1 + rng() % 256);
+                s.source = sources[rng() % 3].get();
+                s.x = whole ? 0 : int(rng() % 256);
+                s.y = whole ? 0 : int(rng() % 256);
+                s.rotation = {std::int16_t(rng() % 256),
+                              std::int16_t(rng() % 256),
+                              std::int16_t(rng()),
+                              std::int16_t(int(rng() % 64) - 32),
+                              std::int16_t(int(rng() % 64) - 32),
+                              std::int16_t(128 + rng() % 384),
+                              std::int16_t(128 + rng() % 384),
+                              size,
+                              std::int16_t(whole ? 256 : 1 + rng() % 256),
+                              256};
+                // Near the photo wall's placements too: large pictures side by side.
+                if (rng() % 2)
+                    s.params = {std::uint16_t(280 + rng() % 150), std::uint16_t(280 + rng() % 150),
+                                std::int16_t(rng() % 320), std::int16_t(rng() % 200)};
+                else
+                    s.params = {pl.zx, pl.zy, pl.cx, pl.cy};
+                s.params.key_colour = (rng() % 2) ? 0 : 0x7F7F00;
+                s.params.pixel_op = PixelOp::kCopyKeyed;
+            }
+            std::vector<fx::TurnedSprite> slow_stack = stack;
+            auto slow = std::make_unique<ScreenBuffer>(*base);
+            fx::reference::draw_turned_sprite_stack(slow_stack, *scratch, *slow);
+            for (const auto& split : bands) {
+                std::vector<fx::TurnedSprite> fast_stack = stack;
+                auto fast = std::make_unique<ScreenBuffer>(*base);
+                for (const fx::ScreenBand& band : split) {
+                    fast_stack = stack;
+                    fx::detail::draw_turned_sprite_stack(level, fast_stack, *scratch, *fast, band);
+                }
+                ASSERT_EQ(fast->bytes, slow->bytes) << base::simd::level_name(level) << " trial "
+                                                    << trial << " bands from " << split[1].top;
+                for (std::size_t i = 0; i < stack.size(); ++i) {
+                    ASSERT_EQ(fast_stack[i].rotation.height, 0);
+                    ASSERT_EQ(fast_stack[i].params.zoom_x, slow_stack[i].params.zoom_x);
+                }
+            }
+        }
+}
+
+TEST(TurnedSpriteStack, HoldsKeyedCopiesOnly) {
+    auto source = testing_support::filled<Texture>(1),
+         scratch = testing_support::filled<Texture>(0);
+    auto screen = blank_screen();
+    std::vector<fx::TurnedSprite> stack(2);
+    for (fx::TurnedSprite& s : stack) s.source = source.get();
+    stack[0].params.pixel_op = PixelOp::kCopyKeyed;
+    stack[1].params.pixel_op = PixelOp::kCopy;
+    EXPECT_THROW(fx::draw_turned_sprite_stack(stack, *scratch, *screen), std::invalid_argument);
     EXPECT_EQ(screen->bytes, blank_screen()->bytes);
 }
 

@@ -49,7 +49,7 @@ TEST(Vortex, CentreOnAGridPointContributesNothing) {
     EXPECT_EQ(fx::vortex_point(0, 1, 0, 128).depth, 64);  // 512 / 8
 }
 
-TEST(Vortex, KeptAnglesGiveTheGridOfFreshOnes) {
+TEST(Vortex, KeptAnglesAndDepthsGiveTheGridOfFreshOnes) {
     gfx::init_trig_tables();
     // Every tick of a period (512: the y path runs at half speed), then back and out of order, so
     // that grids meet angles kept by others.
