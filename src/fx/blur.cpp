@@ -141,19 +141,10 @@ __m128i masked4(const std::uint8_t* s, const std::uint8_t* k) {
                                     load16(k + down)};
     const __m128i offsets_src[4] = {load16(s + up), load16(s + left), load16(s + right),
                                     load16(s + down)};
-    __m128i accepted_by[4];
-    for (int n = 0; n < 4; ++n)
-        accepted_by[n] = _mm_cmpgt_epi8(offsets_key[n], own_key);  // signed bytes
-    // Where no colour byte accepts a neighbour every byte is the plain average of the four.
-    const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(accepted_by[0], accepted_by[1]),
-                                                   _mm_or_si128(accepted_by[2], accepted_by[3])),
-                                      _mm_set1_epi32(int(kColour)));
-    if (_mm_movemask_epi8(any) == 0)
-        return average4x4(offsets_src[0], offsets_src[1], offsets_src[2], offsets_src[3]);
     __m128i count = zero;  // minus the number of accepted neighbours, per byte
     __m128i sum_lo = zero, sum_hi = zero, all_lo = zero, all_hi = zero;
     for (int n = 0; n < 4; ++n) {
-        const __m128i accepted = accepted_by[n];
+        const __m128i accepted = _mm_cmpgt_epi8(offsets_key[n], own_key);  // signed bytes
         count = _mm_add_epi8(count, accepted);
         const __m128i taken = _mm_and_si128(offsets_src[n], accepted);
         sum_lo = _mm_add_epi16(sum_lo, _mm_unpacklo_epi8(taken, zero));
@@ -204,20 +195,11 @@ SUNRISE_TARGET_AVX2 __m256i masked8(const std::uint8_t* s, const std::uint8_t* k
     const __m256i zero = _mm256_setzero_si256();
     const __m256i own_key = load32(k);
     const int offsets[4] = {up, left, right, down};
-    __m256i accepted_by[4];
-    for (int n = 0; n < 4; ++n)
-        accepted_by[n] = _mm256_cmpgt_epi8(load32(k + offsets[n]), own_key);  // signed
-    // Where no colour byte accepts a neighbour (a key without rises here) every byte is the
-    // plain average of the four.
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(accepted_by[0], accepted_by[1]),
-                                        _mm256_or_si256(accepted_by[2], accepted_by[3]));
-    if (_mm256_testz_si256(any, _mm256_set1_epi32(int(kColour))))
-        return average8(load32(s + up), load32(s + left), load32(s + right), load32(s + down));
     __m256i count = zero;  // minus the number of accepted neighbours, per byte
     __m256i sum_lo = zero, sum_hi = zero, all_lo = zero, all_hi = zero;
-    for (int n = 0; n < 4; ++n) {
-        const __m256i src = load32(s + offsets[n]);
-        const __m256i accepted = accepted_by[n];
+    for (int offset : offsets) {
+        const __m256i src = load32(s + offset);
+        const __m256i accepted = _mm256_cmpgt_epi8(load32(k + offset), own_key);  // signed
         count = _mm256_add_epi8(count, accepted);
         const __m256i taken = _mm256_and_si256(src, accepted);
         sum_lo = _mm256_add_epi16(sum_lo, _mm256_unpacklo_epi8(taken, zero));

@@ -79,22 +79,9 @@ RotationSetup rotation_setup(const RotationParams& p) {
 namespace {
 
 #if SUNRISE_SIMD_SSE2
-inline __m128i texel(const std::uint8_t* tex, std::uint64_t at) {
-    std::int32_t t;
-    std::memcpy(&t, tex + at * 4, 4);
-    return _mm_cvtsi32_si128(t);
-}
-
-// Four texels loaded one by one, to be stored together.
-inline __m128i four_texels(const std::uint8_t* tex, std::uint64_t a, std::uint64_t b,
-                           std::uint64_t c, std::uint64_t d) {
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texel(tex, a), texel(tex, b)),
-                              _mm_unpacklo_epi32(texel(tex, c), texel(tex, d)));
-}
-
 // Eight texels of a row a step, their coordinates in 16-bit lanes, which wrap as the single steps
-// do, and their texels stored four together (four stores of single pixels cost more than the
-// moves that join them); returns the pixels done.
+// do; returns the pixels done. (Joining four texels for one store, or an AVX2 gather, was no
+// faster here.)
 int row_sse2(const std::uint8_t* tex, std::uint8_t* out, std::uint16_t u, std::uint16_t v,
              std::uint16_t du, std::uint16_t dv, int width) {
     const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
@@ -112,12 +99,9 @@ int row_sse2(const std::uint8_t* tex, std::uint8_t* out, std::uint16_t u, std::u
         lv = _mm_add_epi16(lv, step_v);
         const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
         const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out),
-            four_texels(tex, a & 0xFFFF, (a >> 16) & 0xFFFF, (a >> 32) & 0xFFFF, a >> 48));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out + 16),
-            four_texels(tex, b & 0xFFFF, (b >> 16) & 0xFFFF, (b >> 32) & 0xFFFF, b >> 48));
+        const std::uint64_t at[8] = {a & 0xFFFF, (a >> 16) & 0xFFFF, (a >> 32) & 0xFFFF, a >> 48,
+                                     b & 0xFFFF, (b >> 16) & 0xFFFF, (b >> 32) & 0xFFFF, b >> 48};
+        for (int k = 0; k < 8; ++k) std::memcpy(out + 4 * k, tex + at[k] * 4, 4);
         out += 32;
     }
     return x;

@@ -334,7 +334,7 @@ TEST(BlurScreenMasked, EveryLevelEqualsReferenceOnRandomBuffers) {
     auto fourths = filled<ScreenBuffer>(9);
     for (int p = 0; p < 64000; ++p) fourths->bytes[p * 4 + 3] = std::uint8_t(rng());
     // Of blocks that differ within every row, with fourth bytes of every value: inside a block no
-    // colour byte has a neighbour above its own (only fourth bytes may rise), at its edges some do.
+    // colour byte has a neighbour above its own (only fourth bytes rise), at its edges some do.
     auto blocks = std::make_unique<ScreenBuffer>();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
