@@ -124,6 +124,22 @@ void BM_Gfx_RenderPlane150Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_Gfx_RenderPlane150Rows);
 
+// The same at each level (argument: 0 portable, 1 SSE2, 2 AVX2), side by side in one run.
+void BM_Gfx_RenderPlane150RowsAtLevel(benchmark::State& state) {
+    auto table = std::make_unique<gfx::PlaneTable>();
+    gfx::build_plane_table(*table, {.rows = 150, .spread = 16, .depth = 7000});
+    auto texture = std::make_unique<gfx::Texture>();
+    auto screen = std::make_unique<gfx::ScreenBuffer>();
+    std::uint16_t scroll = 0;
+    for (auto _ : state) {
+        gfx::detail::render_plane(base::simd::Level(state.range(0)), *table, *texture,
+                                  screen->bytes.data(), scroll++);
+        benchmark::DoNotOptimize(screen->bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Gfx_RenderPlane150RowsAtLevel)->DenseRange(0, 2);
+
 void BM_Gfx_BuildPlaneTables(benchmark::State& state) {
     auto table = std::make_unique<gfx::PlaneTable>();
     for (auto _ : state) {

@@ -67,6 +67,21 @@ void BM_RotatedTexture(benchmark::State& state) {
 BENCHMARK(BM_RotatedTexture<false>)->Name("BM_RotatedTexture");
 BENCHMARK(BM_RotatedTexture<true>)->Name("BM_RotatedTexture_Reference");
 
+// The same at each level (argument: 0 portable, 1 SSE2, 2 AVX2), side by side in one run.
+void BM_RotatedTextureAtLevel(benchmark::State& state) {
+    auto src = random_buffer<gfx::Texture>(11);
+    auto dst = std::make_unique<gfx::Texture>();
+    std::int16_t angle = 0;
+    for (auto _ : state) {
+        fx::RotationParams p{128, 128, angle++, 0, 0, 256, 256, 256, 256, 256};
+        fx::detail::draw_rotated_texture(base::simd::Level(state.range(0)), *src,
+                                         std::span(dst->bytes), p);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, 65536);
+}
+BENCHMARK(BM_RotatedTextureAtLevel)->DenseRange(0, 2);
+
 // A photo of the wall: a whole picture turned and drawn at zoom 300 (219 pixels across), fused
 // and as the two calls it stands for.
 template <bool Fused>

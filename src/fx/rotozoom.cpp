@@ -2,6 +2,7 @@
 // coordinates.
 #include "fx/rotozoom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -75,8 +76,40 @@ RotationSetup rotation_setup(const RotationParams& p) {
     return r;
 }
 
-void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,
-                          RotationParams& params) {
+namespace {
+
+#if SUNRISE_SIMD_SSE2
+// Eight texels of a row a step, their coordinates in 16-bit lanes, which wrap as the single steps
+// do; returns the pixels done. (Joining four texels for one store, or an AVX2 gather, was no
+// faster here.)
+int row_sse2(const std::uint8_t* tex, std::uint8_t* out, std::uint16_t u, std::uint16_t v,
+             std::uint16_t du, std::uint16_t dv, int width) {
+    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i step_u = _mm_set1_epi16(std::int16_t(du * 8)),
+                  step_v = _mm_set1_epi16(std::int16_t(dv * 8));
+    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
+    __m128i lu = _mm_add_epi16(_mm_set1_epi16(std::int16_t(u)),
+                               _mm_mullo_epi16(ramp, _mm_set1_epi16(std::int16_t(du))));
+    __m128i lv = _mm_add_epi16(_mm_set1_epi16(std::int16_t(v)),
+                               _mm_mullo_epi16(ramp, _mm_set1_epi16(std::int16_t(dv))));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i index = _mm_or_si128(_mm_and_si128(lv, high), _mm_srli_epi16(lu, 8));
+        lu = _mm_add_epi16(lu, step_u);
+        lv = _mm_add_epi16(lv, step_v);
+        const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
+        const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        const std::uint64_t at[8] = {a & 0xFFFF, (a >> 16) & 0xFFFF, (a >> 32) & 0xFFFF, a >> 48,
+                                     b & 0xFFFF, (b >> 16) & 0xFFFF, (b >> 32) & 0xFFFF, b >> 48};
+        for (int k = 0; k < 8; ++k) std::memcpy(out + 4 * k, tex + at[k] * 4, 4);
+        out += 32;
+    }
+    return x;
+}
+#endif
+
+void draw_at(base::simd::Level level, const gfx::Texture& source,
+             std::span<std::uint8_t> destination, RotationParams& params) {
     const std::optional<Rectangle> rectangle = start(destination, params);
     if (!rectangle) return;
     const auto [rows, width, skip, s] = *rectangle;
@@ -84,37 +117,17 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
     std::uint8_t* out = destination.data();
     const std::uint16_t du = std::uint16_t(s.du_dx), dv = std::uint16_t(s.dv_dx);
     std::uint16_t row_u = s.u_start, row_v = s.v_start;
-#if SUNRISE_SIMD_SSE2
-    // Eight texels' coordinates at a time in 16-bit lanes, which wrap as the single steps do.
-    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i lanes_u = _mm_mullo_epi16(ramp, _mm_set1_epi16(std::int16_t(du)));
-    const __m128i lanes_v = _mm_mullo_epi16(ramp, _mm_set1_epi16(std::int16_t(dv)));
-    const __m128i step_u = _mm_set1_epi16(std::int16_t(du * 8)),
-                  step_v = _mm_set1_epi16(std::int16_t(dv * 8));
-    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
-#endif
     for (int r = 0; r < rows; ++r) {
         std::uint16_t u = row_u, v = row_v;
         int x = 0;
 #if SUNRISE_SIMD_SSE2
-        __m128i lu = _mm_add_epi16(_mm_set1_epi16(std::int16_t(u)), lanes_u);
-        __m128i lv = _mm_add_epi16(_mm_set1_epi16(std::int16_t(v)), lanes_v);
-        for (; x + 8 <= width; x += 8) {
-            const __m128i index = _mm_or_si128(_mm_and_si128(lv, high), _mm_srli_epi16(lu, 8));
-            lu = _mm_add_epi16(lu, step_u);
-            lv = _mm_add_epi16(lv, step_v);
-            const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
-            const std::uint64_t b =
-                std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-            const std::uint64_t at[8] = {
-                a & 0xFFFF, (a >> 16) & 0xFFFF, (a >> 32) & 0xFFFF, a >> 48,
-                b & 0xFFFF, (b >> 16) & 0xFFFF, (b >> 32) & 0xFFFF, b >> 48};
-            for (int k = 0; k < 8; ++k) std::memcpy(out + 4 * k, tex + at[k] * 4, 4);
-            out += 32;
-        }
+        if (level >= base::simd::Level::kSse2) x = row_sse2(tex, out, u, v, du, dv, width);
+#else
+        (void)level;
+#endif
+        out += x * 4;
         u = std::uint16_t(u + x * du);
         v = std::uint16_t(v + x * dv);
-#endif
         for (; x < width; ++x) {
             std::memcpy(out, tex + ((v & 0xFF00) | (u >> 8)) * 4, 4);
             u = std::uint16_t(u + du);
@@ -126,6 +139,20 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
         row_v = std::uint16_t(row_v + s.dv_dy);
     }
 }
+
+}  // namespace
+
+void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,
+                          RotationParams& params) {
+    draw_at(base::simd::best_level(), source, destination, params);
+}
+
+namespace detail {
+void draw_rotated_texture(base::simd::Level level, const gfx::Texture& source,
+                          std::span<std::uint8_t> destination, RotationParams& params) {
+    draw_at(std::min(level, base::simd::best_level()), source, destination, params);
+}
+}  // namespace detail
 
 void draw_rotated_texture(const gfx::Texture& source, gfx::Texture& destination, int x, int y,
                           RotationParams& params) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/simd.h"
 #include "gfx/types.h"
 
 namespace fx {
@@ -42,6 +43,12 @@ void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> de
 // The usual call: the rectangle's first pixel is texel (x, y) of a texture.
 void draw_rotated_texture(const gfx::Texture& source, gfx::Texture& destination, int x, int y,
                           RotationParams& params);
+
+// draw_rotated_texture at a chosen level, for the tests.
+namespace detail {
+void draw_rotated_texture(base::simd::Level level, const gfx::Texture& source,
+                          std::span<std::uint8_t> destination, RotationParams& params);
+}  // namespace detail
 
 namespace reference {
 void draw_rotated_texture(const gfx::Texture& source, std::span<std::uint8_t> destination,

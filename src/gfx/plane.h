@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/simd.h"
 #include "gfx/types.h"
 
 namespace gfx {
@@ -32,5 +33,16 @@ void build_plane_table(PlaneTable& table, const PlaneParams& params);
 // `scroll` texel rows. Rows past the table's are not touched.
 void render_plane(const PlaneTable& table, const Texture& texture, std::uint8_t* destination,
                   std::uint16_t scroll);
+
+// render_plane at a chosen level, for the tests.
+namespace detail {
+void render_plane(base::simd::Level level, const PlaneTable& table, const Texture& texture,
+                  std::uint8_t* destination, std::uint16_t scroll);
+}  // namespace detail
+
+namespace reference {
+void render_plane(const PlaneTable& table, const Texture& texture, std::uint8_t* destination,
+                  std::uint16_t scroll);
+}  // namespace reference
 
 }  // namespace gfx

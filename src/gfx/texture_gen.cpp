@@ -60,10 +60,14 @@ void fill_wrapped_rect(Texture& texture, std::uint8_t x, std::uint8_t y, std::ui
 
 Texture& generate_noise_texture(Texture& texture, std::uint8_t passes, const ColourRanges& ranges,
                                 RandomState& random) {
+    // The state in a local: the texture's bytes may alias anything, so a state reached through
+    // the reference would go back to memory between the draws.
+    RandomState state = random;
     for (std::size_t i = 0; i < Texture::kPixels; ++i) {
-        const std::uint32_t colour = random_colour(random, ranges);
+        const std::uint32_t colour = random_colour(state, ranges);
         std::memcpy(texture.bytes.data() + i * 4, &colour, 4);
     }
+    random = state;
     gfx::blur_texture(texture, texture, passes);
     return texture;
 }

@@ -29,7 +29,7 @@ constexpr std::array<Scene, kLastScene> kScenes = {{
     {"tumbling tunnel", nullptr, scene_17_tumbling_tunnel},
     {"wipe to grid", nullptr, scene_18_wipe_to_grid},
     {"pulsing grid", nullptr, scene_19_pulsing_grid},
-    {"text cloud", nullptr, scene_20_text_cloud},
+    {"text cloud", scene_20_enter, scene_20_text_cloud},
 }};
 
 }  // namespace

@@ -41,6 +41,7 @@ FrameEnd scene_16_straight_tunnel(Stage& stage, Timeline& timeline, std::uint16_
 FrameEnd scene_17_tumbling_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_18_wipe_to_grid(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_19_pulsing_grid(Stage& stage, Timeline& timeline, std::uint16_t t);
+void scene_20_enter(Stage& stage);
 FrameEnd scene_20_text_cloud(Stage& stage, Timeline& timeline, std::uint16_t t);
 
 }  // namespace show

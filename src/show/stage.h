@@ -28,6 +28,9 @@ struct Stage {
     // False while fast-forwarding past a scene whose pictures no later scene reads: its frames
     // run every step that moves the timeline and the counters on, and draw nothing.
     bool draws = true;
+    // The angle whose turned colour map scratch_texture_a and height_map hold while the last
+    // scene runs (it turns every fourth tick), or -1: that scene sets it when it starts.
+    int turned_map_angle = -1;
 };
 
 }  // namespace show

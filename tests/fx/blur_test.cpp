@@ -321,7 +321,7 @@ TEST(BlurScreenMasked, EveryLevelEqualsReferenceOnRandomBuffers) {
     std::mt19937 rng(6);
     const std::uint8_t levels[] = {0, 1, 2, 127, 128, 255};
     // Keys of every byte; of flat rows, some alike and some not, with a few spots; of flat rows
-    // whose fourth bytes alone differ.
+    // whose fourth bytes alone differ; of blocks (below).
     auto noisy = std::make_unique<ScreenBuffer>();
     for (auto& b : noisy->bytes) b = levels[rng() % 6];
     auto rows = std::make_unique<ScreenBuffer>();
@@ -333,8 +333,16 @@ TEST(BlurScreenMasked, EveryLevelEqualsReferenceOnRandomBuffers) {
         rows->at(x, y)[rng() % 3] = levels[1 + rng() % 5];
     auto fourths = filled<ScreenBuffer>(9);
     for (int p = 0; p < 64000; ++p) fourths->bytes[p * 4 + 3] = std::uint8_t(rng());
+    // Of blocks that differ within every row, with fourth bytes of every value: inside a block no
+    // colour byte has a neighbour above its own (only fourth bytes rise), at its edges some do.
+    auto blocks = std::make_unique<ScreenBuffer>();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            std::fill_n(blocks->at(x, y), 3, levels[(x / 13 + y / 9) % 6]);
+            blocks->at(x, y)[3] = std::uint8_t(rng());
+        }
     for (base::simd::Level level : base::simd::runnable_levels()) {
-        for (const ScreenBuffer* key : {noisy.get(), rows.get(), fourths.get()}) {
+        for (const ScreenBuffer* key : {noisy.get(), rows.get(), fourths.get(), blocks.get()}) {
             const std::string what = base::simd::level_name(level);
             auto src = random_buffer<ScreenBuffer>(rng);
             auto fast = random_buffer<ScreenBuffer>(rng);

@@ -220,7 +220,7 @@ TEST(RotatedTexture, RectangleThatDoesNotFitDrawsNothing) {
     }
 }
 
-TEST(RotatedTexture, EqualsReferenceOnRandomInputs) {
+TEST(RotatedTexture, EveryLevelEqualsReferenceOnRandomInputs) {
     std::mt19937 rng(11);
     auto src = random_buffer<Texture>(rng);
     for (int i = 0; i < 40; ++i) {
@@ -239,11 +239,17 @@ TEST(RotatedTexture, EqualsReferenceOnRandomInputs) {
                          height,
                          stride};
         RotationParams q = p;
-        auto fast = random_buffer<Texture>(rng);
-        auto slow = std::make_unique<Texture>(*fast);
-        fx::draw_rotated_texture(*src, std::span(fast->bytes), p);
+        auto before = random_buffer<Texture>(rng);
+        auto slow = std::make_unique<Texture>(*before);
         fx::reference::draw_rotated_texture(*src, std::span(slow->bytes), q);
-        ASSERT_EQ(fast->bytes, slow->bytes) << "case " << i << " angle " << q.angle;
+        for (const base::simd::Level level : base::simd::runnable_levels()) {
+            RotationParams f = p;
+            auto fast = std::make_unique<Texture>(*before);
+            fx::detail::draw_rotated_texture(level, *src, std::span(fast->bytes), f);
+            ASSERT_EQ(fast->bytes, slow->bytes)
+                << "case " << i << " angle " << q.angle << " " << base::simd::level_name(level);
+            EXPECT_EQ(f.height, 0);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "gfx/plane.h"
 #include "gfx/points.h"
@@ -70,6 +71,27 @@ TEST(RenderPlane, ScrollMovesTexelRowsAndRowsBelowStay) {
                 ASSERT_EQ(at1->at(x, y)[b], want1) << x << "," << y;
             }
         }
+}
+
+// Every level's render equals the plain one, on tables of any entries (the texel offset wraps)
+// and row counts whose pixels are and are not whole groups of eight.
+TEST(RenderPlane, EveryLevelEqualsReferenceOnRandomTables) {
+    std::mt19937 rng(7);
+    auto texture = std::make_unique<gfx::Texture>();
+    for (auto& b : texture->bytes) b = std::uint8_t(rng());
+    auto table = std::make_unique<gfx::PlaneTable>();
+    for (const int rows : {0, 1, 2, 150, 203, gfx::kMaxPlaneRows}) {
+        table->rows = rows;
+        for (auto& e : table->entries) e = std::uint32_t(rng());
+        const auto scroll = std::uint16_t(rng());
+        std::vector<std::uint8_t> slow(gfx::kMaxPlaneRows * gfx::kPlaneWidth * 4 + 4, 0x3A);
+        gfx::reference::render_plane(*table, *texture, slow.data(), scroll);
+        for (const base::simd::Level level : base::simd::runnable_levels()) {
+            std::vector<std::uint8_t> fast(slow.size(), 0x3A);
+            gfx::detail::render_plane(level, *table, *texture, fast.data(), scroll);
+            ASSERT_EQ(fast, slow) << rows << " rows, " << base::simd::level_name(level);
+        }
+    }
 }
 
 class Points : public ::testing::Test {

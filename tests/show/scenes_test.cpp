@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fx/blend.h"
 #include "fx/blur.h"
 #include "fx/tunnel.h"
@@ -245,6 +247,33 @@ TEST(TextCloud, UpAndDownMoveTheCloud) {
     EXPECT_FALSE(picture(-250) == untouched) << "nearer";
     EXPECT_FALSE(picture(50) == untouched) << "farther";
     EXPECT_TRUE(picture(0) == untouched);
+}
+
+// The turned colour map and its heights stand from frame to frame while the angle (tick / 4)
+// does: frames drawn so equal frames that turn the map again every time, and a scene entered with
+// another picture left in the scratch texture and the heights turns its own.
+TEST(TextCloud, TheTurnedMapOfTheFrameBeforeServesWhileItsAngleStands) {
+    auto frames = [](bool turn_every_frame, bool leftovers) {
+        SceneRun run(20, 8998);  // ticks 8998 .. 9007: angles 2249 .. 2251, two changes
+        if (leftovers) {
+            run.s.buffers.scratch_texture_a->bytes.fill(0x77);
+            run.s.buffers.height_map->bytes.fill(0x33);
+            run.stage.turned_map_angle = 8998 >> 2;
+        }
+        std::vector<gfx::ScreenBuffer> shown;
+        for (int i = 0; i < 10; ++i) {
+            if (turn_every_frame) run.stage.turned_map_angle = -1;
+            EXPECT_EQ(run.frame(), FrameResult::kShown);
+            shown.push_back(run.s.frame);
+        }
+        return shown;
+    };
+    const auto each = frames(true, false);
+    const auto kept = frames(false, false), after_others = frames(false, true);
+    for (std::size_t i = 0; i < each.size(); ++i) {
+        EXPECT_TRUE(kept[i].bytes == each[i].bytes) << "frame " << i;
+        EXPECT_TRUE(after_others[i].bytes == each[i].bytes) << "frame " << i << ", after others";
+    }
 }
 
 }  // namespace

@@ -23,12 +23,23 @@ bool after_present(Stage& stage, Timeline&, std::uint16_t) {
 
 }  // namespace
 
+// Earlier scenes leave other pictures in the scratch texture.
+void scene_20_enter(Stage& stage) {
+    stage.turned_map_angle = -1;
+}
+
 FrameEnd scene_20_text_cloud(Stage& stage, Timeline&, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
 
-    // The landscape's heights are the grey of its own turning colour map.
-    rotate_full(*b.gen_texture[8], *b.scratch_texture_a, std::int16_t(t >> 2));
-    gfx::texture_to_grey(*b.scratch_texture_a, *b.height_map);
+    // The landscape's heights are the grey of its own turning colour map. The map turns every
+    // fourth tick, and nothing else in this scene writes the scratch texture or the heights, so
+    // the ones of the frame before stand while the angle does.
+    const std::int16_t angle = std::int16_t(t >> 2);
+    if (angle != stage.turned_map_angle) {
+        rotate_full(*b.gen_texture[8], *b.scratch_texture_a, angle);
+        gfx::texture_to_grey(*b.scratch_texture_a, *b.height_map);
+        stage.turned_map_angle = angle;
+    }
     fx::LandscapeParams land;
     land.position = 90;
     land.camera_height = 128;
