@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/simd.h"
 #include "platform/timing.h"
 
 namespace host {
@@ -16,6 +17,8 @@ using platform::kPitHz;
 using platform::kTickPeriod;
 
 constexpr int kLeastLines = 1080;
+// Room past the rows for the vector stores that end a run of copies of one pixel.
+constexpr std::size_t kRunSlack = 16;
 // Before the capture's first frame only this much of what the music plays is kept.
 constexpr std::size_t kKeptBeforeStart = 2 * kMixRate;
 
@@ -34,6 +37,8 @@ const std::uint8_t* ScaledPicture::line(int y) const {
     const int row = row_of_line[std::size_t(y)];
     return rows.data() + std::size_t(row + 1) * std::size_t(size.width) * 4;
 }
+
+namespace reference {
 
 void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
     out.size = size;
@@ -66,6 +71,62 @@ void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPic
         }
         std::fill(dst, row_end, std::uint8_t(0));
     }
+}
+
+}  // namespace reference
+
+void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
+#if SUNRISE_SIMD_SSE2
+    out.size = size;
+    const std::size_t pitch = std::size_t(size.width) * 4;
+    const int height = std::max(picture.height, 0);
+    // As the plain loop, with room past the last row for the whole vectors that end each
+    // pixel's run: a store may reach up to 12 bytes past its run, into bytes written later (the
+    // next run, the row's black end, the next row) or into this room.
+    out.rows.resize(pitch * std::size_t(height + 1) + kRunSlack);
+    std::fill_n(out.rows.begin(), pitch, std::uint8_t(0));
+    out.row_of_line.assign(std::size_t(std::max(size.height, 0)), -1);
+    if (picture.width <= 0 || height == 0) return;
+    const int across = std::min(picture.width, (size.width + scale - 1) / scale);
+    // The pixels whose `scale` copies all fit in the line.
+    const int whole = std::min(across, size.width / scale);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int line = 0;
+    for (int row = 0; row < height; ++row) {
+        const int end =
+            std::min(size.height, int((std::int64_t(row + 1) * size.height + height / 2) / height));
+        for (int y = line; y < end; ++y) out.row_of_line[std::size_t(y)] = row;
+        line = std::max(line, end);
+        const std::uint8_t* source = picture.bgrx.data() + std::size_t(row) * picture.width * 4;
+        std::uint8_t* dst = out.rows.data() + std::size_t(row + 1) * pitch;
+        std::uint8_t* const row_end = dst + pitch;
+        int x = 0;
+        if (scale == 1) {
+            for (; x + 4 <= whole; x += 4, dst += 16) {
+                const __m128i four =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_and_si128(four, colour));
+            }
+        }
+        for (; x < whole; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, source + std::size_t(x) * 4, 4);
+            const __m128i run = _mm_set1_epi32(int(pixel & 0x00FFFFFFu));
+            for (int i = 0; i < scale; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), run);
+            dst += 4 * scale;
+        }
+        for (; x < across; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, source + std::size_t(x) * 4, 4);
+            pixel &= 0x00FFFFFFu;
+            for (int i = 0; i < scale && dst < row_end; ++i, dst += 4) std::memcpy(dst, &pixel, 4);
+        }
+        std::fill(dst, row_end, std::uint8_t(0));
+    }
+#else
+    reference::scale_picture(picture, scale, size, out);
+#endif
 }
 
 std::vector<std::uint8_t> expand(const ScaledPicture& scaled) {

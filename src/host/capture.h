@@ -49,6 +49,10 @@ struct ScaledPicture {
 // on the lines whose centres fall in it, so that rows get the whole or the next whole number of
 // lines, spread evenly. What the picture does not reach is black.
 void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
+namespace reference {
+// The plain loop the vector one is checked against.
+void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
+}  // namespace reference
 // The whole result, line after line (for tests and screenshots).
 std::vector<std::uint8_t> expand(const ScaledPicture& scaled);
 
