@@ -63,6 +63,18 @@ void copy_pixels_memcpy(const std::uint8_t* source, std::uint8_t* destination,
     std::memcpy(destination, source, std::size_t(pixel_count) * bytes_per_pixel);
 }
 
+// A level's converter: its vector loop over as many pixels as it takes whole steps of, which it
+// returns, then the plain loop over the rest.
+template <std::uint32_t (*kVectorPart)(const std::uint8_t*, std::uint8_t*, std::uint32_t),
+          void (*kPlain)(const std::uint8_t*, std::uint8_t*, std::uint32_t, std::uint32_t),
+          std::uint32_t kBytesOut>
+void vector_then_plain(const std::uint8_t* source, std::uint8_t* destination,
+                       std::uint32_t pixel_count, std::uint32_t) {
+    const std::uint32_t i = kVectorPart(source, destination, pixel_count);
+    kPlain(source + std::size_t(i) * 4, destination + std::size_t(i) * kBytesOut, pixel_count - i,
+           kBytesOut);
+}
+
 #if SUNRISE_SIMD_SSE2
 // Each packs a 32-bit lane's blue, green and red. Blue and red sit in the low bytes of the
 // lane's two 16-bit halves, so one multiply-add moves red beside blue; green is shifted in and
@@ -157,33 +169,14 @@ std::uint32_t to_24_sse2(const std::uint8_t* source, std::uint8_t* destination,
     return i;
 }
 
-void convert_32_to_24_sse2(const std::uint8_t* source, std::uint8_t* destination,
-                           std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_24_sse2(source, destination, pixel_count);
-    reference::convert_32_to_24(source + std::size_t(i) * 4, destination + std::size_t(i) * 3,
-                                pixel_count - i, 3);
-}
-
-void convert_32_to_16_sse2(const std::uint8_t* source, std::uint8_t* destination,
-                           std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_16_sse2<pack_565>(source, destination, pixel_count);
-    reference::convert_32_to_16(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
-                                pixel_count - i, 2);
-}
-
-void convert_32_to_15_sse2(const std::uint8_t* source, std::uint8_t* destination,
-                           std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_16_sse2<pack_555>(source, destination, pixel_count);
-    reference::convert_32_to_15(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
-                                pixel_count - i, 2);
-}
-
-void convert_32_to_8_sse2(const std::uint8_t* source, std::uint8_t* destination,
-                          std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_8_sse2(source, destination, pixel_count);
-    reference::convert_32_to_8(source + std::size_t(i) * 4, destination + std::size_t(i),
-                               pixel_count - i, 1);
-}
+constexpr PixelConverter convert_32_to_24_sse2 =
+    vector_then_plain<to_24_sse2, reference::convert_32_to_24, 3>;
+constexpr PixelConverter convert_32_to_16_sse2 =
+    vector_then_plain<to_16_sse2<pack_565>, reference::convert_32_to_16, 2>;
+constexpr PixelConverter convert_32_to_15_sse2 =
+    vector_then_plain<to_16_sse2<pack_555>, reference::convert_32_to_15, 2>;
+constexpr PixelConverter convert_32_to_8_sse2 =
+    vector_then_plain<to_8_sse2, reference::convert_32_to_8, 1>;
 #endif
 
 #if SUNRISE_SIMD_AVX2
@@ -276,33 +269,14 @@ SUNRISE_TARGET_AVX2 void copy_pixels_avx2(const std::uint8_t* source, std::uint8
     std::memcpy(destination + i, source + i, bytes - i);
 }
 
-void convert_32_to_24_avx2(const std::uint8_t* source, std::uint8_t* destination,
-                           std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_24_avx2(source, destination, pixel_count);
-    reference::convert_32_to_24(source + std::size_t(i) * 4, destination + std::size_t(i) * 3,
-                                pixel_count - i, 3);
-}
-
-void convert_32_to_16_avx2(const std::uint8_t* source, std::uint8_t* destination,
-                           std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_16_avx2<pack_565>(source, destination, pixel_count);
-    reference::convert_32_to_16(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
-                                pixel_count - i, 2);
-}
-
-void convert_32_to_15_avx2(const std::uint8_t* source, std::uint8_t* destination,
-                           std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_16_avx2<pack_555>(source, destination, pixel_count);
-    reference::convert_32_to_15(source + std::size_t(i) * 4, destination + std::size_t(i) * 2,
-                                pixel_count - i, 2);
-}
-
-void convert_32_to_8_avx2(const std::uint8_t* source, std::uint8_t* destination,
-                          std::uint32_t pixel_count, std::uint32_t) {
-    const std::uint32_t i = to_8_avx2(source, destination, pixel_count);
-    reference::convert_32_to_8(source + std::size_t(i) * 4, destination + std::size_t(i),
-                               pixel_count - i, 1);
-}
+constexpr PixelConverter convert_32_to_24_avx2 =
+    vector_then_plain<to_24_avx2, reference::convert_32_to_24, 3>;
+constexpr PixelConverter convert_32_to_16_avx2 =
+    vector_then_plain<to_16_avx2<pack_565>, reference::convert_32_to_16, 2>;
+constexpr PixelConverter convert_32_to_15_avx2 =
+    vector_then_plain<to_16_avx2<pack_555>, reference::convert_32_to_15, 2>;
+constexpr PixelConverter convert_32_to_8_avx2 =
+    vector_then_plain<to_8_avx2, reference::convert_32_to_8, 1>;
 #endif
 
 }  // namespace
