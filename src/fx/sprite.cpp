@@ -267,6 +267,21 @@ void combine_fetched_sse2(const std::uint32_t* texel_row, const std::uint8_t* co
 #endif
 
 #if SUNRISE_SIMD_AVX2
+// Eight texels combined into the eight pixels at `out`; keyed texels leave their pixels as they
+// are, and eight of them leave the screen unread.
+template <class Op, bool Keyed>
+SUNRISE_TARGET_AVX2 inline void combine8_avx2(__m256i t, std::uint8_t* out, __m256i colour,
+                                              __m256i key, const OpContext& c) {
+    __m256i write = colour;
+    if constexpr (Keyed) {
+        write = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
+        if (_mm256_testz_si256(write, write)) return;
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i n = Op::apply(t, d, c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(d, n, write));
+}
+
 template <class Op, bool Keyed>
 SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t* out, int count,
                                       const OpContext& c) {
@@ -275,17 +290,7 @@ SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t*
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i t = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + x));
-        __m256i write = colour;
-        if constexpr (Keyed) {
-            write =
-                _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
-            // Eight transparent texels leave the screen as it is.
-            if (_mm256_testz_si256(write, write)) continue;
-        }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
-        const __m256i n = Op::apply(t, d, c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-                            _mm256_blendv_epi8(d, n, write));
+        combine8_avx2<Op, Keyed>(t, out + x * 4, colour, key, c);
     }
     combine_tail<Op, Keyed>(texels, out, x, count, c);
 }
@@ -309,16 +314,7 @@ SUNRISE_TARGET_AVX2 void combine_fetched_avx2(const std::uint32_t* texel_row,
             _mm_setr_epi32(int(texel_row[column[x + 4]]), int(texel_row[column[x + 5]]),
                            int(texel_row[column[x + 6]]), int(texel_row[column[x + 7]]));
         const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        __m256i write = colour;
-        if constexpr (Keyed) {
-            write =
-                _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
-            if (_mm256_testz_si256(write, write)) continue;
-        }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x * 4));
-        const __m256i n = Op::apply(t, d, c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-                            _mm256_blendv_epi8(d, n, write));
+        combine8_avx2<Op, Keyed>(t, out + x * 4, colour, key, c);
     }
     for (; x < count; ++x) {
         const std::uint32_t t = texel_row[column[x]];
