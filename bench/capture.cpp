@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "host/pc.h"
+#include "step_clock.h"
 #include "video/video.h"
 
 namespace {
 
-class StepClock final : public host::Clock {
-  public:
-    std::uint64_t now() override { return now_; }
-    void wait_until(std::uint64_t t) override { now_ = std::max(now_, t); }
-    bool is_virtual() const override { return true; }
-    void add_actor(host::TimedActor*) override {}
-    void remove_actor(host::TimedActor*) override {}
-
-  private:
-    std::uint64_t now_ = 0;
-};
+using testing_support::StepClock;
 
 class QuietConsole final : public video::Console {
   public:

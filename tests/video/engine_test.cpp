@@ -10,6 +10,7 @@
 #include "host/pc.h"
 #include "platform/memory.h"
 #include "platform/timing.h"
+#include "step_clock.h"
 #include "video/video.h"
 
 namespace {
@@ -41,18 +42,7 @@ class ScriptConsole final : public video::Console {
     std::deque<char> keys_;
 };
 
-// Virtual time that moves only when someone waits.
-class StepClock final : public host::Clock {
-  public:
-    std::uint64_t now() override { return now_; }
-    void wait_until(std::uint64_t t) override { now_ = std::max(now_, t); }
-    bool is_virtual() const override { return true; }
-    void add_actor(host::TimedActor*) override {}
-    void remove_actor(host::TimedActor*) override {}
-
-  private:
-    std::uint64_t now_ = 0;
-};
+using testing_support::StepClock;
 
 struct Rig {
     explicit Rig(const host::CardProfile& profile, std::string keys = "",
