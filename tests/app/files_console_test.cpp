@@ -32,10 +32,11 @@ class FilesConsole : public ::testing::Test {
     // The show with a time limit, so that a read that blocks fails the case instead of hanging.
     RunResult run(const std::string& args, const std::string& prefix = "") const {
         return testing_support::run_program(
-            prefix + "timeout 30 PROGRAM --raw-console --headless " + "--auto --ticks 5 --data '" +
-            data_.string() + "' " + args);
+            prefix + "timeout 30 " + program_ + " --raw-console --headless " +
+            "--auto --ticks 5 --data '" + data_.string() + "' " + args);
     }
     fs::path dir_, data_;
+    std::string program_ = "PROGRAM";  // the built program, or a copy another user can reach
 };
 
 TEST_F(FilesConsole, SaysWhatIsWrongWithAFileThatIsThereButCannotBeRead) {
@@ -143,6 +144,15 @@ TEST_F(FilesConsole, AFileWithoutReadPermission) {
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
+        // The build tree may sit in a folder closed to other users (a checkout in a private
+        // temporary folder), so nobody runs a copy of the program on copies of the data.
+        fs::copy_file(fs::path(SUNRISE_BINARY_DIR) / "sunrise", dir_ / "sunrise");
+        program_ = "'" + (dir_ / "sunrise").string() + "'";
+        for (const auto& entry : fs::directory_iterator(SUNRISE_DATA_DIR))
+            if (entry.is_regular_file()) {
+                fs::remove(data_ / entry.path().filename());
+                fs::copy_file(entry.path(), data_ / entry.path().filename());
+            }
     }
     fs::remove(data_ / "p1.bmp");
     fs::copy_file(fs::path(SUNRISE_DATA_DIR) / "p1.bmp", data_ / "p1.bmp");
