@@ -22,6 +22,7 @@
 #include "host/frame_files.h"
 #include "host/host.h"
 #include "host/keyboard.h"
+#include "host/output_file.h"
 #include "host/progress.h"
 #include "show/benchmark.h"
 #include "show/demo_show.h"
@@ -79,8 +80,10 @@ std::string work_label(const app::Options& options) {
 }
 
 // --dump-assets: the prepared buffers go to files and the program ends before the music.
-int dump_assets(const std::string& dir, core::Demo& demo, platform::Console& console) {
-    const std::string error = host::write_dump(dir, core::dump_items(demo.buffers, demo.assets));
+int dump_assets(const std::string& dir, core::Demo& demo, host::Host& host,
+                platform::Console& console) {
+    const std::string error =
+        host::write_dump(dir, core::dump_items(demo.buffers, demo.assets), host.inputs());
     if (!error.empty())
         platform::fatal_exit(console, "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
     console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
@@ -88,20 +91,23 @@ int dump_assets(const std::string& dir, core::Demo& demo, platform::Console& con
 }
 
 // What a run keeps of its frames. Each output is made before the start-up goes on, so one that
-// cannot be written (or an encoder that cannot start) stops the run before the show.
+// cannot be written (or an encoder that cannot start) stops the run before the show; the files
+// are the host's outputs, checked once the module is read and kept only if the run succeeds.
 struct FrameOutputs {
     FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing) {
         if (!options.frames_dir.empty())
-            pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
+            pacing.observe(frames.emplace(options.frames_dir, options.frames_every, host.inputs()));
         if (!options.scene_log.empty())
-            pacing.observe(scene_log.emplace(options.scene_log, host.platform().music));
+            pacing.observe(scene_log.emplace(options.scene_log, host.platform().music,
+                                             host.inputs(), host.outputs()));
         if (!options.record_file.empty()) {
             host::CaptureSettings c;
             c.path = options.record_file;
             c.scale = options.record_scale.value_or(0);
             c.square_pixels = options.no_aspect;
             c.fps = options.record_fps.value_or(70);
-            pacing.observe(capture.emplace(c, host.pc(), host.music_player()));
+            pacing.observe(
+                capture.emplace(c, host.pc(), host.music_player(), host.inputs(), host.outputs()));
         }
     }
     std::optional<host::FrameDump> frames;
@@ -134,7 +140,7 @@ int run(const app::Options& options, host::Host& host) {
     core::Demo demo(platform, settings);
     demo.prepare();
     if (!options.dump_assets_dir.empty())
-        return dump_assets(options.dump_assets_dir, demo, platform.console);
+        return dump_assets(options.dump_assets_dir, demo, host, platform.console);
 
     // The last scene of a capture or a benchmark runs this long; the show runs until Esc.
     std::optional<std::uint32_t> outro_ticks;
@@ -197,6 +203,9 @@ int run(const app::Options& options, host::Host& host) {
         outputs.capture->finish();
         progress.clear();
     }
+    // The run has succeeded: every file it was asked for takes its name now, together.
+    if (const std::string why = host.outputs().commit(); !why.empty())
+        platform::fatal_exit(platform.console, "    \xFE " + why + "\r\n");
     if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
     return 0;
 }

@@ -257,11 +257,12 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock, bool fast_
     return printable(name);
 }
 
-std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& inputs) {
+std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& inputs,
+                                   Outputs& outputs) {
     if (output_ != Output::kVirtualClock) return "only a headless run writes the soundtrack";
     impl_->wav_failed = false;
     wav_error_.clear();
-    return impl_->wav.open(path, inputs);
+    return impl_->wav.open(path, inputs, &outputs);
 }
 
 void MusicPlayer::set_sample_sink(SampleSink* sink) {
@@ -351,7 +352,8 @@ void MusicPlayer::stop() {
         m.clock->remove_actor(&m);
         m.on_clock = false;
         if (output_ == Output::kVirtualClock) {
-            // What was heard: the samples up to the clock's present moment.
+            // What was heard: the samples up to the clock's present moment. The file takes its
+            // name with the run's other outputs, once the whole run has succeeded.
             const std::uint64_t heard = (m.clock->now() - m.start_time) * kMixRate / kPitHz;
             if (m.wav.is_open()) wav_error_ = m.wav.finish(heard);
         }

@@ -43,8 +43,9 @@ class MusicPlayer {
     std::string open(bool want_device, Clock* virtual_clock, bool fast_forward_first = false);
     Output output() const { return output_; }
     // Headless only: write what is played to this file (see WavWriter), which must not be one of
-    // `inputs`. Empty, or why the file cannot be written.
-    std::string write_wav(const std::string& path, const InputFiles& inputs);
+    // `inputs`; it is one of `outputs`, kept only when the run succeeds. Empty, or why the file
+    // cannot be written.
+    std::string write_wav(const std::string& path, const InputFiles& inputs, Outputs& outputs);
     // After stop: empty, or why the file asked for could not be written. A write that fails
     // during the show ends it, as a quit request does.
     const std::string& wav_error() const { return wav_error_; }

@@ -142,13 +142,8 @@ std::uint64_t tick_of_output_frame(std::uint64_t j, std::uint32_t fps) {
     return std::uint64_t((unsigned __int128)(j)*kPitHz / (std::uint64_t(fps) * kTickPeriod));
 }
 
-std::uint64_t output_frames(std::uint64_t ticks, std::uint32_t fps) {
-    if (fps >= 70) return ticks;
-    const unsigned __int128 scaled = (unsigned __int128)(ticks)*fps * kTickPeriod;
-    return std::uint64_t((scaled + kPitHz - 1) / kPitHz);
-}
-
-Capture::Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music)
+Capture::Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music,
+                 const InputFiles& inputs, Outputs& outputs)
     : settings_(settings), pc_(pc), music_(music) {
     if (settings_.scale <= 0) settings_.scale = default_capture_scale(settings_.square_pixels);
     size_ = capture_size(settings_.scale, settings_.square_pixels);
@@ -163,7 +158,7 @@ Capture::Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music)
     } else {
         e.rate_numerator = settings_.fps;
     }
-    encoder_ = std::make_unique<Encoder>(e);
+    encoder_ = std::make_unique<Encoder>(e, inputs, outputs);
     music_.set_sample_sink(this);
 }
 
@@ -182,13 +177,14 @@ void Capture::presented(std::uint32_t, const show::PresentedFrame&) {
     // The sound of the tick first: it is small, and ffmpeg may want it before the next picture.
     write_sound_until(music_.frame_at(now));
     const std::uint64_t tick = ticks_++;
-    const std::uint64_t due = output_frames(tick + 1, settings_.fps);
-    if (frames_out_ < due) {
+    // Every output frame whose tick this is shows this picture.
+    if (tick_of_output_frame(frames_out_, settings_.fps) <= tick) {
         pc_.card().read_picture(picture_);
         scale_picture(picture_, settings_.scale, size_, scaled_);
         lines_.resize(std::size_t(size_.height));
         for (int y = 0; y < size_.height; ++y) lines_[std::size_t(y)] = scaled_.line(y);
-        for (; frames_out_ < due; ++frames_out_) encoder_->write_picture(lines_);
+        for (; tick_of_output_frame(frames_out_, settings_.fps) <= tick; ++frames_out_)
+            encoder_->write_picture(lines_);
     }
 }
 

@@ -57,10 +57,9 @@ void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPic
 std::vector<std::uint8_t> expand(const ScaledPicture& scaled);
 
 // Which tick of a capture (counted from its first) output frame j shows at `fps` frames a
-// second: the latest one whose time has come (70 is one a tick).
+// second: the latest one whose time has come (70 is one a tick). A capture writes frame j once
+// that tick has been presented.
 std::uint64_t tick_of_output_frame(std::uint64_t j, std::uint32_t fps);
-// Output frames a capture of `ticks` ticks has at `fps`: every frame whose time falls in it.
-std::uint64_t output_frames(std::uint64_t ticks, std::uint32_t fps);
 
 // The observer of a headless run that records it. The capture's time begins with the tick of the
 // first frame it is shown: output frame 0 is that frame, the sound begins at that tick and each
@@ -68,13 +67,16 @@ std::uint64_t output_frames(std::uint64_t ticks, std::uint32_t fps);
 class Capture final : public show::FrameObserver, public SampleSink {
   public:
     // Starts ffmpeg (platform::Exit when it cannot), and takes the music's samples from now on.
-    Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music);
+    // The file is one of `outputs` (see Encoder).
+    Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music, const InputFiles& inputs,
+            Outputs& outputs);
     ~Capture() override;  // unfinished: nothing kept
 
     void presented(std::uint32_t number, const show::PresentedFrame& frame) override;
     void played(std::uint64_t first_frame, std::span<const std::int16_t> samples) override;
 
-    // The file under its name (platform::Exit when ffmpeg failed).
+    // The file complete, still under its temporary name until the run's outputs are committed
+    // (platform::Exit when ffmpeg failed).
     void finish();
     // Nothing kept: ffmpeg stopped, its file removed.
     void abandon();

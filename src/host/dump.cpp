@@ -2,26 +2,31 @@
 #include "host/dump.h"
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "host/output_file.h"
 #include "host/png_file.h"
 
 namespace host {
 
 namespace {
 
-bool write_preview(const std::string& path, const core::DumpItem& item) {
+// Empty, or why the preview could not be written.
+std::string write_preview(const std::string& path, const core::DumpItem& item,
+                          const InputFiles& inputs) {
     using Preview = core::DumpItem::Preview;
+    std::string why;
     switch (item.preview) {
         case Preview::kNone:
-            return true;
+            break;
         case Preview::kBgrx:
-            return write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
-                             PngSource::kBgrx);
+            write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
+                      PngSource::kBgrx, PngExisting::kReplace, &why, &inputs);
+            break;
         case Preview::kGrey:
-            return write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
-                             PngSource::kGrey);
+            write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
+                      PngSource::kGrey, PngExisting::kReplace, &why, &inputs);
+            break;
         case Preview::kCoordMap: {
             const std::size_t entries = std::size_t(item.width) * item.height;
             std::vector<std::uint8_t> preview(entries * 4, 0);
@@ -29,28 +34,33 @@ bool write_preview(const std::string& path, const core::DumpItem& item) {
                 preview[4 * i + 2] = item.bytes[2 * i];
                 preview[4 * i + 1] = item.bytes[2 * i + 1];
             }
-            return write_png(path, preview.data(), item.width, item.height,
-                             std::size_t(item.width) * 4, PngSource::kBgrx);
+            write_png(path, preview.data(), item.width, item.height, std::size_t(item.width) * 4,
+                      PngSource::kBgrx, PngExisting::kReplace, &why, &inputs);
+            break;
         }
     }
-    return false;
+    return why;
 }
 
 }  // namespace
 
-std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items) {
+std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items,
+                       const InputFiles& inputs) {
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (ec) return "cannot create " + directory + ": " + ec.message();
     const std::filesystem::path folder(directory);
     for (const core::DumpItem& item : items) {
-        const auto bin = folder / (item.name + ".bin");
-        std::ofstream out(bin, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(item.bytes.data()),
-                  std::streamsize(item.bytes.size()));
-        if (!out.flush()) return "cannot write " + bin.string();
-        const auto png = folder / (item.name + ".png");
-        if (!write_preview(png.string(), item)) return "cannot write " + png.string();
+        const std::string bin = (folder / (item.name + ".bin")).string();
+        OutputFile out;
+        // Many files: none waits for the disk.
+        std::string why = out.open(bin, inputs, nullptr, false);
+        if (why.empty() && !out.write(item.bytes.data(), item.bytes.size())) why = out.error();
+        if (why.empty()) why = out.commit();
+        if (!why.empty()) return "cannot write " + bin + ": " + why;
+        const std::string png = (folder / (item.name + ".png")).string();
+        if (why = write_preview(png, item, inputs); !why.empty())
+            return "cannot write " + png + ": " + why;
     }
     return {};
 }

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "core/assets.h"
+#include "host/files.h"
 
 namespace host {
 
-// Makes the folder if needed. Returns an empty string, or a line saying what could not be
+// Makes the folder if needed. Each file is an output file (see OutputFile): whole once it has its
+// name, never one of `inputs`. Returns an empty string, or a line saying what could not be
 // written.
-std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items);
+std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items,
+                       const InputFiles& inputs);
 
 }  // namespace host

@@ -1,8 +1,9 @@
-// The encoder process: ffmpeg started with posix_spawnp and an argument vector, its pipes, its
-// error lines, the temporary file and the rename that ends a successful capture.
+// The encoder process: ffmpeg started with posix_spawnp and an argument vector, the one pipe it
+// reads, its error lines, and a watch on it while every write waits.
 #include "host/encoder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/uio.h>
@@ -14,12 +15,12 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
+#include "base/escape.h"
+#include "host/debris.h"
 #include "host/keyboard.h"
 #include "platform/platform.h"
 #include "platform/timing.h"
@@ -32,13 +33,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Descriptors below this are the standard ones and the two the child reads its input from, so
+// Descriptors below this are the standard ones and the one the child reads its input from, so
 // ours are moved above it: a dup2 onto the same number would keep its close-on-exec flag.
 constexpr int kFirstOwnDescriptor = 10;
-constexpr int kPictureDescriptor = 3;
-constexpr int kSampleDescriptor = 4;
+constexpr int kStreamDescriptor = 3;
 // Kept of ffmpeg's error stream: its last lines say why it stopped.
-constexpr std::size_t kErrorsKept = 4096;
+constexpr std::size_t kMessagesKept = 4096;
+// How often a waiting write looks at ffmpeg and the keys.
+constexpr int kLookMs = 100;
 
 int move_up(int fd) {
     if (fd < 0) return fd;
@@ -52,13 +54,13 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// The last non-empty line of ffmpeg's messages.
+// The last non-empty line of ffmpeg's messages, its control bytes shown, never sent.
 std::string last_line(const std::string& text) {
-    std::size_t end = text.find_last_not_of("\r\n ");
+    const std::size_t end = text.find_last_not_of("\r\n ");
     if (end == std::string::npos) return "";
-    const std::size_t start = text.find_last_of("\r\n", end);
-    return text.substr(start == std::string::npos ? 0 : start + 1,
-                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+    std::size_t start = text.find_last_of("\r\n", end);
+    start = start == std::string::npos ? 0 : start + 1;
+    return base::escaped(std::string_view(text).substr(start, end - start + 1));
 }
 
 std::string lower(std::string text) {
@@ -66,27 +68,8 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A file beside the output, made here (so an unwritable folder shows before anything runs) and
-// written over by ffmpeg; hidden, and named for this process.
-std::string make_temporary(const std::string& output) {
-    const fs::path out(output);
-    const fs::path dir = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Built up in steps: GCC 12 sees a false overlap in "." + string.
-        std::string name(1, '.');
-        name += out.filename().string();
-        name += ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        const std::string path = (dir / name).string();
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            throw platform::Exit{
-                1, "sunrise: cannot record to " + output + ": " + std::strerror(errno)};
-    }
-    throw platform::Exit{1, "sunrise: cannot record to " + output + ": no free temporary name"};
+std::string signal_words(int sig) {
+    return std::to_string(sig) + ", " + strsignal(sig);
 }
 
 }  // namespace
@@ -105,20 +88,25 @@ bool video_form_of(const std::string& path, VideoForm& form) {
 }
 
 std::vector<std::string> ffmpeg_arguments(const EncoderSettings& s, const std::string& temporary) {
-    // Both inputs are described in full, so ffmpeg must not read ahead in one to probe it: the
-    // other, written in step, would wait for it (a picture is larger than a pipe holds). Once
-    // running, ffmpeg reads each input on a thread of its own.
-    std::vector<std::string> a = {
-        "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
-        // The pictures, as the card shows them.
-        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgr0",
-        "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height), "-framerate",
-        std::to_string(s.rate_numerator) + "/" + std::to_string(s.rate_denominator),
-        "-thread_queue_size", "64", "-i", "pipe:" + std::to_string(kPictureDescriptor),
-        // The sound, as the music plays it.
-        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
-        std::to_string(platform::kMixRate), "-ac", "2", "-thread_queue_size", "64", "-i",
-        "pipe:" + std::to_string(kSampleDescriptor), "-map", "0:v", "-map", "1:a"};
+    // The stream describes both inputs in its header: ffmpeg needs to look no further to start.
+    std::vector<std::string> a = {"ffmpeg",
+                                  "-hide_banner",
+                                  "-nostdin",
+                                  "-nostats",
+                                  "-loglevel",
+                                  "error",
+                                  "-probesize",
+                                  "32",
+                                  "-analyzeduration",
+                                  "0",
+                                  "-f",
+                                  "nut",
+                                  "-i",
+                                  "pipe:" + std::to_string(kStreamDescriptor),
+                                  "-map",
+                                  "0:v",
+                                  "-map",
+                                  "0:a"};
     if (s.form == VideoForm::kMp4) {
         a.insert(a.end(),
                  {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
@@ -132,25 +120,30 @@ std::vector<std::string> ffmpeg_arguments(const EncoderSettings& s, const std::s
     return a;
 }
 
-Encoder::Encoder(const EncoderSettings& settings) : settings_(settings) {
-    std::error_code ec;
-    if (fs::is_directory(settings_.output, ec))
-        throw platform::Exit{1, "sunrise: cannot record to " + settings_.output + ": a folder"};
-    temporary_ = make_temporary(settings_.output);
+Encoder::Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outputs& outputs)
+    : settings_(settings) {
+    // The file is made here, so an unwritable folder shows before anything runs; ffmpeg writes
+    // over it.
+    if (const std::string why = file_.open(settings_.output, inputs, &outputs); !why.empty())
+        throw platform::Exit{
+            1, "sunrise: cannot record to " + base::escaped(settings_.output) + ": " + why};
 
-    int video[2], audio[2], errors[2];
-    if (pipe2(video, O_CLOEXEC) != 0 || pipe2(audio, O_CLOEXEC) != 0 ||
-        pipe2(errors, O_CLOEXEC) != 0) {
+    int stream[2], errors[2];
+    if (pipe2(stream, O_CLOEXEC) != 0) {
+        throw platform::Exit{1, std::string("sunrise: cannot record: ") + std::strerror(errno)};
+    }
+    if (pipe2(errors, O_CLOEXEC) != 0) {
         const std::string why = std::strerror(errno);
-        fs::remove(temporary_, ec);
+        close(stream[0]);
+        close(stream[1]);
         throw platform::Exit{1, "sunrise: cannot record: " + why};
     }
-    for (int* fd : {&video[0], &video[1], &audio[0], &audio[1], &errors[0], &errors[1]})
-        *fd = move_up(*fd);
-    // Large pipes: fewer, larger writes of the pictures (the kernel may refuse; then it is 64 KB).
-    fcntl(video[1], F_SETPIPE_SZ, 1 << 20);
+    for (int* fd : {&stream[0], &stream[1], &errors[0], &errors[1]}) *fd = move_up(*fd);
+    // A large pipe: fewer, larger writes of the pictures (the kernel may refuse; then it is
+    // 64 KB).
+    fcntl(stream[1], F_SETPIPE_SZ, 1 << 20);
 
-    const std::vector<std::string> args = ffmpeg_arguments(settings_, temporary_);
+    const std::vector<std::string> args = ffmpeg_arguments(settings_, file_.temporary());
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -160,8 +153,7 @@ Encoder::Encoder(const EncoderSettings& settings) : settings_(settings) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
-    posix_spawn_file_actions_adddup2(&actions, video[0], kPictureDescriptor);
-    posix_spawn_file_actions_adddup2(&actions, audio[0], kSampleDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, stream[0], kStreamDescriptor);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, defaults;
@@ -176,55 +168,63 @@ Encoder::Encoder(const EncoderSettings& settings) : settings_(settings) {
     const int spawned = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    for (int fd : {video[0], audio[0], errors[1]}) close(fd);
-    video_fd_ = video[1];
-    audio_fd_ = audio[1];
+    for (int fd : {stream[0], errors[1]}) close(fd);
+    stream_fd_ = stream[1];
     errors_fd_ = errors[0];
     if (spawned != 0) {
         pid_ = -1;
-        close_fd(video_fd_);
-        close_fd(audio_fd_);
+        close_fd(stream_fd_);
         close_fd(errors_fd_);
-        fs::remove(temporary_, ec);
+        file_.discard();
         throw platform::Exit{
             1, spawned == ENOENT
                    ? "sunrise: cannot record: no ffmpeg program on the PATH (Debian package ffmpeg)"
                    : std::string("sunrise: cannot start ffmpeg: ") + std::strerror(spawned)};
     }
-    error_reader_ = std::thread([this] {
-        char buffer[1024];
-        for (;;) {
-            const ssize_t n = read(errors_fd_, buffer, sizeof buffer);
-            if (n > 0) {
-                errors_.append(buffer, std::size_t(n));
-                if (errors_.size() > 2 * kErrorsKept)
-                    errors_.erase(0, errors_.size() - kErrorsKept);
-            } else if (n == 0 || errno != EINTR) {
-                break;
-            }
-        }
-    });
+    // Its own group, whatever ffmpeg starts: killed as one if this program is ended by a signal.
+    remember_process_group(pid_);
+    // Never blocked on a write or a read: while ffmpeg takes nothing, this program watches it.
+    fcntl(stream_fd_, F_SETFL, fcntl(stream_fd_, F_GETFL) | O_NONBLOCK);
+    fcntl(errors_fd_, F_SETFL, fcntl(errors_fd_, F_GETFL) | O_NONBLOCK);
+
+    const formats::nut::VideoStream video{std::uint32_t(settings_.width),
+                                          std::uint32_t(settings_.height), settings_.rate_numerator,
+                                          settings_.rate_denominator};
+    const formats::nut::AudioStream audio{platform::kMixRate, 2};
+    const std::vector<std::uint8_t> header = formats::nut::file_header(video, audio);
+    const Piece piece{header.data(), header.size()};
+    write_all(std::span<const Piece>(&piece, 1));
 }
 
 Encoder::~Encoder() {
-    if (pid_ > 0 || !temporary_.empty()) abandon();
+    abandon();
 }
 
 void Encoder::write_picture(std::span<const std::uint8_t* const> lines) {
     const std::size_t bytes = std::size_t(settings_.width) * 4;
+    const formats::nut::FrameHeader header =
+        frames_.header(formats::nut::kVideo, pictures_++, bytes * lines.size());
     pieces_.clear();
+    pieces_.push_back({header.bytes.data(), header.size});
     for (const std::uint8_t* line : lines) pieces_.push_back({line, bytes});
-    write_all(video_fd_, pieces_);
+    write_all(pieces_);
 }
 
 void Encoder::write_samples(std::span<const std::int16_t> samples) {
-    // The samples in the order little-endian bytes give on this machine, as s16le asks.
+    if (samples.empty()) return;
+    // The samples in the order little-endian bytes give on this machine, as the stream's
+    // 16-bit little-endian sound asks.
     static_assert(std::endian::native == std::endian::little);
-    write_all(audio_fd_, samples.data(), samples.size_bytes());
+    const formats::nut::FrameHeader header =
+        frames_.header(formats::nut::kAudio, sample_frames_, samples.size_bytes());
+    sample_frames_ += samples.size() / 2;
+    const Piece pieces[] = {{header.bytes.data(), header.size},
+                            {samples.data(), samples.size_bytes()}};
+    write_all(pieces);
 }
 
-void Encoder::write_all(int& fd, std::span<const Piece> pieces) {
-    if (fd < 0) return;
+void Encoder::write_all(std::span<const Piece> pieces) {
+    if (stream_fd_ < 0) return;
     // A write to a pipe ffmpeg has closed raises SIGPIPE for this thread: blocked here, it stays
     // pending and is taken back, and the write says EPIPE instead.
     sigset_t pipe_only, before;
@@ -236,31 +236,35 @@ void Encoder::write_all(int& fd, std::span<const Piece> pieces) {
     std::size_t next = 0, offset = 0;
     iovec vectors[IOV_MAX];
     int error = 0;
-    while (next < pieces.size()) {
-        int count = 0;
-        for (std::size_t i = next; i < pieces.size() && count < IOV_MAX; ++i, ++count) {
-            const std::size_t skip = i == next ? offset : 0;
-            vectors[count].iov_base =
-                const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(pieces[i].data) + skip);
-            vectors[count].iov_len = pieces[i].bytes - skip;
-        }
-        const ssize_t n = writev(fd, vectors, count);
-        if (n > 0) {
-            std::size_t written = std::size_t(n);
-            while (next < pieces.size() && written >= pieces[next].bytes - offset) {
-                written -= pieces[next].bytes - offset;
-                offset = 0;
-                ++next;
+    try {
+        while (next < pieces.size()) {
+            int count = 0;
+            for (std::size_t i = next; i < pieces.size() && count < IOV_MAX; ++i, ++count) {
+                const std::size_t skip = i == next ? offset : 0;
+                vectors[count].iov_base = const_cast<std::uint8_t*>(
+                    static_cast<const std::uint8_t*>(pieces[i].data) + skip);
+                vectors[count].iov_len = pieces[i].bytes - skip;
             }
-            offset += written;
-        } else if (n < 0 && errno == EINTR && quit_requested()) {
-            // Ctrl-C while ffmpeg keeps this write waiting: the capture stops here.
-            error = EINTR;
-            break;
-        } else if (n < 0 && errno != EINTR) {
-            error = errno;
-            break;
+            const ssize_t n = writev(stream_fd_, vectors, count);
+            if (n > 0) {
+                waited_ = {};
+                std::size_t written = std::size_t(n);
+                while (next < pieces.size() && written >= pieces[next].bytes - offset) {
+                    written -= pieces[next].bytes - offset;
+                    offset = 0;
+                    ++next;
+                }
+                offset += written;
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                wait_for_room();
+            } else {
+                error = n < 0 ? errno : EIO;
+                break;
+            }
         }
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        throw;
     }
     if (error == EPIPE) {
         const timespec zero{0, 0};
@@ -269,62 +273,135 @@ void Encoder::write_all(int& fd, std::span<const Piece> pieces) {
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (error == 0) return;
-    if (error == EINTR) {
-        abandon();
-        throw platform::Exit{
-            1, "sunrise: capture interrupted; nothing written to " + settings_.output};
-    }
-    close_fd(fd);
+    // ffmpeg has closed its input: it has ended, or is about to.
     const std::string why = wait_for_end();
-    fail(why.empty() ? std::string("ffmpeg stopped reading: ") + std::strerror(error) : why);
+    fail(why.empty() ? "ffmpeg ended before its input did" : why);
+}
+
+void Encoder::read_messages() {
+    if (errors_fd_ < 0) return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(errors_fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            messages_.append(buffer, std::size_t(n));
+            if (messages_.size() > 2 * kMessagesKept)
+                messages_.erase(0, messages_.size() - kMessagesKept);
+        } else if (n == 0 || (errno != EINTR)) {
+            // The end of its messages, or none for now.
+            if (n == 0) close_fd(errors_fd_);
+            return;
+        }
+    }
+}
+
+void Encoder::look_at_child() {
+    if (ended_ || pid_ <= 0) return;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (r != pid_) return;
+    if (WIFSTOPPED(status)) {
+        // A stopped encoder may never go on: the capture ends rather than wait for it.
+        kill_child();
+        read_messages();
+        fail("ffmpeg failed (stopped by signal " + signal_words(WSTOPSIG(status)) + ")");
+    }
+    ended_ = true;
+    status_ = status;
+    forget_process_group(pid_);
+}
+
+void Encoder::wait_for_room() {
+    using Steady = std::chrono::steady_clock;
+    pollfd fds[2] = {{stream_fd_, POLLOUT, 0}, {errors_fd_, POLLIN, 0}};
+    const auto before = Steady::now();
+    poll(fds, errors_fd_ >= 0 ? 2 : 1, kLookMs);
+    read_messages();
+    if (quit_requested()) interrupted();
+    look_at_child();
+    if (ended_) {
+        // Whatever it said before it ended is read; its input is closed by wait_for_end.
+        fail(wait_for_end());
+    }
+    if (fds[0].revents != 0) return;
+    // No room yet. Each look counts at most its own length, so that time this program spent
+    // suspended (Ctrl-Z) is not taken for ffmpeg's.
+    waited_ +=
+        std::min<Steady::duration>(Steady::now() - before, std::chrono::milliseconds(kLookMs));
+    if (waited_ >= kEncoderStallLimit) {
+        kill_child();
+        fail("ffmpeg failed (it took no input for " + std::to_string(kEncoderStallLimit.count()) +
+             " seconds)");
+    }
 }
 
 std::string Encoder::wait_for_end() {
-    close_fd(video_fd_);
-    close_fd(audio_fd_);
-    if (pid_ <= 0) return "ffmpeg is not running";
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    close_fd(stream_fd_);
+    // The input is closed: ffmpeg finishes the file and ends. It is watched while it does (a
+    // stopped one ends the capture; Ctrl-C does too), for as long as it takes.
+    while (!ended_ && pid_ > 0) {
+        pollfd fd{errors_fd_, POLLIN, 0};
+        poll(&fd, errors_fd_ >= 0 ? 1 : 0, kLookMs);
+        read_messages();
+        if (quit_requested()) interrupted();
+        look_at_child();
     }
-    pid_ = -1;
-    if (error_reader_.joinable()) error_reader_.join();
+    read_messages();
     close_fd(errors_fd_);
+    if (pid_ <= 0 && !ended_) return "ffmpeg is not running";
+    return reason(status_);
+}
+
+std::string Encoder::reason(int status) const {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
     std::string why = "ffmpeg failed";
     if (WIFSIGNALED(status)) {
-        why += std::string(" (ended by signal ") + std::to_string(WTERMSIG(status)) + ", " +
-               strsignal(WTERMSIG(status)) + ")";
+        why += " (ended by signal " + signal_words(WTERMSIG(status)) + ")";
     } else if (WIFEXITED(status)) {
         why += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
     }
-    const std::string said = last_line(errors_);
+    const std::string said = last_line(messages_);
     if (!said.empty()) why += ": " + said;
     return why;
 }
 
+void Encoder::kill_child() {
+    if (pid_ > 0 && !ended_) {
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        ended_ = true;
+        status_ = status;
+    }
+    if (pid_ > 0) forget_process_group(pid_);
+}
+
 void Encoder::fail(const std::string& why) {
-    std::error_code ec;
-    fs::remove(temporary_, ec);
-    temporary_.clear();
-    throw platform::Exit{1, "sunrise: " + why + "; nothing written to " + settings_.output};
+    abandon();
+    throw platform::Exit{
+        1, "sunrise: " + why + "; nothing written to " + base::escaped(settings_.output)};
+}
+
+void Encoder::interrupted() {
+    abandon();
+    throw platform::Exit{
+        1, "sunrise: capture interrupted; nothing written to " + base::escaped(settings_.output)};
 }
 
 void Encoder::finish() {
     const std::string why = wait_for_end();
     if (!why.empty()) fail(why);
-    if (std::rename(temporary_.c_str(), settings_.output.c_str()) != 0) {
-        const std::string error = std::strerror(errno);
-        fail("cannot name the capture " + settings_.output + ": " + error);
-    }
-    temporary_.clear();
+    pid_ = -1;
 }
 
 void Encoder::abandon() {
-    if (pid_ > 0) kill(pid_, SIGKILL);
-    wait_for_end();
-    std::error_code ec;
-    if (!temporary_.empty()) fs::remove(temporary_, ec);
-    temporary_.clear();
+    kill_child();
+    pid_ = -1;
+    close_fd(stream_fd_);
+    close_fd(errors_fd_);
+    file_.discard();
 }
 
 }  // namespace host

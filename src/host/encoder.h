@@ -1,14 +1,17 @@
-// The ffmpeg program as the capture's encoder: a child process fed raw pictures and samples
-// through pipes, writing under a temporary name that becomes the output's only when it succeeds.
+// The ffmpeg program as the capture's encoder: a child process fed pictures and samples through
+// one pipe, writing under a temporary name that becomes the output's only when the run succeeds.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "formats/nut.h"
+#include "host/output_file.h"
 
 namespace host {
 
@@ -28,54 +31,72 @@ struct EncoderSettings {
     std::uint32_t rate_numerator = 0, rate_denominator = 1;
 };
 
-// The arguments ffmpeg is started with (argument 0 is "ffmpeg"): pictures on descriptor 3,
-// 16-bit stereo samples at the mix rate on descriptor 4, the file written to `temporary`.
+// The arguments ffmpeg is started with (argument 0 is "ffmpeg"): pictures and 16-bit stereo
+// samples at the mix rate in one NUT stream on descriptor 3, the file written to `temporary`.
 std::vector<std::string> ffmpeg_arguments(const EncoderSettings& settings,
                                           const std::string& temporary);
+
+// An ffmpeg that takes no byte for this long, while it runs and is not stopped, has stopped
+// working: no encoder of these pictures takes a second over one of them.
+inline constexpr std::chrono::seconds kEncoderStallLimit{5};
 
 // Starts ffmpeg, found on the PATH, with an argument vector (no shell), in a process group of
 // its own so that Ctrl-C at the terminal reaches only this program, which decides what to keep.
 // A failure to start (no ffmpeg, no folder to write in) ends the run: platform::Exit, code 1.
+// Whatever ffmpeg does is seen at once: its end (with its reason, from its last line), its being
+// stopped, its taking nothing (kEncoderStallLimit), and Ctrl-C; each ends the run with one
+// line (platform::Exit, code 1) and nothing kept.
 class Encoder {
   public:
-    explicit Encoder(const EncoderSettings& settings);
+    // The file is one of `outputs`, checked against `inputs`, and takes its name with the others
+    // (Outputs::commit) once finish has succeeded.
+    Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outputs& outputs);
     ~Encoder();  // unfinished: abandon()
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
     // One picture, as its `height` lines of width x 4 bytes each (lines may share their bytes),
-    // and samples. A write that ffmpeg no longer takes ends the run with ffmpeg's reason
-    // (platform::Exit, code 1), nothing kept.
+    // and the samples that follow it in time.
     void write_picture(std::span<const std::uint8_t* const> lines);
     void write_samples(std::span<const std::int16_t> samples);
-    // Ends the input and waits for ffmpeg; its file takes the final name only if it succeeded.
-    // Otherwise platform::Exit with ffmpeg's reason, nothing kept.
+    // Ends the input and waits for ffmpeg to finish the file.
     void finish();
     // Stops ffmpeg at once and removes what it wrote.
     void abandon();
 
   private:
-    // Every byte of the pieces, in order, however many writes the pipe takes.
     struct Piece {
         const void* data;
         std::size_t bytes;
     };
-    void write_all(int& fd, std::span<const Piece> pieces);
-    void write_all(int& fd, const void* data, std::size_t bytes) {
-        const Piece piece{data, bytes};
-        write_all(fd, std::span<const Piece>(&piece, 1));
-    }
-    // Waits for ffmpeg; "" when it succeeded, else why not.
+    // Every byte of the pieces, in order, however many writes the pipe takes.
+    void write_all(std::span<const Piece> pieces);
+    // Waits up to a tenth of a second for room in the pipe, reading ffmpeg's messages and
+    // watching it and the keys meanwhile.
+    void wait_for_room();
+    // What ffmpeg has said since the last look, kept to its last lines.
+    void read_messages();
+    // Looks at ffmpeg without waiting: an ended one is waited for (and its status kept), a
+    // stopped one ends the capture.
+    void look_at_child();
+    // Waits for ffmpeg's end (the input closed); "" when it succeeded, else why not.
     std::string wait_for_end();
+    std::string reason(int status) const;
     [[noreturn]] void fail(const std::string& why);
+    [[noreturn]] void interrupted();
+    void kill_child();
 
     EncoderSettings settings_;
-    std::string temporary_;
+    OutputFile file_;
     pid_t pid_ = -1;
-    int video_fd_ = -1, audio_fd_ = -1, errors_fd_ = -1;
-    std::thread error_reader_;
-    std::string errors_;  // what ffmpeg said on its error stream, the end of it
+    bool ended_ = false;
+    int status_ = 0;  // once ended_
+    int stream_fd_ = -1, errors_fd_ = -1;
+    std::string messages_;  // what ffmpeg said on its error stream, the end of it
     std::vector<Piece> pieces_;
+    formats::nut::Frames frames_;
+    std::uint64_t pictures_ = 0, sample_frames_ = 0;
+    std::chrono::steady_clock::duration waited_{};  // for room, since the last byte went
 };
 
 }  // namespace host

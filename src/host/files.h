@@ -39,11 +39,15 @@ std::optional<FileIdentity> identity_of(const std::string& path);
 // The files a program has read, so that an output it writes is never one of them.
 class InputFiles {
   public:
+    // `reader` names who reads them in the line that refuses an output: "the show", a tool.
+    explicit InputFiles(std::string reader = "the show") : reader_(std::move(reader)) {}
+    const std::string& reader() const { return reader_; }
     void add(const FileIdentity& identity, const std::string& path);
     // When path names one of them, that file's path as it was read.
     std::optional<std::string> find(const std::string& path) const;
 
   private:
+    std::string reader_;
     std::vector<std::pair<FileIdentity, std::string>> files_;
 };
 

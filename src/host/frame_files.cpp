@@ -1,28 +1,50 @@
 // Frame dumps and the scene log, with every write checked.
 #include "host/frame_files.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 
+#include "base/escape.h"
 #include "host/png_file.h"
 
 namespace host {
 
 namespace {
 
-[[noreturn]] void cannot_write(const std::string& what, const std::string& why) {
-    throw platform::Exit{1, "sunrise: cannot write " + what + (why.empty() ? "" : ": " + why)};
+constexpr std::size_t kLogBuffer = 1 << 16;
+
+[[noreturn]] void refuse(const std::string& what, const std::string& why) {
+    throw platform::Exit{
+        1, "sunrise: cannot write " + base::escaped(what) + (why.empty() ? "" : ": " + why)};
 }
 
 }  // namespace
 
-FrameDump::FrameDump(std::string directory, std::uint32_t every)
-    : directory_(std::move(directory)), every_(every == 0 ? 1 : every) {
+bool is_frame_file_name(const std::string& name) {
+    constexpr std::string_view prefix = "frame_", suffix = ".png";
+    if (name.size() < prefix.size() + 6 + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+FrameDump::FrameDump(std::string directory, std::uint32_t every, const InputFiles& inputs)
+    : directory_(std::move(directory)), every_(every == 0 ? 1 : every), inputs_(inputs) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    if (ec || !std::filesystem::is_directory(directory_, ec))
-        cannot_write("frames to " + directory_, ec ? ec.message() : "not a folder");
+    fs::create_directories(directory_, ec);
+    if (ec || !fs::is_directory(directory_, ec))
+        refuse("frames to " + directory_, ec ? ec.message() : "not a folder");
+    // Frames of an earlier run would stay beside this run's (past its last number) or be
+    // replaced one by one: the folder must hold none.
+    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec))
+        if (is_frame_file_name(it->path().filename().string()))
+            refuse("frames to " + directory_, "it holds frames already (" +
+                                                  it->path().filename().string() +
+                                                  "); empty it or choose another folder");
+    if (ec) refuse("frames to " + directory_, ec.message());
 }
 
 void FrameDump::presented(std::uint32_t number, const show::PresentedFrame& frame) {
@@ -30,37 +52,39 @@ void FrameDump::presented(std::uint32_t number, const show::PresentedFrame& fram
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06u.png", unsigned(number));
     const std::string path = directory_ + name;
+    std::string why;
     if (!write_png(path, frame.frame.bytes.data(), gfx::ScreenBuffer::kWidth,
-                   gfx::ScreenBuffer::kHeight, gfx::ScreenBuffer::kPitch, PngSource::kBgrx))
-        cannot_write(path, "");
+                   gfx::ScreenBuffer::kHeight, gfx::ScreenBuffer::kPitch, PngSource::kBgrx,
+                   PngExisting::kReplace, &why, &inputs_))
+        refuse(path, why);
 }
 
-SceneLog::SceneLog(const std::string& path, platform::MusicPlayer& music)
-    : path_(path), music_(music), file_(std::fopen(path.c_str(), "w")) {
-    if (file_ == nullptr) cannot_write(path_, std::strerror(errno));
-    if (std::fputs("frame,tick,scene,sync_count,sync_tick,order,row\n", file_) < 0)
-        cannot_write(path_, std::strerror(errno));
+SceneLog::SceneLog(const std::string& path, platform::MusicPlayer& music, const InputFiles& inputs,
+                   Outputs& outputs)
+    : path_(path), music_(music) {
+    if (const std::string why = file_.open(path, inputs, &outputs); !why.empty())
+        refuse(path_, why);
+    buffer_ = "frame,tick,scene,sync_count,sync_tick,order,row\n";
 }
 
-SceneLog::~SceneLog() {
-    if (file_ != nullptr) std::fclose(file_);
+void SceneLog::write_out() {
+    if (!file_.write(buffer_.data(), buffer_.size())) refuse(path_, file_.error());
+    buffer_.clear();
 }
 
 void SceneLog::presented(std::uint32_t number, const show::PresentedFrame& frame) {
     const platform::SongPosition at = music_.position();
-    if (std::fprintf(file_, "%u,%u,%d,%u,%u,%d,%d\n", unsigned(number), unsigned(frame.tick),
-                     frame.scene, unsigned(frame.sync_count), unsigned(frame.sync_tick), at.order,
-                     at.row) < 0)
-        cannot_write(path_, std::strerror(errno));
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%u,%u,%d,%u,%u,%d,%d\n", unsigned(number),
+                                unsigned(frame.tick), frame.scene, unsigned(frame.sync_count),
+                                unsigned(frame.sync_tick), at.order, at.row);
+    buffer_.append(line, std::size_t(n));
+    if (buffer_.size() >= kLogBuffer) write_out();
 }
 
 void SceneLog::finish() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(file) == 0;
-    const int saved = errno;
-    if (std::fclose(file) != 0 || !flushed)
-        cannot_write(path_, std::strerror(flushed ? errno : saved));
+    write_out();
+    if (const std::string why = file_.close(); !why.empty()) refuse(path_, why);
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include "host/data_folder.h"
 #include "host/files.h"
 #include "host/keyboard.h"
+#include "host/output_file.h"
 #include "host/pc.h"
 #include "host/signals.h"
 #include "host/timer.h"
@@ -67,8 +68,8 @@ class HostTimer final : public platform::Timer {
 // they play to a WAV file); real-time runs open the device unless told not to.
 class HostMusic final : public platform::MusicPlayer {
   public:
-    HostMusic(const HostSettings& settings, const InputFiles& inputs)
-        : settings_(settings), inputs_(inputs) {}
+    HostMusic(const HostSettings& settings, const InputFiles& inputs, Outputs& outputs)
+        : settings_(settings), inputs_(inputs), outputs_(outputs) {}
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
@@ -76,9 +77,11 @@ class HostMusic final : public platform::MusicPlayer {
             player_.open(!settings_.nosound && !settings_.headless,
                          settings_.headless ? &clock() : nullptr, settings_.virtual_until_switch);
         if (!settings_.wav_file.empty()) {
-            const std::string why = player_.write_wav(settings_.wav_file, inputs_);
+            const std::string why = player_.write_wav(settings_.wav_file, inputs_, outputs_);
             if (!why.empty()) output.failure = cannot_write(why);
         }
+        // The module was the last file the start-up reads: no output may be any of them.
+        if (output.failure.empty()) output.failure = outputs_.check();
         return output;
     }
     bool load(std::span<const std::uint8_t> module, std::string* why) override {
@@ -104,10 +107,11 @@ class HostMusic final : public platform::MusicPlayer {
 
   private:
     std::string cannot_write(const std::string& why) const {
-        return "Cannot write " + base::escaped(settings_.wav_file) + ": " + why;
+        return host::cannot_write(settings_.wav_file, why);
     }
     HostSettings settings_;
     const InputFiles& inputs_;
+    Outputs& outputs_;
     host::MusicPlayer player_;
 };
 
@@ -116,10 +120,11 @@ class HostMusic final : public platform::MusicPlayer {
 struct Host::Impl {
     explicit Impl(const HostSettings& settings)
         : pc(card_profile(settings.card), clock()),
-          music(settings, files.inputs()),
+          music(settings, files.inputs(), outputs),
           switch_later(settings.virtual_until_switch && !settings.headless) {}
     HostConsole console;
     HostFiles files;
+    Outputs outputs;
     HostKeyboard keyboard;
     HostTimer timer;
     Pc pc;
@@ -173,6 +178,14 @@ Pc& Host::pc() {
 
 MusicPlayer& Host::music_player() {
     return impl_->music.player();
+}
+
+const InputFiles& Host::inputs() const {
+    return impl_->files.inputs();
+}
+
+Outputs& Host::outputs() {
+    return impl_->outputs;
 }
 
 void Host::set_fast_forward(bool on) {

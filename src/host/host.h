@@ -25,7 +25,9 @@ struct HostSettings {
     WindowOptions window;
 };
 
+class InputFiles;
 class MusicPlayer;
+class Outputs;
 class Pc;
 
 // Sets the process up for the demo (console, keys, signals, clock) and gives the platform back
@@ -41,6 +43,11 @@ class Host {
     // What captures read: the virtual PC (its card's picture) and the music as it plays.
     Pc& pc();
     MusicPlayer& music_player();
+    // The files the run has read, and the files it writes that are kept only if it succeeds:
+    // checked against the inputs once the start-up has read the module, committed by
+    // whoever ends the run well (Outputs::commit).
+    const InputFiles& inputs() const;
+    Outputs& outputs();
     // Fast-forward: the window is shown only now and then.
     void set_fast_forward(bool on);
     // The end of a fast-forward in real-time play: the clock, the timer and the music go on in

@@ -1,9 +1,11 @@
-// Writes pictures as PNG files (dumps and previews); the demo's own pixels are blue, green, red,
-// fourth byte.
+// Writes pictures as PNG files (dumps, frames and screenshots); the demo's own pixels are blue,
+// green, red, fourth byte.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "host/files.h"
 
 namespace host {
 
@@ -17,9 +19,12 @@ enum class PngExisting {
     kKeep,     // a file of that name stays as it is and nothing is written (screenshots)
 };
 
-// Writes a width x height picture whose rows lie `pitch` bytes apart. Returns false (and
-// leaves no partial file behind) when the file cannot be written, or exists and is kept.
+// Writes a width x height picture whose rows lie `pitch` bytes apart, as an output file (see
+// OutputFile): nothing half-written under the name, and a file of `inputs` never replaced.
+// Returns false (with the reason in `why` when given) when the file cannot be written, or
+// exists and is kept.
 bool write_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-               std::size_t pitch, PngSource source, PngExisting existing = PngExisting::kReplace);
+               std::size_t pitch, PngSource source, PngExisting existing = PngExisting::kReplace,
+               std::string* why = nullptr, const InputFiles* inputs = nullptr);
 
 }  // namespace host

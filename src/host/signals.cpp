@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/debris.h"
 #include "host/keyboard.h"
 
 namespace host {
@@ -15,23 +16,27 @@ namespace host {
 namespace {
 
 // During the show Ctrl-C and SIGTERM end it like Esc (frame-rate line, exit 0). Before the
-// show there is nothing to shut down: the terminal is put back and the program ends at once.
-// A second signal while the show is shutting down ends it at once too.
+// show there is nothing to shut down: the terminal is put back, what is half-written removed
+// and the program ends at once. A second signal while the show is shutting down ends it at
+// once too.
 void on_quit_signal(int sig) {
     if (host::quit_acts_as_esc() && !host::quit_requested()) {
         host::request_quit();
         return;
     }
     host::terminal_restore();
+    clean_up_debris();
     static const char newline = '\n';
     [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, &newline, 1);
     _exit(128 + sig);
 }
 
 // A crash, Ctrl-\ (quit), a closed output pipe or any other signal whose default action ends
-// the program still gives the terminal back before that action runs.
+// the program still gives the terminal back, and leaves no temporary file and no encoder,
+// before that action runs.
 void on_crash_signal(int sig) {
     host::terminal_restore();
+    clean_up_debris();
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -237,9 +237,9 @@ TEST_F(CaptureTest, FailuresSayWhyAndLeaveNothing) {
          "sunrise: cannot record: no ffmpeg program on the PATH (Debian package ffmpeg)"},
         // /sys takes no new files, not even from root.
         {"unwritable folder", kShow + "--record /sys/show.mp4 --ticks 20",
-         "sunrise: cannot record to /sys/show.mp4: Permission denied"},
+         "sunrise: cannot record to /sys/show.mp4: permission denied"},
         {"no such folder", kShow + "--record '" + path("none/show.mp4") + "' --ticks 20",
-         "sunrise: cannot record to " + path("none/show.mp4") + ": No such file or directory"},
+         "sunrise: cannot record to " + path("none/show.mp4") + ": no such file or directory"},
         {"ffmpeg fails",
          "PATH='" + fake("fails", "echo 'Unknown encoder libx264' >&2; exit 1") + "':$PATH " +
              kShow + "--record " + out + " --ticks 20",

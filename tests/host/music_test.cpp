@@ -11,6 +11,7 @@
 #include "base/little_endian.h"
 #include "formats/xm_sync.h"
 #include "host/audio.h"
+#include "host/output_file.h"
 #include "platform/timing.h"
 #include "program_run.h"
 #include "xm_writer/xm_writer.h"
@@ -295,7 +296,8 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         host::MusicPlayer player;
         EXPECT_EQ(player.open(true, &clock), "No sound");
         const host::InputFiles no_inputs;
-        ASSERT_EQ(player.write_wav(wav, no_inputs), "");
+        host::Outputs outputs;
+        ASSERT_EQ(player.write_wav(wav, no_inputs, outputs), "");
         ASSERT_TRUE(player.load(bytes));
         std::atomic<std::uint32_t> count{0};
         ASSERT_TRUE(player.start(count));
@@ -313,6 +315,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
         clock.wait_until(end);
         player.stop();
         EXPECT_EQ(player.wav_error(), "");
+        EXPECT_EQ(outputs.commit(), "");
 
         const auto file = read_file(wav);
         const std::uint64_t frames = (end - 1000) * platform::kMixRate / platform::kPitHz;

@@ -50,6 +50,8 @@ TEST_F(WavFile, TheTargetKeepsWhatItHeldUntilTheFileIsComplete) {
         EXPECT_TRUE(wav.write(kSamples));
         EXPECT_EQ(slurp(path("out.wav")), "old");
         EXPECT_EQ(wav.finish(2), "");  // the first two of the three frames
+        EXPECT_EQ(slurp(path("out.wav")), "old") << "complete, but not yet committed";
+        EXPECT_EQ(wav.commit(), "");
     }
     const std::vector<std::uint8_t> file = read_file(path("out.wav"));
     ASSERT_EQ(file.size(), 44u + 8);
@@ -60,11 +62,15 @@ TEST_F(WavFile, TheTargetKeepsWhatItHeldUntilTheFileIsComplete) {
               (std::vector<std::uint8_t>{1, 0, 0xFF, 0xFF, 0x34, 0x12, 0xCC, 0xED}));
     EXPECT_EQ(entries(), std::vector<std::string>{"out.wav"});
 
-    // A writer that never finishes leaves the target as it was, and nothing beside it.
-    {
+    // A writer that never finishes, or finishes and is never committed (a run that failed),
+    // leaves the target as it was, and nothing beside it.
+    for (const bool finished : {false, true}) {
         host::WavWriter wav;
         ASSERT_EQ(wav.open(path("out.wav"), no_inputs_), "");
         EXPECT_TRUE(wav.write(kSamples));
+        if (finished) {
+            EXPECT_EQ(wav.finish(3), "");
+        }
     }
     EXPECT_EQ(read_file(path("out.wav")), file);
     EXPECT_EQ(entries(), std::vector<std::string>{"out.wav"});
@@ -107,7 +113,8 @@ TEST_F(WavFile, AFileReadAfterTheOpenIsNotReplaced) {
     ASSERT_EQ(wav.open(path("song.xm"), inputs), "");
     inputs.add(*host::identity_of(path("song.xm")), path("song.xm"));
     EXPECT_TRUE(wav.write(kSamples));
-    EXPECT_EQ(wav.finish(3), "it is a file the show reads");
+    EXPECT_EQ(wav.finish(3), "");
+    EXPECT_EQ(wav.commit(), "it is a file the show reads");
     EXPECT_EQ(slurp(path("song.xm")), "song");
     EXPECT_EQ(entries(), std::vector<std::string>{"song.xm"});
 }
