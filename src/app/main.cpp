@@ -24,6 +24,7 @@
 #include "host/keyboard.h"
 #include "host/output_file.h"
 #include "host/progress.h"
+#include "host/sequencer.h"
 #include "show/benchmark.h"
 #include "show/demo_show.h"
 #include "show/scenes.h"
@@ -42,12 +43,18 @@ int stdout_written() {
     return 1;
 }
 
-// The ticks at which the module's sync commands come, about (for progress lines).
-std::vector<std::uint32_t> sync_ticks(const std::vector<double>& seconds) {
-    std::vector<std::uint32_t> ticks;
-    for (double s : seconds) ticks.push_back(app::ticks_of_seconds(std::max(0.0, s)));
+// The ticks at which the module's sync commands come, about (for progress lines and for what
+// a run can reach).
+show::SyncTicks sync_ticks(const host::TickSequencer::SyncTimes& times) {
+    show::SyncTicks ticks;
+    for (double s : times.seconds) ticks.ticks.push_back(app::ticks_of_seconds(std::max(0.0, s)));
+    if (times.known_until) ticks.until = app::ticks_of_seconds(*times.known_until);
     return ticks;
 }
+
+// How long past its estimated start a scene may keep a run waiting before the run gives it up:
+// ten seconds, where the estimate is good to the sun's growth (16 ticks) and a tick a scene.
+constexpr std::uint32_t kLateStart = 700;
 
 // Frames from tick `from` to the end the run is told of, when it is known.
 std::optional<std::uint64_t> frames_to_end(std::uint64_t from,
@@ -56,20 +63,36 @@ std::optional<std::uint64_t> frames_to_end(std::uint64_t from,
     return *end_tick > from ? *end_tick - from : 0;
 }
 
-// A module with too few sync commands would keep a fast-forward, or a run waiting for the last
-// scene, going for ever: one line instead.
+// A module whose sync commands never bring the show to a scene would keep a fast-forward, or a
+// run waiting for the last scene, going for ever; a --ticks that ends the show before the scene
+// it starts at would show nothing of it: one line instead, before the show.
 void refuse_scenes_out_of_reach(const app::Options& options, bool ends_in_last_scene,
-                                const std::vector<std::uint32_t>& syncs) {
+                                const show::SyncTicks& syncs, std::uint32_t commands) {
     auto never = [&](int scene) {
-        return "sunrise: the module's " + std::to_string(syncs.size()) +
+        return "sunrise: the module's " + std::to_string(commands) +
                " sync commands never reach scene " + std::to_string(scene);
     };
-    if (options.start_scene > show::kFirstScene &&
-        !show::estimated_start_tick(options.start_scene, syncs))
-        throw platform::Exit{1, never(options.start_scene)};
+    if (options.start_scene > show::kFirstScene) {
+        const auto start = show::estimated_start_tick(options.start_scene, syncs);
+        if (!start) throw platform::Exit{1, never(options.start_scene)};
+        if (options.ticks && *options.ticks <= *start)
+            throw platform::Exit{2, "sunrise: --ticks " + std::to_string(*options.ticks) +
+                                        " is not past the start of scene " +
+                                        std::to_string(options.start_scene) + " (about tick " +
+                                        std::to_string(*start) + ")"};
+    }
     if (ends_in_last_scene && !options.ticks &&
         !show::estimated_start_tick(show::kLastScene, syncs))
         throw platform::Exit{1, never(show::kLastScene) + "; --ticks N ends the run"};
+}
+
+// The line that ends a run whose show did not reach `scene` after all (with the capture's file,
+// which is not written).
+[[noreturn]] void not_reached(const app::Options& options, const std::string& why) {
+    std::string line = "sunrise: " + why;
+    if (!options.record_file.empty())
+        line += "; nothing written to " + base::escaped(options.record_file);
+    throw platform::Exit{1, line};
 }
 
 // What a progress line says the run is doing.
@@ -116,18 +139,28 @@ struct FrameOutputs {
 };
 
 // --scene N: the show runs unseen from its start to the scene's first frame, then on real time
-// (or on in virtual time when the run is headless). False when Esc came first.
-bool go_to_scene(int scene, const std::vector<std::uint32_t>& syncs, host::Host& host,
+// (or on in virtual time when the run is headless). False when Esc came first; a show that
+// does not get there by the tick limit, or long after the scene was due, ends the run.
+bool go_to_scene(const app::Options& options, const show::SyncTicks& syncs, host::Host& host,
                  core::Demo& demo, show::Stage& stage, show::Timeline& timeline,
                  show::DemoPacing& pacing, host::Progress& progress) {
-    progress.begin("fast-forward to scene " + std::to_string(scene),
-                   show::estimated_start_tick(scene, syncs));
+    const int scene = options.start_scene;
+    const std::uint32_t due = show::estimated_start_tick(scene, syncs).value_or(0);
+    progress.begin("fast-forward to scene " + std::to_string(scene), due);
     host.set_fast_forward(true);
-    const bool reached = show::fast_forward(demo, stage, timeline, pacing, scene, &progress);
+    const show::SeekEnd end =
+        show::fast_forward(demo, stage, timeline, pacing, scene, &progress, due + kLateStart);
     host.set_fast_forward(false);
     progress.clear();
+    const std::string tick = std::to_string(core::tick_count_wide.load());
+    if (end == show::SeekEnd::kTickLimit)
+        not_reached(options, "the show reached --ticks " + std::to_string(*options.ticks) +
+                                 " before scene " + std::to_string(scene) + " began");
+    if (end == show::SeekEnd::kGaveUp)
+        not_reached(options, "the show has not reached scene " + std::to_string(scene) +
+                                 " by tick " + tick + ", ten seconds after it was due");
     host.switch_to_real_time();
-    return reached;
+    return end == show::SeekEnd::kReached;
 }
 
 int run(const app::Options& options, host::Host& host) {
@@ -156,22 +189,25 @@ int run(const app::Options& options, host::Host& host) {
     }
 
     demo.start();
-    const std::vector<std::uint32_t> syncs = sync_ticks(host.music_player().sync_seconds());
-    refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs);
+    const show::SyncTicks syncs = sync_ticks(host.music_player().sync_times());
+    refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs,
+                               platform.music.sync_commands());
+    // A run that waits for the last scene, with no tick limit of its own, does not wait for ever.
+    const auto last_scene = show::estimated_start_tick(show::kLastScene, syncs);
+    if (outro_ticks && !options.ticks && last_scene)
+        pacing.give_up_unless_in_last_scene_by(*last_scene + kLateStart);
     show::Stage stage = show::stage_of(demo);
     show::Timeline timeline;
-    const bool reached =
-        options.start_scene <= show::kFirstScene ||
-        go_to_scene(options.start_scene, syncs, host, demo, stage, timeline, pacing, progress);
+    const bool reached = options.start_scene <= show::kFirstScene ||
+                         go_to_scene(options, syncs, host, demo, stage, timeline, pacing, progress);
 
     show::BenchmarkReport report;
     if (reached) {
         if (outputs.capture || outputs.frames || options.benchmark) {
             // Long work shows its progress, up to the tick limit or the last scene's outro.
             std::optional<std::uint64_t> end = options.ticks;
-            if (outro_ticks)
-                if (const auto last = show::estimated_start_tick(show::kLastScene, syncs))
-                    end = std::min<std::uint64_t>(end.value_or(UINT64_MAX), *last + *outro_ticks);
+            if (outro_ticks && last_scene)
+                end = std::min<std::uint64_t>(end.value_or(UINT64_MAX), *last_scene + *outro_ticks);
             progress.begin(work_label(options), frames_to_end(core::tick_count_wide.load(), end));
             pacing.observe(progress);
         }
@@ -186,6 +222,10 @@ int run(const app::Options& options, host::Host& host) {
         report.frames = pacing.frames_numbered() - numbered;
         progress.clear();
     }
+    if (pacing.gave_up())
+        not_reached(options, "the show has not reached scene " + std::to_string(show::kLastScene) +
+                                 " by tick " + std::to_string(core::tick_count_wide.load()) +
+                                 ", ten seconds after it was due");
     if (outputs.capture && host::quit_requested()) {
         // Ctrl-C or SIGTERM: the capture is not the show's end, so nothing is kept.
         outputs.capture->abandon();

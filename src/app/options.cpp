@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string_view>
 
+#include "base/escape.h"
 #include "host/encoder.h"
+#include "host/files.h"
+#include "host/frame_files.h"
 #include "platform/timing.h"
 #include "video/video.h"
 
@@ -262,6 +266,56 @@ std::string str(std::string_view text) {
     return std::string(text);
 }
 
+// Every option that names something the run writes, and whether that is a folder of frames. A
+// new output option joins the rule that no two outputs name the same file by a line here.
+struct OutputOption {
+    std::string_view name;
+    std::string Options::*path;
+    bool frame_folder;
+};
+const OutputOption kOutputOptions[] = {
+    {"--record", &Options::record_file, false},          {"--wav", &Options::wav_file, false},
+    {"--scene-log", &Options::scene_log, false},         {"--frames", &Options::frames_dir, true},
+    {"--dump-assets", &Options::dump_assets_dir, false},
+};
+
+// The path as one place on the disk, however it was written ("./a", "b/../a", "a/").
+std::filesystem::path place(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
+    if (p.has_parent_path() && p.filename().empty()) p = p.parent_path();
+    return p;
+}
+
+// Whether two outputs would write the same file: the same place, the same file reached by
+// another name (a link), or a file named as one of a frame folder's.
+bool same_output(const std::string& a, bool a_frames, const std::string& b, bool b_frames) {
+    const std::filesystem::path pa = place(a), pb = place(b);
+    if (pa == pb) return true;
+    const auto ia = host::identity_of(a), ib = host::identity_of(b);
+    if (ia && ib && *ia == *ib) return true;
+    if (a_frames && !b_frames)
+        return pb.parent_path() == pa && host::is_frame_file_name(pb.filename().string());
+    if (b_frames && !a_frames) return same_output(b, true, a, false);
+    return false;
+}
+
+// Two outputs on one file would leave one of them lost: refused.
+std::string check_outputs(const Options& o) {
+    for (std::size_t i = 0; i < std::size(kOutputOptions); ++i)
+        for (std::size_t j = i + 1; j < std::size(kOutputOptions); ++j) {
+            const OutputOption &a = kOutputOptions[i], &b = kOutputOptions[j];
+            const std::string &pa = o.*a.path, &pb = o.*b.path;
+            if (pa.empty() || pb.empty() || !same_output(pa, a.frame_folder, pb, b.frame_folder))
+                continue;
+            // The file, where one of them is a folder of frames.
+            const std::string& file = b.frame_folder ? pa : pb;
+            return "sunrise: " + str(a.name) + " and " + str(b.name) + " name the same file (" +
+                   base::escaped(file) + "): one would be lost";
+        }
+    return {};
+}
+
 // The first rule the given options break, as the line for the user (a contradiction before a
 // missing companion, which would not mend it); empty when none.
 std::string check_rules(const std::set<std::string_view>& given) {
@@ -366,6 +420,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         }
     }
     result.error = check_rules(given);
+    if (result.error.empty()) result.error = check_outputs(result.options);
+    // The show starts at tick 0: a run that ends there shows nothing of what it was asked for.
+    if (result.error.empty() && result.options.ticks == 0u && result.options.start_scene == 1)
+        result.error = "sunrise: --ticks 0 is not past the start of scene 1 (tick 0)";
     return result;
 }
 

@@ -284,7 +284,9 @@ MusicPlayer::Position MusicPlayer::position() const {
 
 bool MusicPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
     if (!sequencer_.load(module, why)) return false;
-    sync_seconds_ = sequencer_.sync_seconds();
+    // An hour of song: further than any scene begins in a module that reaches it.
+    constexpr double kSyncHorizon = 3600;
+    sync_times_ = sequencer_.sync_times(kSyncHorizon);
     return true;
 }
 

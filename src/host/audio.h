@@ -58,8 +58,9 @@ class MusicPlayer {
     bool load(std::span<const std::uint8_t> module, std::string* why = nullptr);
     const formats::XmSyncMap& sync_map() const { return sequencer_.sync_map(); }
     const formats::XmContents& contents() const { return sequencer_.contents(); }
-    // The loaded module's sync rows, about when they come (TickSequencer::sync_seconds).
-    const std::vector<double>& sync_seconds() const { return sync_seconds_; }
+    // The loaded module's sync rows, about when they come over its first hour
+    // (TickSequencer::sync_times).
+    const TickSequencer::SyncTimes& sync_times() const { return sync_times_; }
     // Opened to fast-forward first, the music plays on the virtual clock until
     // follow_real_clock, then on the output open chose, from where the song has got to.
     bool start(std::atomic<std::uint32_t>& sync_count);
@@ -82,7 +83,7 @@ class MusicPlayer {
     bool fast_forward_first_ = false;
     bool playing_ = false;
     std::string wav_error_;
-    std::vector<double> sync_seconds_;
+    TickSequencer::SyncTimes sync_times_;
 };
 
 }  // namespace host

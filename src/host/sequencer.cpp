@@ -69,18 +69,23 @@ bool TickSequencer::start() {
     return true;
 }
 
-std::vector<double> TickSequencer::sync_seconds() {
-    std::vector<double> times;
+TickSequencer::SyncTimes TickSequencer::sync_times(double horizon) {
+    SyncTimes times;
     if (!loaded_) return times;
     end();
     // The lowest rate the player takes: only its timing is read.
     xmp_context c = ctx(context_);
     if (xmp_start_player(c, 8000, XMP_FORMAT_MONO) != 0) return times;
+    double loop_start = -1, song_end = 0;
+    std::size_t loop_first_sync = 0;
     for (std::size_t pos = 0; pos < sync_map_.orders.size(); ++pos) {
+        if (pos == sync_map_.restart) loop_first_sync = times.seconds.size();
         const int pattern = sync_map_.orders[pos];
-        if (std::size_t(pattern) >= sync_map_.sync_rows.size()) continue;
-        const std::vector<bool>& rows = sync_map_.sync_rows[std::size_t(pattern)];
-        if (std::find(rows.begin(), rows.end(), true) == rows.end()) continue;
+        const std::vector<bool>* rows = std::size_t(pattern) < sync_map_.sync_rows.size()
+                                            ? &sync_map_.sync_rows[std::size_t(pattern)]
+                                            : nullptr;
+        const bool has_sync = rows && std::find(rows->begin(), rows->end(), true) != rows->end();
+        if (!has_sync && pos != sync_map_.restart) continue;
         xmp_set_position(c, int(pos));
         if (xmp_play_frame(c) != 0) break;
         xmp_frame_info info;
@@ -88,10 +93,31 @@ std::vector<double> TickSequencer::sync_seconds() {
         // The time it reports is at the end of the position's first tick.
         const double tick = info.frame_time / 1e6;
         const double start = info.time / 1e3 - tick;
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            if (rows[row]) times.push_back(start + double(row) * info.speed * tick);
+        song_end = info.total_time / 1e3;
+        if (pos == sync_map_.restart) loop_start = start;
+        if (!has_sync) continue;
+        for (std::size_t row = 0; row < rows->size(); ++row)
+            if ((*rows)[row]) times.seconds.push_back(start + double(row) * info.speed * tick);
     }
     xmp_end_player(c);
+    // The loop's sync rows come again at each turn, for as long as the song plays.
+    const std::size_t in_loop =
+        times.seconds.size() - std::min(loop_first_sync, times.seconds.size());
+    const double turn = song_end - loop_start;
+    if (loop_start >= 0 && in_loop > 0 && turn > 0) {
+        constexpr std::size_t kMostTimes = 1 << 16;
+        const std::size_t first = times.seconds.size() - in_loop;
+        for (int k = 1;; ++k) {
+            for (std::size_t i = first; i < first + in_loop; ++i) {
+                const double t = times.seconds[i] + k * turn;
+                if (t > horizon || times.seconds.size() >= kMostTimes) {
+                    times.known_until = std::min(t, horizon);
+                    return times;
+                }
+                times.seconds.push_back(t);
+            }
+        }
+    }
     return times;
 }
 

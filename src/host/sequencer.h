@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,10 +33,16 @@ class TickSequencer {
     const formats::XmContents& contents() const { return contents_; }
     // Starts from the beginning of the song; std::bad_alloc when memory ran out.
     bool start();
-    // About when (seconds from the song's start) the sync rows come in one pass through the order
-    // list: each position's start as the player times it, rows at that position's speed. Leaves
-    // the player stopped.
-    std::vector<double> sync_seconds();
+    // About when (seconds from the song's start) the sync rows come: in one pass through the
+    // order list, each position's start as the player times it, rows at that position's speed;
+    // then, when the song's loop (from its restart position) holds some, again at each turn of
+    // the loop up to `horizon` seconds. Leaves the player stopped.
+    struct SyncTimes {
+        std::vector<double> seconds;
+        // Set when the loop brings sync rows again: they are listed up to this time only.
+        std::optional<double> known_until;
+    };
+    SyncTimes sync_times(double horizon);
 
     struct Tick {
         std::span<const std::int16_t> samples;  // interleaved left, right

@@ -40,6 +40,10 @@ class DemoPacing final : public Pacing {
     void observe(FrameObserver& observer) { observers_.push_back(&observer); }
     // The show also ends at the first key poll once the last scene has run `ticks` ticks.
     void end_in_last_scene_after(std::uint32_t ticks) { last_scene_ticks_ = ticks; }
+    // ... and, gave_up() then true, at the first key poll from wide tick `tick` on if the last
+    // scene has not begun by then (a module whose sync commands do not bring the show there).
+    void give_up_unless_in_last_scene_by(std::uint32_t tick) { give_up_at_ = tick; }
+    bool gave_up() const { return gave_up_; }
     // Every frame's drawing is timed into `timings` by its scene (nullptr: none).
     void time_drawing(SceneTimings* timings) { timings_ = timings; }
     // Frames drawn but not presented (a fast-forward) still take their numbers.
@@ -59,6 +63,8 @@ class DemoPacing final : public Pacing {
     std::uint32_t presented_ = 0;
     std::optional<std::uint32_t> last_scene_ticks_;
     std::optional<std::uint32_t> last_scene_from_;  // the wide tick of its first frame
+    std::optional<std::uint32_t> give_up_at_;
+    bool gave_up_ = false;
     SceneTimings* timings_ = nullptr;
     std::chrono::steady_clock::time_point drawing_from_;
 };
@@ -71,11 +77,20 @@ class FastForwardObserver {
     virtual void skipped(std::uint32_t frames, int scene) = 0;
 };
 
+// How a fast-forward ended.
+enum class SeekEnd {
+    kReached,    // the timeline stands at the scene's first frame
+    kEsc,        // Esc or a request to quit came first
+    kTickLimit,  // the run's --ticks came first
+    kGaveUp,     // the wide tick it was given up at came first
+};
+
 // From the timeline's scene on, draws every frame at its tick as the show would, waiting for
-// each retrace but presenting nothing, until the timeline stands at the first frame of `scene`.
-// Returns false when Esc (or a request to quit) came first. The frames count in the demo's
-// frame count and in the pacing's numbering, as if shown.
-bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing, int scene,
-                  FastForwardObserver* observer = nullptr);
+// each retrace but presenting nothing, until the timeline stands at the first frame of `scene`,
+// or a key poll sees Esc, the demo's tick limit or `give_up_at` first. The frames count in the
+// demo's frame count and in the pacing's numbering, as if shown.
+SeekEnd fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing,
+                     int scene, FastForwardObserver* observer = nullptr,
+                     std::optional<std::uint32_t> give_up_at = std::nullopt);
 
 }  // namespace show

@@ -1,6 +1,7 @@
 // The order of the scenes.
 #include "show/scenes.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -34,25 +35,56 @@ constexpr std::array<Scene, kLastScene> kScenes = {{
 
 }  // namespace
 
-std::optional<std::uint32_t> estimated_start_tick(int number,
-                                                  std::span<const std::uint32_t> sync_ticks) {
-    struct Cue {
-        int sync;             // the sync command (1-based) the scene counts from; 0: the start
-        std::uint32_t after;  // ticks after it
-    };
-    // The sun grows for 160 to 192 ticks after the second command (with the sine of the tick),
-    // then 32 ticks of fade and 513 of wipe; the dissolves last 193 ticks, the spinning tiles 112,
-    // the second wipe 129.
-    constexpr std::array<Cue, kLastScene> kCues = {{
-        {0, 0},   {2, 176},  {2, 208}, {2, 721}, {5, 0},    {5, 193}, {7, 0},
-        {7, 193}, {8, 0},    {8, 193}, {9, 0},   {9, 112},  {10, 0},  {10, 112},
-        {11, 0},  {11, 193}, {12, 0},  {13, 0},  {13, 129}, {14, 0},
-    }};
+std::optional<std::uint32_t> estimated_start_tick(int number, const SyncTicks& syncs) {
     if (number < kFirstScene || number > kLastScene) return std::nullopt;
-    const Cue cue = kCues[std::size_t(number - kFirstScene)];
-    if (cue.sync == 0) return cue.after;
-    if (std::size_t(cue.sync) > sync_ticks.size()) return std::nullopt;
-    return sync_ticks[std::size_t(cue.sync - 1)] + cue.after;
+    if (number == kFirstScene) return 0;
+    const std::vector<std::uint32_t>& t = syncs.ticks;
+    // The sun grows for 160 to 192 ticks after the command that put the count back (with the
+    // sine of the tick); two more before it has grown put it back again.
+    constexpr std::uint32_t kGrowth = 176;
+    if (t.size() < 2) return std::nullopt;
+    std::size_t reset = 1;  // the second command
+    while (reset + 2 < t.size() && t[reset + 2] < t[reset] + kGrowth) reset += 2;
+    // How each scene from the second on ends: at the `count`th command after that reset (or at
+    // once, if it has come), or `ticks` after it began. The fade lasts 32 ticks, the wipe 513,
+    // the dissolves 193, the spinning tiles 112, the second wipe 129.
+    struct End {
+        std::uint32_t count, ticks;
+    };
+    constexpr std::array<End, kLastScene - 2> kEnds = {{
+        {0, 32},
+        {0, 513},
+        {3, 0},
+        {0, 193},
+        {5, 0},
+        {0, 193},
+        {6, 0},
+        {0, 193},
+        {7, 0},
+        {0, 112},
+        {8, 0},
+        {0, 112},
+        {9, 0},
+        {0, 193},
+        {10, 0},
+        {11, 0},
+        {0, 129},
+        {12, 0},
+    }};
+    std::uint32_t start = t[reset] + kGrowth;  // scene 2
+    for (int scene = 2; scene < number; ++scene) {
+        const End end = kEnds[std::size_t(scene - 2)];
+        if (end.count == 0) {
+            start += end.ticks;
+            continue;
+        }
+        const std::size_t command = reset + end.count;
+        if (command >= t.size()) return std::nullopt;
+        start = std::max(start, t[command]);
+    }
+    // Past what is known, a command not listed might have put the sunrise back.
+    if (syncs.until && start >= *syncs.until) return std::nullopt;
+    return start;
 }
 
 const Scene& scene(int number) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "show/scene.h"
 
@@ -12,12 +13,21 @@ namespace show {
 // Scene number 1 .. 20; std::out_of_range for any other.
 const Scene& scene(int number);
 
-// About when a headless run's scene begins (its first tick), from the ticks at which the music's
-// sync commands come (sync_ticks[0] is the first): the scenes that wait for the music begin with
-// a sync command, the transitions a fixed number of ticks after theirs. For progress lines, not
-// for the show; nullopt when the music has too few sync commands to reach the scene.
-std::optional<std::uint32_t> estimated_start_tick(int scene,
-                                                  std::span<const std::uint32_t> sync_ticks);
+// When the music's sync commands come, in ticks from the song's start (ticks[0] is the first):
+// all of them, or (a song whose loop brings them again) those before `until`, past which
+// nothing is known.
+struct SyncTicks {
+    std::vector<std::uint32_t> ticks;
+    std::optional<std::uint32_t> until;
+};
+
+// About when a headless run's scene begins (its first tick), from the ticks of the sync
+// commands, as the scenes take them: the sunrise puts the count back to 0 at every second
+// command while the sun grows, the scenes that wait for the music end at their count since then
+// (at once if it came before they began), the transitions a fixed number of ticks after their
+// start. For progress lines, the checks of what a run can reach and its limits; not for the
+// show. nullopt when the commands never bring the show to the scene (or not before `until`).
+std::optional<std::uint32_t> estimated_start_tick(int scene, const SyncTicks& syncs);
 
 // One unit each, in src/show/scenes/.
 FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "program_run.h"
+
 namespace {
 
 TEST(Options, ParsesFlagsAndValues) {
@@ -171,6 +176,12 @@ TEST(Options, RefusesCaptureCombinationsThatCannotWork) {
          "the song's start)"},
     };
     for (const auto& c : cases) EXPECT_EQ(app::parse_options(c.args).error, c.error) << c.args[0];
+    // The documented limits of the scale are taken.
+    for (const char* scale : {"1", "16"}) {
+        const auto r = app::parse_options({"--record", "x.mp4", "--record-scale", scale});
+        EXPECT_EQ(r.error, "") << scale;
+        EXPECT_EQ(r.options.record_scale, std::stoi(scale));
+    }
     // What goes together: frames and the scene log during a capture, its sound also as a WAV
     // file, a benchmark from a scene.
     for (const std::vector<std::string>& args :
@@ -178,6 +189,49 @@ TEST(Options, RefusesCaptureCombinationsThatCannotWork) {
           std::vector<std::string>{"--record", "x.mkv", "--wav", "x.wav", "--no-aspect"},
           std::vector<std::string>{"--benchmark", "--scene", "6", "--outro", "0", "--ticks", "9"}})
         EXPECT_EQ(app::parse_options(args).error, "") << args[0] << " " << args[2];
+}
+
+// Two outputs on one file would lose one of them: however the names are written, through a
+// link, or a file named as one of the frames.
+TEST(Options, RefusesTwoOutputsOnOneFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = testing_support::make_temp_dir("sunrise-options");
+    ASSERT_FALSE(dir.empty());
+    const std::string real = (dir / "real.wav").string(), link = (dir / "link.wav").string();
+    std::ofstream(real) << "x";
+    fs::create_symlink(real, link);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--record", "same.mkv", "--wav", "same.mkv"},
+         "sunrise: --record and --wav name the same file (same.mkv): one would be lost"},
+        {{"--record", "x.mp4", "--scene-log", "x.mp4"},
+         "sunrise: --record and --scene-log name the same file (x.mp4): one would be lost"},
+        {{"--headless", "--wav", "y.wav", "--scene-log", "./y.wav"},
+         "sunrise: --wav and --scene-log name the same file (./y.wav): one would be lost"},
+        {{"--headless", "--scene-log", "a/../y.csv", "--frames", "y.csv/"},
+         "sunrise: --scene-log and --frames name the same file (a/../y.csv): one would be lost"},
+        {{"--headless", "--frames", "out", "--scene-log", "out/frame_000002.png"},
+         "sunrise: --scene-log and --frames name the same file (out/frame_000002.png): one "
+         "would be lost"},
+        {{"--headless", "--wav", link, "--scene-log", real},
+         "sunrise: --wav and --scene-log name the same file (" + real + "): one would be lost"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::parse_options(c.args).error, c.error) << c.args[1];
+    // A log beside the frames, not one of them, is no clash.
+    EXPECT_EQ(
+        app::parse_options({"--headless", "--frames", "out", "--scene-log", "out/log.csv"}).error,
+        "");
+    fs::remove_all(dir);
+}
+
+// A run that ends where the show starts would show nothing of what it was asked for.
+TEST(Options, RefusesATickLimitAtTheStart) {
+    EXPECT_EQ(app::parse_options({"--headless", "--ticks", "0"}).error,
+              "sunrise: --ticks 0 is not past the start of scene 1 (tick 0)");
+    EXPECT_EQ(app::parse_options({"--headless", "--ticks", "1"}).error, "");
 }
 
 }  // namespace

@@ -22,30 +22,35 @@ using testing_support::RunResult;
 // chosen so that scene 7 begins in the middle of the echo ring's eight turning ticks.
 const std::vector<int> kSyncRows = {2, 4, 40, 48, 104, 136, 152};
 
-std::vector<std::uint8_t> quick_module() {
+// A module with sync commands at these rows (of 0.12 s, 16 to a pattern), whose last pattern,
+// without any, repeats.
+std::vector<std::uint8_t> module_with_syncs_at(const std::vector<int>& rows) {
     xm_writer::XmModule m;
     m.channels = 1;
     m.speed = 6;
     m.bpm = 125;
-    const int patterns = kSyncRows.back() / 16 + 2;
+    const int patterns = rows.back() / 16 + 2;
     for (int p = 0; p < patterns; ++p) {
         m.patterns.emplace_back(16, 1);
         m.orders.push_back(std::uint8_t(p));
     }
-    for (int row : kSyncRows)
-        m.patterns[std::size_t(row / 16)].at(row % 16, 0) = {0, 0, 0, 14, 0xF0};
-    // The last pattern, without sync commands, repeats.
+    for (int row : rows) m.patterns[std::size_t(row / 16)].at(row % 16, 0) = {0, 0, 0, 14, 0xF0};
     m.restart_position = std::uint16_t(patterns - 1);
     return xm_writer::write_xm(m);
 }
 
 // The module as a file in `dir`.
-std::string write_quick_module(const fs::path& dir) {
-    const std::string path = (dir / "quick.xm").string();
-    const std::vector<std::uint8_t> bytes = quick_module();
+std::string write_module(const fs::path& dir, const std::vector<int>& rows,
+                         const char* name = "quick.xm") {
+    const std::string path = (dir / name).string();
+    const std::vector<std::uint8_t> bytes = module_with_syncs_at(rows);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
+}
+
+std::string write_quick_module(const fs::path& dir) {
+    return write_module(dir, kSyncRows);
 }
 
 struct LogLine {
@@ -146,6 +151,85 @@ TEST(Seek, AModuleThatNeverReachesTheSceneIsRefused) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     fs::remove(dir / "quick.xm");
     EXPECT_TRUE(fs::is_empty(dir)) << "a capture refused leaves nothing";
+    fs::remove_all(dir);
+}
+
+// Fourteen sync commands on consecutive rows: the sunrise swallows them in pairs while the sun
+// grows, so the show waits in the kaleidoscope for ever. A fast-forward or a capture past it is
+// refused before the show, whatever the tick limit; a tick limit at or before the start asked
+// for is refused too; one the fast-forward reaches first ends it with a line.
+TEST(Seek, ATargetTheShowCannotReachByItsCommandsOrItsTickLimitIsRefused) {
+    const fs::path dir = testing_support::make_temp_dir("sunrise-seek");
+    ASSERT_FALSE(dir.empty());
+    std::vector<int> rows;
+    for (int row = 10; row < 24; ++row) rows.push_back(row);
+    const std::string data =
+        std::string("PROGRAM --raw-console --auto --data '") + SUNRISE_DATA_DIR + "' ";
+    const std::string close = data + "--module '" + write_module(dir, rows, "close.xm") + "' ";
+    const std::string out = (dir / "s.mkv").string();
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {close + "--headless --scene 5 --ticks 3000", 1,
+         "sunrise: the module's 14 sync commands never reach scene 5"},
+        {close + "--record '" + out + "' --record-scale 1", 1,
+         "sunrise: the module's 14 sync commands never reach scene 20; --ticks N ends the run"},
+        {data + "--record '" + out + "' --record-scale 1 --scene 10 --ticks 100", 2,
+         "sunrise: --ticks 100 is not past the start of scene 10 (about tick 5570)"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << c.args;
+        EXPECT_EQ(r.err, c.says + "\n") << c.args;
+    }
+    // The estimate of scene 2 is good to the sun's growth: a limit between it and the scene's
+    // true start passes the check and ends the fast-forward.
+    RunResult r = run_program(data + "--headless --ticks 1200 --scene-log '" +
+                              (dir / "log.csv").string() + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<LogLine> log = read_log(dir / "log.csv");
+    int start = 0;
+    for (const LogLine& l : log)
+        if (l.scene == 2 && start == 0) start = l.tick;
+    ASSERT_GT(start, 1) << "scene 2 came";
+    r = run_program(data + "--headless --scene 2 --ticks 1");
+    const std::string about = "(about tick ";
+    ASSERT_NE(r.err.find(about), std::string::npos) << r.err;
+    const int estimate = std::stoi(r.err.substr(r.err.find(about) + about.size()));
+    ASSERT_LT(estimate + 1, start) << "the estimate is below the true start here";
+    const std::string limit = std::to_string(estimate + 1);
+    r = run_program(data + "--headless --scene 2 --ticks " + limit);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "sunrise: the show reached --ticks " + limit + " before scene 2 began\n");
+    for (const char* name : {"close.xm", "log.csv"}) fs::remove(dir / name);
+    EXPECT_TRUE(fs::is_empty(dir)) << "a capture refused leaves nothing";
+    fs::remove_all(dir);
+}
+
+// Where the sun grows longest (its size wobbles with the tick), two commands 177 and 185 ticks
+// after the second come while it still grows and start it again, though an estimate of 176
+// ticks of growth says they do not: the last scene then never comes. A run that waits for it
+// gives it up ten seconds after it was due, with a line.
+TEST(Seek, ARunGivesUpALastSceneThatDoesNotComeWhenItWasDue) {
+    const fs::path dir = testing_support::make_temp_dir("sunrise-seek");
+    ASSERT_FALSE(dir.empty());
+    // Row 16 is tick 135, where the growth takes about 191 ticks.
+    std::vector<int> rows = {2, 16, 37, 38};
+    for (int row = 200; rows.size() < 14; row += 12) rows.push_back(row);
+    const std::string show = std::string("PROGRAM --raw-console --auto --data '") +
+                             SUNRISE_DATA_DIR + "' --module '" + write_module(dir, rows) + "' ";
+    for (const std::string args : {"--benchmark", "--headless --scene 20"}) {
+        const RunResult r = run_program(show + args);
+        EXPECT_EQ(r.exit_code, 1) << args;
+        EXPECT_NE(r.err.find("sunrise: the show has not reached scene 20 by tick "),
+                  std::string::npos)
+            << args << ": " << r.err;
+        EXPECT_TRUE(testing_support::ends_with(r.err, ", ten seconds after it was due\n"))
+            << args << ": " << r.err;
+    }
     fs::remove_all(dir);
 }
 

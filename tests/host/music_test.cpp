@@ -345,12 +345,31 @@ TEST(MusicSync, SyncRowsAreTimedFromTheSongsStart) {
          pattern(8, {{{0, 1}, fx(0x0F, 75)}, {{0, 0}, fx(kE, 0xF0)}, {{5, 1}, fx(kW, 0)}})},
         {0, 1, 0}, 0, 6, 125));
     ASSERT_TRUE(player.load(bytes));
-    const std::vector<double> times = player.sync_seconds();
-    ASSERT_EQ(times.size(), 4u);
+    const std::vector<double>& times = player.sync_times().seconds;
+    ASSERT_GE(times.size(), 4u);
     EXPECT_NEAR(times[0], 3 * 0.12, 1e-3);
     EXPECT_NEAR(times[1], 8 * 0.12, 1e-3);
     EXPECT_NEAR(times[2], 8 * 0.12 + 5 * 0.2, 1e-3);
     EXPECT_NEAR(times[3], 8 * 0.12 + 8 * 0.2 + 3 * 0.2, 1e-3);
+    // The song goes on at its start (restart position 0), 8 x 0.12 + 16 x 0.2 s later each turn,
+    // so its syncs come again, listed for the first hour only.
+    const double turn = 8 * 0.12 + 16 * 0.2;
+    ASSERT_EQ(player.sync_times().known_until.has_value(), true);
+    EXPECT_NEAR(*player.sync_times().known_until, 3600, turn);
+    EXPECT_NEAR(times[4], times[0] + turn, 1e-3);
+    EXPECT_NEAR(times[7], times[3] + turn, 1e-3);
+    EXPECT_NEAR(times.back(), 3600, turn);
+}
+
+// A song whose loop holds no sync row lists each of them once, and all is known of it.
+TEST(MusicSync, ALoopWithoutSyncRowsAddsNone) {
+    host::MusicPlayer player;
+    player.open(false, nullptr);
+    const auto bytes = xm_writer::write_xm(
+        small_module({pattern(8, {{{3, 1}, fx(kE, 0xF0)}}), pattern(8, {})}, {0, 1}, 1, 6, 125));
+    ASSERT_TRUE(player.load(bytes));
+    EXPECT_EQ(player.sync_times().seconds.size(), 1u);
+    EXPECT_FALSE(player.sync_times().known_until);
 }
 
 // Without virtual time the syncs still come: on the sequencer thread with no device, and from

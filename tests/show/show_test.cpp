@@ -66,9 +66,10 @@ TEST_F(WholeShow, EachSceneStartsWhenItsPredecessorEnds) {
     EXPECT_EQ(first_tick, expected);
 }
 
-// The estimate progress lines use, from the sync commands' ticks alone.
+// The estimate progress lines and the checks of a run's reach use, from the sync commands'
+// ticks alone.
 TEST_F(WholeShow, SceneStartsAreEstimatedFromTheSyncTicks) {
-    const std::vector<std::uint32_t> syncs(pacing.sync_at.begin(), pacing.sync_at.end());
+    const show::SyncTicks syncs{{pacing.sync_at.begin(), pacing.sync_at.end()}, {}};
     for (const auto& [scene, tick] : first_tick) {
         const auto estimate = show::estimated_start_tick(scene, syncs);
         ASSERT_TRUE(estimate) << scene;
@@ -77,9 +78,64 @@ TEST_F(WholeShow, SceneStartsAreEstimatedFromTheSyncTicks) {
             << "scene " << scene;
     }
     // Too few sync commands for the later scenes: nothing to say.
-    const std::vector<std::uint32_t> four(syncs.begin(), syncs.begin() + 4);
+    const show::SyncTicks four{{syncs.ticks.begin(), syncs.ticks.begin() + 4}, {}};
     EXPECT_TRUE(show::estimated_start_tick(4, four));
     EXPECT_FALSE(show::estimated_start_tick(5, four));
+    // Nothing is known past where the list of a looping song's commands stops.
+    EXPECT_TRUE(show::estimated_start_tick(20, {syncs.ticks, 2301}));
+    EXPECT_FALSE(show::estimated_start_tick(20, {syncs.ticks, 2300}));
+}
+
+// The estimate against the show itself for commands that the scenes take in their own ways:
+// the sunrise swallows pairs of them while the sun grows, and a scene whose count came before it
+// began ends at once.
+TEST(SceneStarts, TheEstimateFollowsTheScenesAsTheyTakeTheSyncCommands) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> syncs;
+        int last_reached;  // by tick 3000
+    };
+    std::vector<std::uint16_t> consecutive;
+    for (int i = 0; i < 14; ++i) consecutive.push_back(std::uint16_t(100 + 14 * i));
+    const Case cases[] = {
+        // Rows of 0.2 s: the sunrise puts the count back seven times, nothing is left for the
+        // kaleidoscope to end on.
+        {"fourteen on consecutive rows", consecutive, 4},
+        // Two more while the sun grows start the growth again, so that the fourteenth command
+        // only ends scene 16; the sixth comes during the wipe, so the kaleidoscope ends at its
+        // first frame.
+        {"a growth started again, a count come early",
+         {5, 10, 60, 70, 200, 300, 700, 1100, 1400, 1600, 1800, 2000, 2200, 2400},
+         17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show_testing::SmallShow& s = show_testing::small_show();
+        s.reset();
+        show::Stage stage = s.stage();
+        stage.draws = false;  // the same steps and ticks, nothing drawn
+        show::Timeline timeline;
+        show_testing::FakePacing pacing{s, 0};
+        pacing.sync_at = c.syncs;
+        pacing.esc_at_tick = 3000;
+        show::run_show(stage, timeline, pacing);
+        std::map<int, int> first;
+        for (const show_testing::Shown& f : pacing.shown) first.try_emplace(f.scene, f.tick);
+        const show::SyncTicks syncs{{c.syncs.begin(), c.syncs.end()}, {}};
+        for (int scene = 1; scene <= 20; ++scene) {
+            const auto estimate = show::estimated_start_tick(scene, syncs);
+            if (scene > c.last_reached) {
+                EXPECT_FALSE(first.contains(scene)) << "scene " << scene;
+                EXPECT_FALSE(estimate) << "scene " << scene;
+                continue;
+            }
+            ASSERT_TRUE(estimate) << "scene " << scene;
+            // A scene that ends at its first frame shows none: the next begins at its tick.
+            const int shown = first.contains(scene) ? scene : scene + 1;
+            ASSERT_TRUE(first.contains(shown)) << "scene " << scene;
+            EXPECT_NEAR(double(*estimate), double(first[shown]), 16.0) << "scene " << scene;
+        }
+    }
 }
 
 TEST_F(WholeShow, OneFrameATickPresentedAsEachSceneAsksAndEscEndsIt) {
