@@ -2,3 +2,5 @@
 add_test(NAME asset_dump_digests
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/asset-hashes.sh check
             ${CMAKE_BINARY_DIR}/sunrise ${SUNRISE_DATA_DIR})
+math(EXPR asset_dump_timeout "60 * ${SUNRISE_TEST_SLOWDOWN}")
+set_tests_properties(asset_dump_digests PROPERTIES TIMEOUT ${asset_dump_timeout})

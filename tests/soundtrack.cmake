@@ -5,5 +5,7 @@ if(TARGET sunrise)
         add_test(NAME soundtrack_levels
             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/soundtrack_levels.sh $<TARGET_FILE:sunrise>
                     ${CMAKE_BINARY_DIR}/soundtrack_levels.wav 13441)
+        math(EXPR soundtrack_timeout "60 * ${SUNRISE_TEST_SLOWDOWN}")
+        set_tests_properties(soundtrack_levels PROPERTIES TIMEOUT ${soundtrack_timeout})
     endif()
 endif()

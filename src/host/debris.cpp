@@ -75,4 +75,16 @@ void clean_up_debris() {
     errno = saved_errno;
 }
 
+SignalsHeld::SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    // A crash is never held back.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, sig);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeld::~SignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 }  // namespace host

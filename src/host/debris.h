@@ -3,6 +3,7 @@
 // signal handlers remove them when a signal ends the program.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -22,5 +23,18 @@ void forget_process_group(pid_t group);
 // Kills every remembered process group and removes every remembered file. Async-signal-safe:
 // only kill and unlink.
 void clean_up_debris();
+
+// While one lives, the signals that end the program wait: a file or a process comes into being
+// together with its record here, never one without the other.
+class SignalsHeld {
+  public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 }  // namespace host

@@ -165,7 +165,14 @@ Encoder::Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outp
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    int spawned = 0;
+    {
+        // Its own group, whatever ffmpeg starts: killed as one if this program is ended by a
+        // signal, from the moment it exists.
+        const SignalsHeld held;
+        spawned = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+        if (spawned == 0) remember_process_group(pid_);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     for (int fd : {stream[0], errors[1]}) close(fd);
@@ -181,8 +188,6 @@ Encoder::Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outp
                    ? "sunrise: cannot record: no ffmpeg program on the PATH (Debian package ffmpeg)"
                    : std::string("sunrise: cannot start ffmpeg: ") + std::strerror(spawned)};
     }
-    // Its own group, whatever ffmpeg starts: killed as one if this program is ended by a signal.
-    remember_process_group(pid_);
     // Never blocked on a write or a read: while ffmpeg takes nothing, this program watches it.
     fcntl(stream_fd_, F_SETFL, fcntl(stream_fd_, F_GETFL) | O_NONBLOCK);
     fcntl(errors_fd_, F_SETFL, fcntl(errors_fd_, F_GETFL) | O_NONBLOCK);

@@ -63,6 +63,7 @@ std::string OutputFile::open(const std::string& target, const InputFiles& inputs
         name += path.filename().string();
         name += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         temporary_ = (folder / name).string();
+        const SignalsHeld held;
         do {
             fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          0666);
@@ -72,8 +73,8 @@ std::string OutputFile::open(const std::string& target, const InputFiles& inputs
             temporary_.clear();
             return error_text(error);
         }
+        if (fd_ >= 0) debris_slot_ = remember_temporary(temporary_);
     }
-    debris_slot_ = remember_temporary(temporary_);
     target_ = target;
     inputs_ = &inputs;
     closed_ = false;

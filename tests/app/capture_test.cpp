@@ -27,7 +27,7 @@ const std::string kShow =
     std::string("PROGRAM --raw-console --auto --data '") + SUNRISE_DATA_DIR + "' ";
 
 bool have_ffmpeg() {
-    return run_program("command -v ffmpeg && command -v ffprobe").exit_code == 0;
+    return run_program("command -v ffmpeg && command -v ffprobe", 30).exit_code == 0;
 }
 
 // A folder of the test's own, removed at the end.
@@ -42,11 +42,20 @@ class CaptureTest : public testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
+    // A folder holding a fake ffmpeg of this shell script, for the front of the PATH.
+    std::string fake(const std::string& name, const std::string& script) const {
+        const fs::path file = dir / "fake" / name / "ffmpeg";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(file, fs::perms::owner_all);
+        return file.parent_path().string();
+    }
     // What the folder holds, hidden files too.
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "fake")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -57,7 +66,8 @@ class CaptureTest : public testing::Test {
 std::map<std::string, std::string> probe(const std::string& file, const std::string& stream) {
     const RunResult r =
         run_program("ffprobe -v error -count_frames -select_streams " + stream +
-                    " -show_entries stream -of default=noprint_wrappers=1 '" + file + "'");
+                        " -show_entries stream -of default=noprint_wrappers=1 '" + file + "'",
+                    30);
     std::map<std::string, std::string> values;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
@@ -76,8 +86,9 @@ double fraction(const std::string& text) {
 std::vector<std::uint8_t> decode(const std::string& file, const std::string& what,
                                  const std::string& out) {
     const std::string format = what == "v" ? "-f rawvideo -pix_fmt rgb24" : "-f s16le";
-    const RunResult r = run_program("ffmpeg -v error -i '" + file + "' -map 0:" + what + " " +
-                                    format + " -y '" + out + "'");
+    const RunResult r = run_program(
+        "ffmpeg -v error -i '" + file + "' -map 0:" + what + " " + format + " -y '" + out + "'",
+        30);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return testing_support::read_file(out);
 }
@@ -88,7 +99,7 @@ std::uint64_t samples_of_ticks(std::uint64_t ticks) {
 }
 
 TEST_F(CaptureTest, Mp4HasEveryTickAt70FramesASecondAndTheSoundOfTheTicks) {
-    const RunResult r = run_program(kShow + "--record '" + path("show.mp4") + "' --ticks 140");
+    const RunResult r = run_program(kShow + "--record '" + path("show.mp4") + "' --ticks 140", 30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"});
     auto video = probe(path("show.mp4"), "v:0");
@@ -110,7 +121,8 @@ TEST_F(CaptureTest, Mp4HasEveryTickAt70FramesASecondAndTheSoundOfTheTicks) {
 TEST_F(CaptureTest, LosslessFramesAreTheDumpedFramesScaledAndTheSoundIsExact) {
     const RunResult r =
         run_program(kShow + "--record '" + path("show.mkv") +
-                    "' --record-scale 1 --ticks 140 --frames '" + path("frames") + "'");
+                        "' --record-scale 1 --ticks 140 --frames '" + path("frames") + "'",
+                    30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto video = decode(path("show.mkv"), "v", path("video.rgb"));
     const std::size_t picture = 320 * 240 * 3;
@@ -134,9 +146,10 @@ TEST_F(CaptureTest, LosslessFramesAreTheDumpedFramesScaledAndTheSoundIsExact) {
 
 TEST_F(CaptureTest, At60FramesASecondEachFrameShowsTheLatestTickItsTimeHasReached) {
     const RunResult r = run_program(kShow + "--record '" + path("show.mkv") +
-                                    "' --record-scale 1 --no-aspect --fps 60 --ticks 140 "
-                                    "--frames '" +
-                                    path("frames") + "'");
+                                        "' --record-scale 1 --no-aspect --fps 60 --ticks 140 "
+                                        "--frames '" +
+                                        path("frames") + "'",
+                                    30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto video = decode(path("show.mkv"), "v", path("video.rgb"));
     const std::size_t picture = 320 * 200 * 3;
@@ -162,9 +175,9 @@ TEST_F(CaptureTest, At60FramesASecondEachFrameShowsTheLatestTickItsTimeHasReache
 // pictures, and the same samples from the tick it begins with.
 TEST_F(CaptureTest, ACaptureFromASceneIsTheRestOfTheCaptureFromTheStart) {
     const std::string lossless = "' --record-scale 1 --no-aspect --ticks 1200";
-    RunResult r = run_program(kShow + "--record '" + path("all.mkv") + lossless);
+    RunResult r = run_program(kShow + "--record '" + path("all.mkv") + lossless, 30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    r = run_program(kShow + "--scene 3 --record '" + path("part.mkv") + lossless);
+    r = run_program(kShow + "--scene 3 --record '" + path("part.mkv") + lossless, 30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto all = decode(path("all.mkv"), "v", path("all.rgb"));
     const auto part = decode(path("part.mkv"), "v", path("part.rgb"));
@@ -186,8 +199,9 @@ TEST_F(CaptureTest, ACaptureFromASceneIsTheRestOfTheCaptureFromTheStart) {
 TEST_F(CaptureTest, TheChosenDisplayFormatIsWhatIsRecorded) {
     const RunResult r = run_program(
         "PROGRAM --raw-console --data '" SUNRISE_DATA_DIR "' --mode 1 --palette gray --record '" +
-        path("grey.mkv") + "' --record-scale 1 --no-aspect --ticks 3 --frames '" + path("frames") +
-        "'");
+            path("grey.mkv") + "' --record-scale 1 --no-aspect --ticks 3 --frames '" +
+            path("frames") + "'",
+        30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto video = decode(path("grey.mkv"), "v", path("video.rgb"));
     ASSERT_EQ(video.size(), 3u * 320 * 200 * 3);
@@ -204,27 +218,22 @@ TEST_F(CaptureTest, AFileNameIsOneArgumentWhateverItHolds) {
     const std::string name = "it's a $(touch pwned) `show`; \"x\".mkv";
     const std::string quoted = "'" + dir.string() + "/it'\\''s a $(touch pwned) `show`; \"x\".mkv'";
     RunResult r = run_program("cd '" + dir.string() + "' && " + kShow + "--record " + quoted +
-                              " --record-scale 1 --ticks 5");
+                                  " --record-scale 1 --ticks 5",
+                              30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(files(), std::vector<std::string>{name});
     // A colon in a folder's name is no protocol of ffmpeg's.
     fs::create_directory(dir / "rtp:x");
     r = run_program("cd '" + dir.string() + "' && " + kShow +
-                    "--record rtp:x/show.mkv --record-scale 1 --ticks 5");
+                        "--record rtp:x/show.mkv --record-scale 1 --ticks 5",
+                    30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir / "rtp:x" / "show.mkv"));
 }
 
-// Runs that fail: one line on stderr, exit code 1, and nothing in the folder.
+// Runs that fail: one line on stderr, exit code 1, and nothing in the folder, within a few
+// seconds whatever ffmpeg does (an ffmpeg that takes nothing is given up after five).
 TEST_F(CaptureTest, FailuresSayWhyAndLeaveNothing) {
-    fs::create_directories(dir / "fake");
-    auto fake = [&](const std::string& name, const std::string& script) {
-        const fs::path file = dir / "fake" / name / "ffmpeg";
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << "#!/bin/sh\n" << script << "\n";
-        fs::permissions(file, fs::perms::owner_all);
-        return file.parent_path().string();
-    };
     struct Case {
         const char* what;
         std::string line;
@@ -250,38 +259,190 @@ TEST_F(CaptureTest, FailuresSayWhyAndLeaveNothing) {
              kShow + "--record " + out + " --ticks 200",
          "sunrise: ffmpeg failed (ended by signal 9, Killed); nothing written to " +
              path("out/show.mp4")},
+        {"ffmpeg exits mid-way",
+         "PATH='" +
+             fake("exits", "head -c 3000000 <&3 >/dev/null; echo 'out of cheese' >&2; exit 3") +
+             "':$PATH " + kShow + "--record " + out + " --ticks 200",
+         "sunrise: ffmpeg failed (exit status 3): out of cheese; nothing written to " +
+             path("out/show.mp4")},
+        {"ffmpeg stopped mid-way",
+         "PATH='" + fake("stopped", "head -c 3000000 <&3 >/dev/null; kill -STOP $$") + "':$PATH " +
+             kShow + "--record " + out + " --ticks 200",
+         "sunrise: ffmpeg failed (stopped by signal 19, Stopped (signal)); nothing written to " +
+             path("out/show.mp4")},
+        {"ffmpeg stops reading",
+         "PATH='" + fake("asleep", "exec sleep 60") + "':$PATH " + kShow + "--record " + out +
+             " --ticks 200",
+         "sunrise: ffmpeg failed (it took no input for 5 seconds); nothing written to " +
+             path("out/show.mp4")},
+        // What ffmpeg says reaches the terminal with its control bytes shown, never sent.
+        {"ffmpeg says a terminal's escape sequence",
+         "PATH='" + fake("escapes", "printf 'bad \\033]0;owned\\007\\033[31mred\\n' >&2; exit 1") +
+             "':$PATH " + kShow + "--record " + out + " --ticks 20",
+         "sunrise: ffmpeg failed (exit status 1): bad \\x1B]0;owned\\x07\\x1B[31mred; nothing "
+         "written to " +
+             path("out/show.mp4")},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_program(c.line);
+        const RunResult r = run_program(c.line, 15);
         EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.err;
         EXPECT_EQ(r.err, c.says + "\n") << c.what;
         EXPECT_TRUE(fs::is_empty(dir / "out")) << c.what;
     }
 }
 
-TEST_F(CaptureTest, KillingTheRealFfmpegMidWayLeavesNothing) {
-    // Once ffmpeg has written some of its file, it is killed by its process id.
-    const std::string line =
-        kShow + "--record '" + path("show.mp4") + "' >/dev/null 2>'" + path("err") +
-        "' & pid=$!; i=0; until [ -n \"$(find '" + dir.string() +
-        "' -name '.show.mp4.part-*' -size +100k)\" ] || [ $i -ge 600 ]; do sleep 0.05; "
-        "i=$((i+1)); done; kill -KILL $(pgrep -P $pid ffmpeg); wait $pid; rc=$?; cat '" +
-        path("err") + "'; rm '" + path("err") + "'; exit $rc";
-    const RunResult r = run_program(line);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "sunrise: ffmpeg failed (ended by signal 9, Killed); nothing written to " +
-                         path("show.mp4") + "\n");
+// Every documented rate at the smallest scale finishes (two pipes read by ffmpeg in turn once
+// stopped every rate up to 13 for good) and holds each frame whose time falls within the ticks;
+// one at the default scale too, where 20 and 21 stopped.
+TEST_F(CaptureTest, EveryRateFinishesWithTheFramesOfItsTicks) {
+    constexpr std::uint64_t kTicks = 280;
+    struct Case {
+        std::uint32_t fps;
+        const char* form;
+        const char* scale;
+    };
+    std::vector<Case> cases;
+    for (const char* form : {"mp4", "mkv"})
+        for (std::uint32_t fps : {1, 7, 13, 20, 21, 22, 70}) cases.push_back({fps, form, "1"});
+    cases.push_back({20, "mp4", "5"});
+    for (const Case& c : cases) {
+        const std::string name = "rate" + std::to_string(c.fps) + "." + c.form;
+        SCOPED_TRACE(name + " at scale " + c.scale);
+        const RunResult r = run_program(kShow + "--record '" + path(name) + "' --record-scale " +
+                                            c.scale + " --fps " + std::to_string(c.fps) +
+                                            " --ticks " + std::to_string(kTicks),
+                                        20);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        // Output frame j is at j / fps seconds; the ticks last kTicks x 17045 / 1193182 seconds.
+        const std::uint64_t frames =
+            c.fps == 70 ? kTicks
+                        : (kTicks * c.fps * platform::kTickPeriod + platform::kPitHz - 1) /
+                              platform::kPitHz;
+        EXPECT_EQ(probe(path(name), "v:0")["nb_read_frames"], std::to_string(frames));
+        if (std::string(c.form) == "mkv") {
+            EXPECT_EQ(decode(path(name), "a", path("sound.raw")).size(),
+                      samples_of_ticks(kTicks) * 4);
+        }
+        fs::remove(path(name));
+        fs::remove(path("sound.raw"));
+    }
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(CaptureTest, CtrlCStopsTheCaptureAndKeepsNothing) {
+// A shell line that starts a capture of the whole show in the background and, once ffmpeg has
+// written some of its file, runs `then` ($pid is the program, $f its ffmpeg), waits for the
+// program and exits with its code; the program's stderr on stdout, and "ffmpeg lives on" when
+// ffmpeg is still there.
+std::string capture_then(const std::string& show, const fs::path& dir, const std::string& then,
+                         const std::string& extra = "") {
+    const std::string err = (dir / "err").string();
+    return show + "--record '" + (dir / "show.mp4").string() + "' " + extra + " >/dev/null 2>'" +
+           err + "' & pid=$!; i=0; until [ -n \"$(find '" + dir.string() +
+           "' -name '.show.mp4.part-*' -size +100k)\" ] || [ $i -ge 600 ]; do sleep 0.05; "
+           "i=$((i+1)); done; f=$(pgrep -P $pid ffmpeg); " +
+           then + "; wait $pid; rc=$?; cat '" + err + "'; rm '" + err +
+           "'; sleep 0.2; if kill -0 $f 2>/dev/null && [ \"$(ps -o stat= -p $f)\" != Z ]; then "
+           "echo ffmpeg lives on; fi; exit $rc";
+}
+
+// ffmpeg ended by someone mid-way: killed, or terminated (it then finishes its file, which is
+// not kept, and ends with status 255; it once waited for ever for its other input instead).
+TEST_F(CaptureTest, EndingTheRealFfmpegMidWayLeavesNothing) {
+    struct Case {
+        const char* signal;
+        std::string says;
+    };
+    const Case cases[] = {{"KILL", "ffmpeg failed (ended by signal 9, Killed)"},
+                          {"TERM", "ffmpeg failed (exit status 255)"}};
+    for (const Case& c : cases) {
+        const RunResult r =
+            run_program(capture_then(kShow, dir, std::string("kill -") + c.signal + " $f"), 30);
+        EXPECT_EQ(r.exit_code, 1) << c.signal;
+        EXPECT_EQ(r.out, "sunrise: " + c.says + "; nothing written to " + path("show.mp4") + "\n")
+            << c.signal;
+        EXPECT_TRUE(files().empty()) << c.signal;
+    }
+}
+
+// Whatever signal ends the program mid-capture, no temporary file and no ffmpeg outlive it; a
+// signal that ends it before the show (20 ms after the start) neither.
+TEST_F(CaptureTest, NoTemporaryFileOrFfmpegOutlivesTheProgram) {
+    struct Case {
+        const char* signal;
+        int code;  // as the shell reports it
+    };
+    for (const Case& c : {Case{"QUIT", 131}, Case{"USR1", 138}, Case{"ALRM", 142}}) {
+        const RunResult r =
+            run_program(capture_then(kShow, dir, std::string("kill -") + c.signal + " $pid"), 30);
+        EXPECT_EQ(r.exit_code, c.code) << c.signal << "\n" << r.out;
+        EXPECT_EQ(r.out.find("ffmpeg lives on"), std::string::npos) << c.signal;
+        EXPECT_TRUE(files().empty()) << c.signal;
+    }
+    // A console that can no longer be written: the closed pipe's signal.
+    RunResult r = run_program(kShow + "--record '" + path("show.mp4") +
+                                  "' 2>/dev/null | head -c 1 >/dev/null; sleep 0.5; "
+                                  "pgrep -f -x \".*--record " +
+                                  path("show.mp4") + "\" || true",
+                              30);
+    EXPECT_EQ(r.out, "") << "a program or its ffmpeg lives on";
+    EXPECT_TRUE(files().empty());
+    for (const char* delay : {"0.02", "0.05", "0.1", "0.2"}) {
+        r = run_program(kShow + "--record '" + path("show.mp4") + "' & sleep " + delay +
+                            "; kill -TERM $!; wait $!",
+                        30);
+        EXPECT_TRUE(files().empty()) << "SIGTERM after " << delay << " s";
+    }
+}
+
+// Ctrl-C twice while ffmpeg finishes the file (here a fake one that takes its time): nothing
+// kept, not even under the temporary name.
+TEST_F(CaptureTest, CtrlCWhileFinishingKeepsNothing) {
+    const std::string slow = fake(
+        "slow",
+        "cat <&3 >/dev/null; for a; do last=$a; done; echo whole > \"${last#file:}\"; sleep 30");
     const std::string line =
-        kShow + "--record '" + path("show.mp4") + "' >/dev/null 2>'" + path("err") +
-        "' & pid=$!; i=0; until [ -n \"$(find '" + dir.string() +
-        "' -name '.show.mp4.part-*' -size +100k)\" ] || [ $i -ge 600 ]; do sleep 0.05; "
-        "i=$((i+1)); done; kill -INT $pid; wait $pid; rc=$?; cat '" +
-        path("err") + "'; rm '" + path("err") + "'; exit $rc";
-    const RunResult r = run_program(line);
+        "PATH='" + slow + "':$PATH " + kShow + "--record '" + path("show.mp4") +
+        "' --record-scale 1 --ticks 30 >/dev/null 2>'" + path("err") +
+        "' & pid=$!; i=0; until grep -qs whole '" + dir.string() +
+        "'/.show.mp4.part-* || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done; "
+        "f=$(pgrep -P $pid); kill -INT $pid; sleep 0.1; kill -INT $pid; wait $pid; rc=$?; "
+        "cat '" +
+        path("err") + "'; rm '" + path("err") +
+        "'; sleep 0.2; "
+        "if ps -eo pgid=,stat= | awk -v g=$f '$1 == g && $2 !~ /Z/ { found = 1 } END { exit "
+        "!found }'; then echo ffmpeg lives on; fi; exit $rc";
+    const RunResult r = run_program(line, 20);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(r.out, "sunrise: capture interrupted; nothing written to " + path("show.mp4") + "\n");
+    EXPECT_TRUE(files().empty());
+}
+
+// A capture that fails or is interrupted leaves a --wav file that was there as it was; one that
+// succeeds replaces it.
+TEST_F(CaptureTest, AFailedOrInterruptedCaptureLeavesTheWavFileAsItWas) {
+    const std::string wav = path("show.wav");
+    const std::string fails = fake("fails", "head -c 2000000 <&3 >/dev/null; exit 1");
+    const std::string runs[] = {
+        "PATH='" + fails + "':$PATH " + kShow + "--record '" + path("show.mp4") + "' --wav '" +
+            wav + "' --ticks 200",
+        capture_then(kShow, dir, "kill -INT $pid", "--wav '" + wav + "' --ticks 3000"),
+    };
+    for (const std::string& line : runs) {
+        std::ofstream(wav) << "the whole sound of an earlier run";
+        const RunResult r = run_program(line, 30);
+        EXPECT_EQ(r.exit_code, 1) << line << "\n" << r.out << r.err;
+        EXPECT_EQ(testing_support::slurp(wav), "the whole sound of an earlier run") << line;
+        EXPECT_EQ(files(), std::vector<std::string>{"show.wav"}) << line;
+    }
+    const RunResult r = run_program(kShow + "--record '" + path("show.mkv") + "' --wav '" + wav +
+                                        "' --record-scale 1 --ticks 140",
+                                    30);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(testing_support::read_file(wav).size(), 44 + samples_of_ticks(140) * 4);
+}
+
+TEST_F(CaptureTest, CtrlCStopsTheCaptureAndKeepsNothing) {
+    const RunResult r = run_program(capture_then(kShow, dir, "kill -INT $pid"), 30);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "sunrise: capture interrupted; nothing written to " + path("show.mp4") + "\n");
     EXPECT_TRUE(files().empty());

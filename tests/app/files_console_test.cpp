@@ -33,7 +33,7 @@ class FilesConsole : public ::testing::Test {
     RunResult run(const std::string& args, const std::string& prefix = "") const {
         return testing_support::run_program(
             prefix + "timeout 30 " + program_ + " --raw-console --headless " +
-            "--auto --ticks 5 --data '" + data_.string() + "' " + args);
+            "--auto --ticks 5 --data '" + data_.string() + "' " + args, 20);
     }
     fs::path dir_, data_;
     std::string program_ = "PROGRAM";  // the built program, or a copy another user can reach
@@ -109,11 +109,11 @@ TEST_F(FilesConsole, PathsOfTheUsersAreEchoedEscaped) {
     const std::string dump = dir_.string() + "/dump\\x1B[1m";
     const RunResult dumped = testing_support::run_program(
         "PROGRAM --raw-console --headless --data '" + data_.string() +
-        "' --dump-assets \"$(printf '" + dir_.string() + "/dump\\033[1m')\"");
+        "' --dump-assets \"$(printf '" + dir_.string() + "/dump\\033[1m')\"", 20);
     EXPECT_EQ(dumped.exit_code, 0) << dumped.err;
     EXPECT_EQ(dumped.out, "    \xFE Assets written to " + dump + "\r\n");
     const RunResult missing = testing_support::run_program(
-        "PROGRAM --raw-console --headless --auto --data \"$(printf '/no/such\\a/folder')\"");
+        "PROGRAM --raw-console --headless --auto --data \"$(printf '/no/such\\a/folder')\"", 20);
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.err.find("no data folder at '/no/such\\x07/folder'"), std::string::npos)
         << missing.err;
@@ -139,7 +139,7 @@ TEST_F(FilesConsole, APictureThatCannotBeDecodedIsNamed) {
 TEST_F(FilesConsole, AFileWithoutReadPermission) {
     std::string prefix;
     if (::geteuid() == 0) {
-        if (testing_support::run_program("command -v setpriv").exit_code != 0)
+        if (testing_support::run_program("command -v setpriv", 20).exit_code != 0)
             GTEST_SKIP() << "running as root without setpriv: no user to whom a file is closed";
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

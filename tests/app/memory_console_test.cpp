@@ -44,11 +44,12 @@ std::vector<Outcome> sweep(int from, int to, int step, const std::string& args) 
         "for v in $(seq " + std::to_string(from) + " " + std::to_string(step) + " " +
         std::to_string(to) + "); do (ulimit -v $v; exec PROGRAM --raw-console --headless --auto " +
         "--ticks 5 --data '" SUNRISE_DATA_DIR "' " + args + ") >'" + d + "/out.'$v 2>'" + d +
-        "/err.'$v; echo $? >'" + d + "/rc.'$v; done");
+        "/err.'$v; echo $? >'" + d + "/rc.'$v; done", 60);
     std::vector<Outcome> outcomes;
     for (int v = from; v <= to; v += step) {
         const std::string n = std::to_string(v);
-        Outcome o{v, std::stoi("0" + testing_support::slurp(dir / ("rc." + n))),
+        const std::string rc = testing_support::slurp(dir / ("rc." + n));
+        Outcome o{v, rc.empty() ? 0 : std::stoi(rc),
                   testing_support::slurp(dir / ("out." + n)),
                   testing_support::slurp(dir / ("err." + n))};
         outcomes.push_back(o);

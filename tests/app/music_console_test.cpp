@@ -19,7 +19,7 @@ using testing_support::RunResult;
 
 // The show, headless and automatic, with nothing on stdin.
 RunResult run_show(const std::string& args) {
-    return testing_support::run_program("PROGRAM --raw-console --headless --auto " + args);
+    return testing_support::run_program("PROGRAM --raw-console --headless --auto " + args, 20);
 }
 
 // A short module with `syncs` sync rows.
@@ -174,7 +174,7 @@ TEST_F(MusicConsole, RefusesAnOutputThatCannotBeWrittenWhole) {
     const std::string own = (dir_ / "own.xm").string();
     const std::string link = (dir_ / "tortilla-link.xm").string();
     const std::string fifo = (dir_ / "fifo").string();
-    ASSERT_EQ(testing_support::run_program("mkfifo '" + fifo + "'").exit_code, 0);
+    ASSERT_EQ(testing_support::run_program("mkfifo '" + fifo + "'", 20).exit_code, 0);
     // A copy of its own, so that a fault here cannot reach the generated data folder.
     const std::string picture = (data_ / "p1.bmp").string();
     fs::remove(picture);
@@ -198,7 +198,7 @@ TEST_F(MusicConsole, RefusesAnOutputThatCannotBeWrittenWhole) {
         // With a time limit: opening a fifo for writing could wait for a reader for ever.
         const RunResult run =
             testing_support::run_program("timeout 30 PROGRAM --raw-console --headless --auto " +
-                                         data_arg() + " --ticks 70 " + c.args);
+                                         data_arg() + " --ticks 70 " + c.args, 20);
         EXPECT_EQ(run.exit_code, 1) << c.args;
         EXPECT_TRUE(ends_with(run.out, kDevice + "    \xFE " + c.line + "\r\n"))
             << c.args << ":\n"
@@ -217,7 +217,7 @@ TEST_F(MusicConsole, AWriteThatFailsEndsTheShowAndIsTold) {
     const std::string wav = (dir_ / "out.wav").string();
     const RunResult run = testing_support::run_program(
         "ulimit -f 100; trap '' XFSZ; PROGRAM --raw-console --headless --auto --ticks 700000 " +
-        data_arg() + " --wav " + wav);
+        data_arg() + " --wav " + wav, 20);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(ends_with(
         run.out, "    \xFE FPS: 70\r\n    \xFE Cannot write " + wav + ": file too large\r\n"))

@@ -32,14 +32,14 @@ TEST(Program, ShowEndsWithTheFrameRateLine) {
         {"PROGRAM --headless --auto --ticks 10" + kData, "\n    ■ FPS: 70\n"},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_program(c.line);
+        const RunResult r = run_program(c.line, 20);
         EXPECT_EQ(r.exit_code, 0) << c.line << "\n" << r.err;
         EXPECT_TRUE(ends_with(r.out, c.ending)) << c.line << "\n" << testing::PrintToString(r.out);
     }
 }
 
 TEST(Program, StartUpLogFollowsTheStartUpOrder) {
-    const RunResult r = run_program("PROGRAM --headless --raw-console --auto --ticks 70" + kData);
+    const RunResult r = run_program("PROGRAM --headless --raw-console --auto --ticks 70" + kData, 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The music is loaded before the video set-up; the rate line comes last, after a blank line.
     const char* markers[] = {"\xFE Sound device found: ", "\xFE Vesa init...",
@@ -71,7 +71,7 @@ TEST(Program, SigtermEndsTheShowLikeEsc) {
             " >$d/out & pid=$!;" + wait_for_console("Using mode") +
             " sleep 0.3; kill -TERM $pid; i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 ];"
             " do sleep 0.05; i=$((i+1)); done; kill -KILL $pid 2>/dev/null; wait $pid; rc=$?;"
-            " cat $d/out; rm -r $d; exit $rc");
+            " cat $d/out; rm -r $d; exit $rc", 20);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
     }
@@ -88,7 +88,7 @@ TEST(Program, StdinWithoutKeysKeepsTheTickLimit) {
         "yes \"$(printf '\\033[')\" | tr -d '\\n' | " + show,
     };
     for (const std::string& line : lines) {
-        const RunResult r = run_program(line);
+        const RunResult r = run_program(line, 20);
         EXPECT_EQ(r.exit_code, 0) << line << "\n" << r.err;
         EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << line;
     }
@@ -98,7 +98,7 @@ TEST(Program, AMenuAnsweredByAStreamWithoutKeysTakesTheAutomaticChoice) {
     // A file of zeros is no keyboard: after a megabyte without a key the mode question counts
     // its input as ended, as at the end of a file.
     const RunResult r = run_program(
-        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero");
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero", 20);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("Select mode: \r\n      \xFE Auto setup...\r\n"), std::string::npos)
         << r.out;
@@ -107,7 +107,7 @@ TEST(Program, AMenuAnsweredByAStreamWithoutKeysTakesTheAutomaticChoice) {
 
 TEST(Program, MissingDataFolder) {
     const RunResult r = run_program(
-        "PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise");
+        "PROGRAM --headless --raw-console --auto --ticks 10 --data /nonexistent/sunrise", 20);
     EXPECT_EQ(r.exit_code, 1);
     const std::string line = "    \xFE File Not Found : ";
     const std::size_t last = r.out.rfind(line);
@@ -127,14 +127,14 @@ TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     const RunResult r = run_program(
         "d=$(mktemp -d); mkfifo $d/keys; PROGRAM --headless --raw-console" + kData +
         " <$d/keys >$d/out & pid=$!; exec 3>$d/keys;" + wait_for_console("Select mode: ") +
-        " kill -INT $pid; wait $pid; rc=$?; exec 3>&-; cat $d/out; rm -r $d; exit $rc");
+        " kill -INT $pid; wait $pid; rc=$?; exec 3>&-; cat $d/out; rm -r $d; exit $rc", 20);
     EXPECT_EQ(r.exit_code, 130) << r.err;
     EXPECT_NE(r.out.find("Select mode: "), std::string::npos) << testing::PrintToString(r.out);
     EXPECT_EQ(r.out.find("FPS"), std::string::npos);
 }
 
 TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
-    const RunResult r = run_program("PROGRAM --raw-console --benchmark --auto --ticks 140" + kData);
+    const RunResult r = run_program("PROGRAM --raw-console --benchmark --auto --ticks 140" + kData, 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::size_t table = r.out.find("\r\nscene ");
     ASSERT_NE(table, std::string::npos) << testing::PrintToString(r.out);
@@ -153,11 +153,11 @@ TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
 }
 
 TEST(Program, CommandLineErrorsAndHelp) {
-    const RunResult help = run_program("PROGRAM --help");
+    const RunResult help = run_program("PROGRAM --help", 20);
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("usage: sunrise"), std::string::npos);
 
-    const RunResult bad = run_program("PROGRAM --frobnicate");
+    const RunResult bad = run_program("PROGRAM --frobnicate", 20);
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "sunrise: unknown option '--frobnicate' (try --help)\n");
@@ -179,7 +179,7 @@ TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
         {"PROGRAM --frobnicate >/dev/full", 2, false},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_program(c.line);
+        const RunResult r = run_program(c.line, 20);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.line << "\n" << r.err;
         const bool said = r.err.find("sunrise: cannot write the console (") != std::string::npos;
         EXPECT_EQ(said, c.said) << c.line << "\n" << r.err;
@@ -215,7 +215,7 @@ TEST(Program, NoWindowWithoutADisplay) {
          "sunrise: no window (SDL's dummy driver shows nothing" + tail},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_program(c.line);
+        const RunResult r = run_program(c.line, 20);
         EXPECT_EQ(r.exit_code, 1) << c.line;
         EXPECT_EQ(r.err, c.err) << c.line;
         EXPECT_EQ(r.out, "") << c.line;  // before the start-up says anything
@@ -223,7 +223,7 @@ TEST(Program, NoWindowWithoutADisplay) {
     // A dump opens no window and needs no display.
     const std::filesystem::path dir = testing_support::make_temp_dir();
     const RunResult dump =
-        run_program(none + run + kData + " --dump-assets '" + dir.string() + "'");
+        run_program(none + run + kData + " --dump-assets '" + dir.string() + "'", 20);
     EXPECT_EQ(dump.exit_code, 0) << dump.err;
     std::filesystem::remove_all(dir);
 }

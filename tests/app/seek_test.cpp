@@ -82,7 +82,7 @@ TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
                              SUNRISE_DATA_DIR + "' --module '" + module + "' ";
     // Where scene 7 begins in a run from the start.
     RunResult r =
-        run_program(show + "--ticks 1600 --scene-log '" + (dir / "full.csv").string() + "'");
+        run_program(show + "--ticks 1600 --scene-log '" + (dir / "full.csv").string() + "'", 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<LogLine> full = read_log(dir / "full.csv");
     int start = -1;
@@ -97,12 +97,12 @@ TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
 
     // The first frame of scene 7 from the start (the only one kept besides frame 0) ...
     r = run_program(show + "--ticks " + std::to_string(start + 1) + " --frames '" +
-                    (dir / "full").string() + "' --frames-every " + std::to_string(start));
+                    (dir / "full").string() + "' --frames-every " + std::to_string(start), 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // ... and after a fast-forward, with the log of its first frames.
     r = run_program(show + "--scene 7 --ticks " + std::to_string(start + 3) + " --frames '" +
                     (dir / "seek").string() + "' --scene-log '" + (dir / "seek.csv").string() +
-                    "'");
+                    "'", 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", start);
@@ -142,12 +142,12 @@ TEST(Seek, AModuleThatNeverReachesTheSceneIsRefused) {
          "sunrise: the module's 7 sync commands never reach scene 20; --ticks N ends the run"},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_program(show + c.args);
+        const RunResult r = run_program(show + c.args, 20);
         EXPECT_EQ(r.exit_code, 1) << c.args;
         EXPECT_EQ(r.err, c.says + "\n") << c.args;
     }
     // With an end of its own the run goes ahead.
-    const RunResult r = run_program(show + "--benchmark --ticks 10");
+    const RunResult r = run_program(show + "--benchmark --ticks 10", 20);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     fs::remove(dir / "quick.xm");
     EXPECT_TRUE(fs::is_empty(dir)) << "a capture refused leaves nothing";
@@ -181,27 +181,27 @@ TEST(Seek, ATargetTheShowCannotReachByItsCommandsOrItsTickLimitIsRefused) {
          "sunrise: --ticks 100 is not past the start of scene 10 (about tick 5570)"},
     };
     for (const Case& c : cases) {
-        const RunResult r = run_program(c.args);
+        const RunResult r = run_program(c.args, 20);
         EXPECT_EQ(r.exit_code, c.code) << c.args;
         EXPECT_EQ(r.err, c.says + "\n") << c.args;
     }
     // The estimate of scene 2 is good to the sun's growth: a limit between it and the scene's
     // true start passes the check and ends the fast-forward.
     RunResult r = run_program(data + "--headless --ticks 1200 --scene-log '" +
-                              (dir / "log.csv").string() + "'");
+                              (dir / "log.csv").string() + "'", 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<LogLine> log = read_log(dir / "log.csv");
     int start = 0;
     for (const LogLine& l : log)
         if (l.scene == 2 && start == 0) start = l.tick;
     ASSERT_GT(start, 1) << "scene 2 came";
-    r = run_program(data + "--headless --scene 2 --ticks 1");
+    r = run_program(data + "--headless --scene 2 --ticks 1", 20);
     const std::string about = "(about tick ";
     ASSERT_NE(r.err.find(about), std::string::npos) << r.err;
     const int estimate = std::stoi(r.err.substr(r.err.find(about) + about.size()));
     ASSERT_LT(estimate + 1, start) << "the estimate is below the true start here";
     const std::string limit = std::to_string(estimate + 1);
-    r = run_program(data + "--headless --scene 2 --ticks " + limit);
+    r = run_program(data + "--headless --scene 2 --ticks " + limit, 20);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "sunrise: the show reached --ticks " + limit + " before scene 2 began\n");
     for (const char* name : {"close.xm", "log.csv"}) fs::remove(dir / name);
@@ -222,7 +222,7 @@ TEST(Seek, ARunGivesUpALastSceneThatDoesNotComeWhenItWasDue) {
     const std::string show = std::string("PROGRAM --raw-console --auto --data '") +
                              SUNRISE_DATA_DIR + "' --module '" + write_module(dir, rows) + "' ";
     for (const std::string args : {"--benchmark", "--headless --scene 20"}) {
-        const RunResult r = run_program(show + args);
+        const RunResult r = run_program(show + args, 20);
         EXPECT_EQ(r.exit_code, 1) << args;
         EXPECT_NE(r.err.find("sunrise: the show has not reached scene 20 by tick "),
                   std::string::npos)

@@ -39,7 +39,7 @@ class ShowRun : public ::testing::Test {
             "PROGRAM --headless --auto --data '" SUNRISE_DATA_DIR "' --ticks " +
             std::to_string(kTicks) + " --scene-log '" + (dir_ / "scenes.csv").string() +
             "' --frames '" + (dir_ / "frames").string() + "' --frames-every " +
-            std::to_string(kFramesEvery));
+            std::to_string(kFramesEvery), 30);
         std::ifstream in(dir_ / "scenes.csv");
         std::string line;
         std::getline(in, header_);
@@ -157,11 +157,11 @@ TEST_F(ShowRun, AFastForwardedSceneBeginsAsInTheRunFromTheStart) {
         // From the start, only frame 0 and the scene's first are kept.
         testing_support::RunResult r = testing_support::run_program(
             show + "--ticks " + std::to_string(start + 1) + " --frames '" + full.string() +
-            "' --frames-every " + std::to_string(start));
+            "' --frames-every " + std::to_string(start), 30);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         r = testing_support::run_program(show + "--scene " + std::to_string(scene) + " --ticks " +
                                          std::to_string(start + 2) + " --frames '" + seek.string() +
-                                         "'");
+                                         "'", 30);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", start);
@@ -215,7 +215,7 @@ TEST_F(ShowRun, FourThreadsDrawTheFramesOfOne) {
     const testing_support::RunResult r = testing_support::run_program(
         "PROGRAM --headless --auto --threads 4 --data '" SUNRISE_DATA_DIR "' --ticks " +
         std::to_string(kTicks) + " --frames '" + frames.string() + "' --frames-every " +
-        std::to_string(kFramesEvery));
+        std::to_string(kFramesEvery), 30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     int compared = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "frames")) {

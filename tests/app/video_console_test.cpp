@@ -13,7 +13,7 @@ using testing_support::RunResult;
 // The test card on the virtual card, headless, for a few frames; `keys` are stdin's bytes.
 RunResult run_test_card(const std::string& args, const std::string& keys) {
     return testing_support::run_program(
-        "PROGRAM --raw-console --headless --test-card --ticks 3 " + args, keys);
+        "PROGRAM --raw-console --headless --test-card --ticks 3 " + args, 10, keys);
 }
 
 const std::string kStart =

@@ -92,7 +92,7 @@ TEST(ToolCommandLine, ToolsWriteNothingForHelpOrABadLine) {
         const std::filesystem::path dir = testing_support::make_temp_dir("sunrise-tool");
         ASSERT_FALSE(dir.empty());
         const testing_support::RunResult r =
-            testing_support::run_program("cd '" + dir.string() + "' && " + c.line);
+            testing_support::run_program("cd '" + dir.string() + "' && " + c.line, 20);
         EXPECT_EQ(r.exit_code, c.code);
         EXPECT_TRUE(r.out.starts_with(c.out_start)) << r.out;
         EXPECT_EQ(r.err, c.err);

@@ -89,7 +89,7 @@ TEST(Soundtrack, BuildPrintsThePlanOnlyWhenTheModuleChanges) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        const testing_support::RunResult r = testing_support::run_program(s.line);
+        const testing_support::RunResult r = testing_support::run_program(s.line, 20);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out.find("sync  order  row") != std::string::npos, s.prints_plan) << r.out;
         EXPECT_TRUE(read_file(dir / "m.xm") == read_file(kModule));
