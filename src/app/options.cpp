@@ -279,23 +279,15 @@ const OutputOption kOutputOptions[] = {
     {"--dump-assets", &Options::dump_assets_dir, false},
 };
 
-// The path as one place on the disk, however it was written ("./a", "b/../a", "a/").
-std::filesystem::path place(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
-    if (p.has_parent_path() && p.filename().empty()) p = p.parent_path();
-    return p;
-}
-
-// Whether two outputs would write the same file: the same place, the same file reached by
-// another name (a link), or a file named as one of a frame folder's.
+// Whether two outputs would write the same file: one file (host::same_file), or a file named as
+// one of a frame folder's.
 bool same_output(const std::string& a, bool a_frames, const std::string& b, bool b_frames) {
-    const std::filesystem::path pa = place(a), pb = place(b);
-    if (pa == pb) return true;
-    const auto ia = host::identity_of(a), ib = host::identity_of(b);
-    if (ia && ib && *ia == *ib) return true;
-    if (a_frames && !b_frames)
-        return pb.parent_path() == pa && host::is_frame_file_name(pb.filename().string());
+    if (host::same_file(a, b)) return true;
+    if (a_frames && !b_frames) {
+        const std::filesystem::path file(b);
+        return host::same_file(file.has_parent_path() ? file.parent_path().string() : ".", a) &&
+               host::is_frame_file_name(file.filename().string());
+    }
     if (b_frames && !a_frames) return same_output(b, true, a, false);
     return false;
 }

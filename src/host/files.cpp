@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -110,6 +111,24 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+namespace {
+
+// The path as one place on the disk, however it was written.
+std::filesystem::path place(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
+    if (p.has_parent_path() && p.filename().empty()) p = p.parent_path();
+    return p;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    if (place(a) == place(b)) return true;
+    const auto ia = identity_of(a), ib = identity_of(b);
+    return ia && ib && *ia == *ib;
 }
 
 void InputFiles::add(const FileIdentity& identity, const std::string& path) {

@@ -36,6 +36,10 @@ platform::FileRead read_file(const std::string& path, std::uint64_t max_bytes,
 // The identity of the file at path, following links; nullopt when there is none.
 std::optional<FileIdentity> identity_of(const std::string& path);
 
+// Whether two paths name one file: the same place however written ("./a", "b/../a", "a/"), or,
+// both there, the same file by another name (a link).
+bool same_file(const std::string& a, const std::string& b);
+
 // The files a program has read, so that an output it writes is never one of them.
 class InputFiles {
   public:

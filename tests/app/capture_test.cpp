@@ -291,6 +291,20 @@ TEST_F(CaptureTest, FailuresSayWhyAndLeaveNothing) {
     }
 }
 
+// The real ffmpeg on a full disk (a file-size limit, its signal ignored, stands in for one): its
+// failure is seen at once, with its reason (it once waited for ever for its other input).
+TEST_F(CaptureTest, AFullDiskIsSeenAtOnce) {
+    const RunResult r = run_program("trap '' XFSZ; ulimit -f 2000; " + kShow + "--record '" +
+                                        path("show.mkv") + "' --record-scale 1 --ticks 1400",
+                                    20);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.err.starts_with("sunrise: ffmpeg failed (exit status 1): ")) << r.err;
+    EXPECT_TRUE(testing_support::ends_with(
+        r.err, ": File too large; nothing written to " + path("show.mkv") + "\n"))
+        << r.err;
+    EXPECT_TRUE(files().empty());
+}
+
 // Every documented rate at the smallest scale finishes (two pipes read by ffmpeg in turn once
 // stopped every rate up to 13 for good) and holds each frame whose time falls within the ticks;
 // one at the default scale too, where 20 and 21 stopped.

@@ -57,15 +57,77 @@ std::vector<PlannedSync> printed_plan() {
 
 // The composer is deterministic: a second run writes the same bytes and prints the same plan.
 TEST(Soundtrack, ComposerWritesTheSameModuleEveryRun) {
-    const std::string dir = std::string(SUNRISE_BINARY_DIR) + "/soundtrack_test_again";
-    std::filesystem::create_directories(dir);
-    const std::string command = std::string(SUNRISE_BINARY_DIR) +
-                                "/tools/compose_music/compose_music " + dir + "/again.xm " + dir +
-                                "/again.txt > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(read_file(dir + "/again.xm") == read_file(kModule));
-    EXPECT_TRUE(read_file(dir + "/again.txt") == read_file(kPlan));
+    const std::filesystem::path dir = testing_support::make_temp_dir("sunrise-compose");
+    ASSERT_FALSE(dir.empty());
+    const testing_support::RunResult r = testing_support::run_program(
+        "'" SUNRISE_BINARY_DIR "/tools/compose_music/compose_music' '" +
+            (dir / "again.xm").string() + "' '" + (dir / "again.txt").string() + "'",
+        20);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "again.xm") == read_file(kModule));
+    EXPECT_TRUE(read_file(dir / "again.txt") == read_file(kPlan));
     std::filesystem::remove_all(dir);
+}
+
+// The build's tools under the program's rules: no output onto an input or onto another output,
+// an input or an output that cannot be used said in one line (exit code 1, 2 for the command
+// line), and nothing written, not even in part.
+TEST(Soundtrack, ToolsNeverWriteOntoTheirInputAndSayWhatFails) {
+    namespace fs = std::filesystem;
+    const fs::path dir = testing_support::make_temp_dir("sunrise-tools");
+    ASSERT_FALSE(dir.empty());
+    const std::string render =
+        "'" SUNRISE_BINARY_DIR "/tools/render_soundtrack/render_soundtrack' ";
+    const std::string compose = "'" SUNRISE_BINARY_DIR "/tools/compose_music/compose_music' ";
+    struct Case {
+        std::string args;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {render + "m.xm o.wav m.xm", 1,
+         "render_soundtrack: cannot write m.xm: it is a file render_soundtrack reads"},
+        {render + "m.xm m.xm p.json", 1,
+         "render_soundtrack: cannot write m.xm: it is a file render_soundtrack reads"},
+        {render + "m.xm o.wav ./o.wav", 2,
+         "render_soundtrack: WAV and PLAN name the same file (./o.wav): one would be lost"},
+        {render + "folder o.wav p.json", 1,
+         "render_soundtrack: cannot read folder: it is a folder"},
+        {render + "/dev/zero o.wav p.json", 1,
+         "render_soundtrack: cannot read /dev/zero: not a regular file (a device)"},
+        {render + "none.xm o.wav p.json", 1,
+         "render_soundtrack: cannot read none.xm: no such file or directory"},
+        {render + "m.xm o.wav /dev/full", 1,
+         "render_soundtrack: cannot write /dev/full: not a regular file (a device), which cannot "
+         "be written whole"},
+        {render + "m.xm folder p.json", 1,
+         "render_soundtrack: cannot write folder: it is a folder"},
+        {compose + "out.xm out.xm", 2,
+         "compose_music: OUTPUT.xm and PLAN.txt name the same file (out.xm): one would be lost"},
+        {compose + "/dev/full", 1,
+         "compose_music: cannot write /dev/full: not a regular file (a device), which cannot be "
+         "written whole"},
+        {compose + "folder", 1, "compose_music: cannot write folder: it is a folder"},
+        {compose + "out.xm /dev/zero", 1,
+         "compose_music: cannot write /dev/zero: not a regular file (a device), which cannot be "
+         "written whole"},
+    };
+    fs::copy_file(kModule, dir / "m.xm");
+    fs::create_directory(dir / "folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const testing_support::RunResult r =
+            testing_support::run_program("cd '" + dir.string() + "' && " + c.args, 20);
+        EXPECT_EQ(r.exit_code, c.code);
+        EXPECT_EQ(r.err, c.err + "\n");
+        EXPECT_TRUE(read_file(dir / "m.xm") == read_file(kModule)) << "the module as it was";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"folder", "m.xm"}));
+    }
+    fs::remove_all(dir);
 }
 
 // The build prints the plan only when the module it replaces was a different one: not on a fresh

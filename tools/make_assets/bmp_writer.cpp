@@ -1,8 +1,14 @@
 // Encodes pictures as uncompressed Windows BMP files.
 #include "bmp_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "base/little_endian.h"
 
@@ -77,10 +83,30 @@ std::vector<std::uint8_t> encode_bmp(const BmpPicture& p) {
 }
 
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    // Under a name of its own beside the file, made afresh (never through a link found there),
+    // and renamed once whole: a picture cut short never stands under the name make takes as up
+    // to date.
+    const std::filesystem::path target(path);
+    // Built up in steps: GCC 12 sees a false overlap in "." + string.
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += ".part-" + std::to_string(::getpid());
+    const std::filesystem::path temporary =
+        (target.has_parent_path() ? target.parent_path() : ".") / name;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    const bool ok = ::close(fd) == 0 && done == bytes.size() &&
+                    std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
 }
 
 }  // namespace make_assets

@@ -27,7 +27,8 @@ struct BmpPicture {
 // palettised depths), then the rows bottom row first, each padded with zeros to 4 bytes.
 std::vector<std::uint8_t> encode_bmp(const BmpPicture& picture);
 
-// Writes the bytes to `path`; false when the file cannot be written.
+// Writes the bytes to `path`, which takes them whole or not at all; false when the file cannot
+// be written.
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace make_assets
