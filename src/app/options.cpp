@@ -11,9 +11,11 @@
 #include <string_view>
 
 #include "base/escape.h"
+#include "base/numbers.h"
 #include "host/encoder.h"
 #include "host/files.h"
 #include "host/frame_files.h"
+#include "host/vesa_card.h"
 #include "platform/timing.h"
 #include "video/video.h"
 
@@ -22,10 +24,7 @@ namespace app {
 namespace {
 
 std::optional<std::uint32_t> parse_uint(const std::string& text) {
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return base::parse_count(text);
 }
 
 // Seconds as digits with an optional fraction ("20", "2.5"), nothing else.
@@ -96,7 +95,7 @@ const OptionEntry kOptions[] = {
     {"--card", "NAME", "virtual video card: vbe2 (default), vbe12, novesa, many", "",
      [](ParseResult& r, const std::string& v) {
          r.options.card = v;
-         return one_of(v, {"vbe2", "vbe12", "novesa", "many"});
+         return host::is_card_name(v);
      }},
     {"--auto", "", "choose the display mode automatically", "",
      [](ParseResult& r, const std::string&) { return r.options.auto_mode = true; }},

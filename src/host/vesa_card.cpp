@@ -52,6 +52,10 @@ std::vector<CardMode> vbe2_modes() {
 
 }  // namespace
 
+bool is_card_name(const std::string& name) {
+    return name == "vbe2" || name == "vbe12" || name == "novesa" || name == "many";
+}
+
 CardProfile card_profile(const std::string& name) {
     CardProfile p;
     p.modes = vbe2_modes();

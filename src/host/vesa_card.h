@@ -35,6 +35,8 @@ struct CardProfile {
 
 // vbe2, vbe12, novesa or many; an unknown name gives vbe2.
 CardProfile card_profile(const std::string& name);
+// Whether `name` is one of those four (what --card and the page's card= take).
+bool is_card_name(const std::string& name);
 
 // A picture as the monitor sees it: blue, green, red, 0 per pixel, rows of width x 4 bytes.
 struct Picture {

@@ -9,8 +9,10 @@ const sunriseAudio = (() => {
   let plan = null;
   let startedAt = 0;  // the context's time when the song position `offset` is heard
   let offset = 0;
-  let wallStart = 0;  // without sound: the page's own clock
+  let wallStart = 0;  // without sound: the page's own clock, less the time it was hidden
   let lastSongTime = 0;
+  let hiddenAt = null;  // when the page was hidden, while it is
+  let held = false;     // the context suspended for a hidden page, until it runs again
 
   // Browsers start sound only after a gesture: called from the click.
   function unlock() {
@@ -69,21 +71,31 @@ const sunriseAudio = (() => {
     source = null;
   }
 
+  // The page's own clock: seconds since the song's start, the time hidden left out.
+  function pageTime() {
+    return (hiddenAt ?? performance.now()) / 1000 - wallStart;
+  }
+
   // The song time being heard now, in seconds: the context's time of the sample leaving the
   // speakers, carried on with the page's clock between the audio's updates.
   function songTime() {
-    if (!source) return performance.now() / 1000 - wallStart;
-    // Paused for a hidden page: the song, and so the show, stand still. A context the browser
-    // will not run (no sound allowed) leaves the page's own clock.
+    if (!source) return pageTime();
+    // Paused for a hidden page, and until its context runs again: the song, and so the show,
+    // stand still where they were. A context the browser will not run (no sound allowed) leaves
+    // the page's own clock.
     if (context.state !== "running") {
-      if (document.hidden) return lastSongTime;
-      lastSongTime = Math.max(lastSongTime, performance.now() / 1000 - wallStart);
+      if (held || document.hidden) return lastSongTime;
+      lastSongTime = Math.max(lastSongTime, pageTime());
       return lastSongTime;
     }
+    held = false;
     let heard;
     const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
     if (stamp && stamp.performanceTime > 0 && stamp.contextTime > 0) {
-      heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      // Never past what the context has rendered: a stamp from before a suspension would carry
+      // the song on through the time it stood still.
+      heard = Math.min(context.currentTime,
+                       stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
     } else {
       heard = context.currentTime - (context.outputLatency || context.baseLatency || 0);
     }
@@ -92,11 +104,22 @@ const sunriseAudio = (() => {
     return lastSongTime;
   }
 
-  // A hidden page draws no frames: the song waits for it, so the two stay in step.
+  // A hidden page draws no frames: the song waits for it, so the two stay in step, and both go
+  // on from where they stood when it is shown again.
   document.addEventListener("visibilitychange", () => {
+    if (document.hidden) {
+      hiddenAt ??= performance.now();
+    } else if (hiddenAt !== null) {
+      wallStart += (performance.now() - hiddenAt) / 1000;
+      hiddenAt = null;
+    }
     if (!context || !source) return;
-    if (document.hidden) context.suspend();
-    else context.resume();
+    if (document.hidden) {
+      held = context.state === "running";
+      context.suspend();
+    } else {
+      context.resume();
+    }
   });
 
   return {

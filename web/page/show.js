@@ -13,13 +13,11 @@
   const PIT_HZ = 1193182;
   const TICK = 17045;  // timer counts of one 70 Hz tick
   const query = new URLSearchParams(location.search);
-  const number = (name) => {
-    const value = Number.parseInt(query.get(name) ?? "", 10);
-    return Number.isFinite(value) ? value : 0;
-  };
+  // Numbers the program has checked by its own rules (checkSettings); 0 when not given.
+  const number = (name) => Number(query.get(name) ?? 0);
   const settings = {
     virtual: query.get("virtual") === "1",
-    scene: Math.min(number("scene"), 20),  // the last scene
+    scene: number("scene"),
     mode: number("mode"),
     access: { lfb: 1, bank: 2 }[query.get("access")] ?? 0,
     palette: { rgb: 1, gray: 2, grey: 2 }[query.get("palette")] ?? 0,
@@ -213,6 +211,20 @@
     musicStopped: () => sunriseAudio.stop(),
   };
 
+  // The address's settings, each taken by the rule the native program takes its option by; the
+  // first it refuses ends the page with its line, as a bad command line does (exit code 2).
+  function checkSettings() {
+    for (const [name, value] of query) {
+      const line = module.ccall("sunrise_setting_error", "string", ["string", "string"], [name, value]);
+      if (line) {
+        sunriseConsole.error(line);
+        end(2);
+        return false;
+      }
+    }
+    return true;
+  }
+
   async function boot() {
     plan = await (await fetch("soundtrack.json")).json();
     await new Promise((resolve) => {
@@ -227,6 +239,7 @@
       document.body.append(script);
     });
     module = window.Module;
+    if (!checkSettings()) return;
     if (settings.virtual) return start();
     page.state = "waiting";
     startButton.hidden = false;

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "core/demo.h"
 #include "core/frame.h"
 #include "host/clock.h"
+#include "host/vesa_card.h"
 #include "host/web/web_host.h"
 #include "show/demo_show.h"
 #include "show/driver.h"
+#include "show/timeline.h"
+#include "video/video.h"
 
 namespace {
 
@@ -71,9 +75,57 @@ int exit_with(const platform::Exit& exit) {
     return exit.code;
 }
 
+// Whether `value` is one of a setting's: a count from `least` to `most`.
+bool count_within(const std::string& value, std::uint32_t least, std::uint32_t most) {
+    const std::optional<std::uint32_t> n = base::parse_count(value);
+    return n && *n >= least && *n <= most;
+}
+
 }  // namespace
 
 extern "C" {
+
+// Why a setting of the page's address cannot be taken, as the line the native program says for
+// its option (numbers and names by the same rules); "" when it can. Settings the page does not
+// know are not looked at.
+EMSCRIPTEN_KEEPALIVE const char* sunrise_setting_error(const char* name_text,
+                                                       const char* value_text) {
+    static std::string line;
+    const std::string name = name_text, value = value_text;
+    std::string accepted;
+    bool ok = true;
+    if (name == "mode") {
+        ok = count_within(value, 1, video::ModeList::kCapacity);
+        accepted = "1 to " + std::to_string(video::ModeList::kCapacity);
+    } else if (name == "scene") {
+        ok = count_within(value, show::kFirstScene, show::kLastScene);
+        accepted = "1 to " + std::to_string(show::kLastScene);
+    } else if (name == "ticks") {
+        ok = base::parse_count(value).has_value();
+    } else if (name == "card") {
+        ok = host::is_card_name(value);
+    } else if (name == "access") {
+        ok = value == "lfb" || value == "bank";
+    } else if (name == "palette") {
+        ok = value == "rgb" || value == "gray" || value == "grey";
+    } else if (name == "frames") {
+        for (std::size_t at = 0; ok && at <= value.size();) {
+            const std::size_t comma = std::min(value.find(',', at), value.size());
+            ok = base::parse_count(value.substr(at, comma - at)).has_value();
+            at = comma + 1;
+        }
+        accepted = "frame numbers joined with commas";
+    }
+    line.clear();
+    if (!ok) {
+        line = "sunrise: bad value for " + name + ": '" + value + "'";
+        if (!accepted.empty()) line += " (" + accepted + ")";
+    } else if (name == "ticks" && value == "0") {
+        // The show starts at tick 0: a run that ends there shows nothing of it.
+        line = "sunrise: ticks 0 is not past the start of the show (tick 0)";
+    }
+    return line.c_str();
+}
 
 // Before sunrise_start: the sync plan, one timer count at a time.
 EMSCRIPTEN_KEEPALIVE void sunrise_plan_sync(double pit_offset) {
