@@ -75,7 +75,11 @@ void refuse_scenes_out_of_reach(const app::Options& options, bool ends_in_last_s
     if (options.start_scene > show::kFirstScene) {
         const auto start = show::estimated_start_tick(options.start_scene, syncs);
         if (!start) throw platform::Exit{1, never(options.start_scene)};
-        if (options.ticks && *options.ticks <= *start)
+        // Refused only where it is sure to end the show first: before the earliest the scene
+        // can begin (a later limit that still comes first ends the fast-forward with its line).
+        const auto earliest =
+            show::estimated_start_tick(options.start_scene, syncs, show::kShortestSunGrowthTicks);
+        if (options.ticks && *options.ticks <= earliest.value_or(*start))
             throw platform::Exit{2, "sunrise: --ticks " + std::to_string(*options.ticks) +
                                         " is not past the start of scene " +
                                         std::to_string(options.start_scene) + " (about tick " +

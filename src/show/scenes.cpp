@@ -35,16 +35,16 @@ constexpr std::array<Scene, kLastScene> kScenes = {{
 
 }  // namespace
 
-std::optional<std::uint32_t> estimated_start_tick(int number, const SyncTicks& syncs) {
+std::optional<std::uint32_t> estimated_start_tick(int number, const SyncTicks& syncs,
+                                                  std::uint32_t growth) {
     if (number < kFirstScene || number > kLastScene) return std::nullopt;
     if (number == kFirstScene) return 0;
     const std::vector<std::uint32_t>& t = syncs.ticks;
-    // The sun grows for 160 to 192 ticks after the command that put the count back (with the
-    // sine of the tick); two more before it has grown put it back again.
-    constexpr std::uint32_t kGrowth = 176;
+    // The sun grows for `growth` ticks after the command that put the count back; two more
+    // before it has grown put it back again.
     if (t.size() < 2) return std::nullopt;
     std::size_t reset = 1;  // the second command
-    while (reset + 2 < t.size() && t[reset + 2] < t[reset] + kGrowth) reset += 2;
+    while (reset + 2 < t.size() && t[reset + 2] < t[reset] + growth) reset += 2;
     // How each scene from the second on ends: at the `count`th command after that reset (or at
     // once, if it has come), or `ticks` after it began. The fade lasts 32 ticks, the wipe 513,
     // the dissolves 193, the spinning tiles 112, the second wipe 129.
@@ -71,7 +71,7 @@ std::optional<std::uint32_t> estimated_start_tick(int number, const SyncTicks& s
         {0, 129},
         {12, 0},
     }};
-    std::uint32_t start = t[reset] + kGrowth;  // scene 2
+    std::uint32_t start = t[reset] + growth;  // scene 2
     for (int scene = 2; scene < number; ++scene) {
         const End end = kEnds[std::size_t(scene - 2)];
         if (end.count == 0) {

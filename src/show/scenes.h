@@ -27,7 +27,12 @@ struct SyncTicks {
 // (at once if it came before they began), the transitions a fixed number of ticks after their
 // start. For progress lines, the checks of what a run can reach and its limits; not for the
 // show. nullopt when the commands never bring the show to the scene (or not before `until`).
-std::optional<std::uint32_t> estimated_start_tick(int scene, const SyncTicks& syncs);
+// `growth`: the ticks the sun grows for, 160 to 192 with the sine of the tick (176 about; 160
+// for the earliest the scenes after it can begin).
+inline constexpr std::uint32_t kSunGrowthTicks = 176;
+inline constexpr std::uint32_t kShortestSunGrowthTicks = 160;
+std::optional<std::uint32_t> estimated_start_tick(int scene, const SyncTicks& syncs,
+                                                  std::uint32_t growth = kSunGrowthTicks);
 
 // One unit each, in src/show/scenes/.
 FrameEnd scene_01_sunrise(Stage& stage, Timeline& timeline, std::uint16_t t);

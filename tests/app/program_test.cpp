@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -39,7 +40,8 @@ TEST(Program, ShowEndsWithTheFrameRateLine) {
 }
 
 TEST(Program, StartUpLogFollowsTheStartUpOrder) {
-    const RunResult r = run_program("PROGRAM --headless --raw-console --auto --ticks 70" + kData, 20);
+    const RunResult r =
+        run_program("PROGRAM --headless --raw-console --auto --ticks 70" + kData, 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The music is loaded before the video set-up; the rate line comes last, after a blank line.
     const char* markers[] = {"\xFE Sound device found: ", "\xFE Vesa init...",
@@ -68,10 +70,12 @@ TEST(Program, SigtermEndsTheShowLikeEsc) {
         // build; a show that ignores it is killed ten seconds later.
         const RunResult r = run_program(
             "d=$(mktemp -d); PROGRAM --headless --raw-console --auto" + kData + " <" + input +
-            " >$d/out & pid=$!;" + wait_for_console("Using mode") +
-            " sleep 0.3; kill -TERM $pid; i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 ];"
-            " do sleep 0.05; i=$((i+1)); done; kill -KILL $pid 2>/dev/null; wait $pid; rc=$?;"
-            " cat $d/out; rm -r $d; exit $rc", 20);
+                " >$d/out & pid=$!;" + wait_for_console("Using mode") +
+                " sleep 0.3; kill -TERM $pid; i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 "
+                "];"
+                " do sleep 0.05; i=$((i+1)); done; kill -KILL $pid 2>/dev/null; wait $pid; rc=$?;"
+                " cat $d/out; rm -r $d; exit $rc",
+            20);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_TRUE(ends_with(r.out, "\r\n    \xFE FPS: 70\r\n")) << testing::PrintToString(r.out);
     }
@@ -98,7 +102,8 @@ TEST(Program, AMenuAnsweredByAStreamWithoutKeysTakesTheAutomaticChoice) {
     // A file of zeros is no keyboard: after a megabyte without a key the mode question counts
     // its input as ended, as at the end of a file.
     const RunResult r = run_program(
-        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero", 20);
+        "timeout -s KILL 20 PROGRAM --headless --raw-console --ticks 5" + kData + " </dev/zero",
+        20);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("Select mode: \r\n      \xFE Auto setup...\r\n"), std::string::npos)
         << r.out;
@@ -126,15 +131,17 @@ TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
     const RunResult r = run_program(
         "d=$(mktemp -d); mkfifo $d/keys; PROGRAM --headless --raw-console" + kData +
-        " <$d/keys >$d/out & pid=$!; exec 3>$d/keys;" + wait_for_console("Select mode: ") +
-        " kill -INT $pid; wait $pid; rc=$?; exec 3>&-; cat $d/out; rm -r $d; exit $rc", 20);
+            " <$d/keys >$d/out & pid=$!; exec 3>$d/keys;" + wait_for_console("Select mode: ") +
+            " kill -INT $pid; wait $pid; rc=$?; exec 3>&-; cat $d/out; rm -r $d; exit $rc",
+        20);
     EXPECT_EQ(r.exit_code, 130) << r.err;
     EXPECT_NE(r.out.find("Select mode: "), std::string::npos) << testing::PrintToString(r.out);
     EXPECT_EQ(r.out.find("FPS"), std::string::npos);
 }
 
 TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
-    const RunResult r = run_program("PROGRAM --raw-console --benchmark --auto --ticks 140" + kData, 20);
+    const RunResult r =
+        run_program("PROGRAM --raw-console --benchmark --auto --ticks 140" + kData, 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::size_t table = r.out.find("\r\nscene ");
     ASSERT_NE(table, std::string::npos) << testing::PrintToString(r.out);
@@ -150,6 +157,41 @@ TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
                                                     "pixel, linear frame buffer\\): [0-9.]+ ms "
                                                     "a frame\\r\\n$")))
         << lines;
+}
+
+// The table's rows of scenes: number, frames, average and worst milliseconds.
+struct SceneRow {
+    int frames;
+    double average, worst;
+};
+std::map<int, SceneRow> scene_rows(const std::string& out) {
+    std::map<int, SceneRow> rows;
+    const std::regex row("\r\n *([0-9]+)  [a-z ]+? +([0-9]+) +([0-9.]+) +([0-9.]+)(?=\r\n)");
+    for (std::sregex_iterator it(out.begin(), out.end(), row), end; it != end; ++it)
+        rows[std::stoi((*it)[1])] = {std::stoi((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+    return rows;
+}
+
+// The whole show: every scene's frames are timed, each worst at least its average, which is
+// more than nothing; from the last scene, its outro's frames (a second of ticks: 71).
+TEST(Program, BenchmarkTimesEveryScenesFramesAndTheOutro) {
+    RunResult r = run_program("PROGRAM --raw-console --benchmark --auto --outro 0" + kData, 60);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto rows = scene_rows(r.out);
+    ASSERT_EQ(rows.size(), 20u) << r.out;
+    for (const auto& [scene, row] : rows) {
+        if (scene == 20) continue;  // an outro of 0 s: the first frame of the last scene ends it
+        EXPECT_GT(row.frames, 0) << "scene " << scene;
+        EXPECT_GT(row.average, 0) << "scene " << scene;
+        EXPECT_GE(row.worst, row.average) << "scene " << scene;
+    }
+    r = run_program("PROGRAM --raw-console --benchmark --auto --scene 20 --outro 1" + kData, 20);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    rows = scene_rows(r.out);
+    ASSERT_EQ(rows.size(), 1u) << r.out;
+    EXPECT_EQ(rows[20].frames, 71);
+    EXPECT_GE(rows[20].worst, rows[20].average);
+    EXPECT_GT(rows[20].average, 0);
 }
 
 TEST(Program, CommandLineErrorsAndHelp) {

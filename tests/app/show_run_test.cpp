@@ -3,6 +3,7 @@
 // their digests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +38,10 @@ class ShowRun : public ::testing::Test {
         ASSERT_FALSE(dir_.empty());
         result_ = testing_support::run_program(
             "PROGRAM --headless --auto --data '" SUNRISE_DATA_DIR "' --ticks " +
-            std::to_string(kTicks) + " --scene-log '" + (dir_ / "scenes.csv").string() +
-            "' --frames '" + (dir_ / "frames").string() + "' --frames-every " +
-            std::to_string(kFramesEvery), 30);
+                std::to_string(kTicks) + " --scene-log '" + (dir_ / "scenes.csv").string() +
+                "' --frames '" + (dir_ / "frames").string() + "' --frames-every " +
+                std::to_string(kFramesEvery),
+            30);
         std::ifstream in(dir_ / "scenes.csv");
         std::string line;
         std::getline(in, header_);
@@ -157,11 +159,13 @@ TEST_F(ShowRun, AFastForwardedSceneBeginsAsInTheRunFromTheStart) {
         // From the start, only frame 0 and the scene's first are kept.
         testing_support::RunResult r = testing_support::run_program(
             show + "--ticks " + std::to_string(start + 1) + " --frames '" + full.string() +
-            "' --frames-every " + std::to_string(start), 30);
+                "' --frames-every " + std::to_string(start),
+            30);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         r = testing_support::run_program(show + "--scene " + std::to_string(scene) + " --ticks " +
-                                         std::to_string(start + 2) + " --frames '" + seek.string() +
-                                         "'", 30);
+                                             std::to_string(start + 2) + " --frames '" +
+                                             seek.string() + "'",
+                                         30);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", start);
@@ -179,22 +183,41 @@ TEST_F(ShowRun, AFastForwardedSceneBeginsAsInTheRunFromTheStart) {
 // deliberate change to the data files or the scenes; look at the frames first).
 TEST_F(ShowRun, ChosenFramesOfEverySceneKeepTheirDigests) {
     const fs::path golden = fs::path(SUNRISE_SOURCE_DIR) / "tests/golden/show_frames.sha256";
-    // The first frame and the middle of every scene, each taken as the kept frame at or before it.
+    // Every scene's own first frame, from a run that starts there (a run from the start that
+    // keeps it gives the same picture: AFastForwardedSceneBeginsAsInTheRunFromTheStart), all
+    // at once; and, of the run's kept frames, the one nearest the middle of the scene, if it
+    // has one.
+    std::string line = "pids=";
+    for (int scene = 2; scene <= 20; ++scene)
+        line += "; PROGRAM --headless --auto --data '" SUNRISE_DATA_DIR "' --scene " +
+                std::to_string(scene) + " --ticks " + std::to_string(span(scene).first->tick + 1) +
+                " --frames '" + (dir_ / ("first_" + std::to_string(scene))).string() +
+                "' & pids=\"$pids $!\"";
+    const testing_support::RunResult r =
+        testing_support::run_program(line + "; for p in $pids; do wait $p || exit 1; done", 30);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     std::map<std::string, std::string> digests;
+    auto pin = [&](const fs::path& file, int frame, int scene) {
+        ASSERT_EQ(log_[std::size_t(frame)].scene, scene) << file;
+        const auto picture = testing_support::read_png(file.string());
+        ASSERT_TRUE(picture) << file;
+        EXPECT_EQ(picture->width, 320);
+        EXPECT_EQ(picture->height, 200);
+        digests[file.stem().string()] = testing_support::sha256_hex(picture->rgb);
+    };
     for (int scene = 1; scene <= 20; ++scene) {
         const auto [first, last] = span(scene);
         ASSERT_TRUE(first) << scene;
-        for (int frame : {first->frame, (first->frame + last->frame) / 2}) {
-            const int kept = frame / kFramesEvery * kFramesEvery;
-            char name[32];
-            std::snprintf(name, sizeof name, "frame_%06d", kept);
-            const auto picture =
-                testing_support::read_png((dir_ / "frames" / name).string() + ".png");
-            ASSERT_TRUE(picture) << name;
-            EXPECT_EQ(picture->width, 320);
-            EXPECT_EQ(picture->height, 200);
-            digests[name] = testing_support::sha256_hex(picture->rgb);
-        }
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", first->frame);
+        pin(scene == 1 ? dir_ / "frames" / name : dir_ / ("first_" + std::to_string(scene)) / name,
+            first->frame, scene);
+        const int middle = (first->frame + last->frame) / 2;
+        const int kept = (middle + kFramesEvery / 2) / kFramesEvery * kFramesEvery;
+        const int inside = std::clamp(kept, first->frame, last->frame);
+        if (inside % kFramesEvery != 0 || inside == first->frame) continue;
+        std::snprintf(name, sizeof name, "frame_%06d.png", inside);
+        pin(dir_ / "frames" / name, inside, scene);
     }
     if (const char* update = std::getenv("SUNRISE_UPDATE_GOLDEN"); update && *update == '1') {
         std::ofstream out(golden);
@@ -214,8 +237,9 @@ TEST_F(ShowRun, FourThreadsDrawTheFramesOfOne) {
     const fs::path frames = dir_ / "frames_on_four";
     const testing_support::RunResult r = testing_support::run_program(
         "PROGRAM --headless --auto --threads 4 --data '" SUNRISE_DATA_DIR "' --ticks " +
-        std::to_string(kTicks) + " --frames '" + frames.string() + "' --frames-every " +
-        std::to_string(kFramesEvery), 30);
+            std::to_string(kTicks) + " --frames '" + frames.string() + "' --frames-every " +
+            std::to_string(kFramesEvery),
+        30);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     int compared = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "frames")) {

@@ -52,4 +52,21 @@ TEST(ScalePicture, EqualsThePlainLoopForEveryScaleAndFit) {
     }
 }
 
+// Output frame j at j / fps seconds shows the latest tick begun by then (ticks of 17045 /
+// 1193182 s): at 60 frames a second every seventh tick or so is left out, at 70 none.
+TEST(CaptureRate, EachOutputFrameShowsTheLatestTickItsTimeHasReached) {
+    struct Case {
+        std::uint64_t frame;
+        std::uint32_t fps;
+        std::uint64_t tick;
+    };
+    const Case cases[] = {{0, 60, 0},   {1, 60, 1},     {5, 60, 5},          {6, 60, 7},
+                          {59, 60, 68}, {60, 60, 70},   {1, 1, 70},          {2, 1, 140},
+                          {7, 7, 70},   {13, 70, 13},   {4, 20, 14},         {21, 21, 70},
+                          {1, 13, 5},   {600, 60, 700}, {123456, 70, 123456}};
+    for (const Case& c : cases)
+        EXPECT_EQ(host::tick_of_output_frame(c.frame, c.fps), c.tick)
+            << "frame " << c.frame << " at " << c.fps;
+}
+
 }  // namespace

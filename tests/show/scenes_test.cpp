@@ -153,6 +153,30 @@ TEST(AfterPresenting, MarksTakeTheTickAfterTheRetraceSoTheNextTransitionStartsAt
     }
 }
 
+// A late frame: the clock moves two ticks while it is presented. What the scenes set after
+// presenting holds the tick read after the retrace, not the drawn tick and one.
+TEST(AfterPresenting, ALateFrameMarksTheTickReadAfterTheRetrace) {
+    struct Case {
+        int scene;
+        std::uint32_t count;
+    };
+    for (const Case c : {Case{6, 5}, Case{10, 7}, Case{12, 8}}) {
+        SCOPED_TRACE("scene " + std::to_string(c.scene));
+        SceneRun run(c.scene, 3000);
+        run.pacing.present_ticks = 2;
+        run.s.sync_count = c.count;
+        ASSERT_EQ(run.frame(), FrameResult::kSceneEnded);
+        if (c.scene == 6) {
+            EXPECT_EQ(run.s.sync_tick, 3002);
+        } else {
+            EXPECT_EQ(run.timeline.mark_b, 3002);
+        }
+        if (c.scene == 10) {
+            EXPECT_EQ(run.timeline.mark_c, 3002);
+        }
+    }
+}
+
 TEST(TilesToFirstPicture, EndsAtS56EvenWhenAFrameGapStepsOverIt) {
     struct Case {
         std::uint16_t elapsed;

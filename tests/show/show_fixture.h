@@ -141,11 +141,12 @@ class FakePacing : public show::Pacing {
     std::vector<gfx::ScreenBuffer> copies;  // the presented pictures, when keep_copies
     bool keep_copies = false;
     int polls = 0;
+    int present_ticks = 1;  // ticks a presentation takes (more: a late frame)
 
     std::uint16_t tick() override { return now; }
     void present(show::FrameOrder order) override {
         last_order_ = order;
-        advance(1);
+        advance(present_ticks);
     }
     bool poll_esc() override {
         ++polls;
