@@ -17,3 +17,9 @@ foreach(wm none openbox)
                 ${CMAKE_BINARY_DIR}/window_desktop_${wm} ${wm})
     set_tests_properties(window_desktop_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endforeach()
+
+# The show in real time: the first frame at tick 0, and a pause that keeps song and ticks in step.
+add_test(NAME real_time_pause
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/real_time_test.sh $<TARGET_FILE:sunrise>
+            ${SUNRISE_DATA_DIR} ${CMAKE_BINARY_DIR}/real_time_test)
+set_tests_properties(real_time_pause PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -127,6 +127,24 @@ TEST(TimerService, RealTimeThreadStopsWhenRemoved) {
     EXPECT_EQ(real_calls, calls);
 }
 
+// On the real clock time moves only outside a pause: paused, the count stands; resumed, it goes
+// on from that count, the pause's time left out.
+TEST(RealClock, StandsStillWhilePausedAndGoesOnFromThere) {
+    host::use_virtual_clock(false);
+    using namespace std::chrono_literals;
+    std::this_thread::sleep_for(300ms);  // time for a clock that kept its start to jump by
+    host::pause_clock(true);
+    ASSERT_TRUE(host::clock_paused());
+    const std::uint64_t paused = host::clock().now();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(host::clock().now(), paused);
+    host::pause_clock(false);
+    const std::uint64_t resumed = host::clock().now();
+    // Going on from the count it stood at: a scheduler's hiccup here is far below a pause's.
+    EXPECT_GE(resumed, paused);
+    EXPECT_LT(resumed - paused, platform::kPitHz / 5) << "the clock jumped at the resume";
+}
+
 TEST(Retrace, HeadlessFramesAreOneTickApart) {
     host::use_virtual_clock(true);
     host::Clock& clock = host::clock();
