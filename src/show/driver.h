@@ -26,6 +26,9 @@ class Pacing {
     virtual ~Pacing() = default;
     // The tick count as it stands now.
     virtual std::uint16_t tick() = 0;
+    // The same in 32 bits, the ticks since the show began (tick() with its wraps counted); a
+    // pacing that never runs past 65535 ticks may leave it as tick().
+    virtual std::uint32_t ticks_since_start() { return tick(); }
     // Counts the frame, then waits for the retrace and presents, in the given order.
     virtual void present(FrameOrder order) = 0;
     // The frame's key poll (which also moves the text distance on Up and Down); true for Esc.
