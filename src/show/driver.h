@@ -50,20 +50,13 @@ enum class FrameResult {
 
 // Draws one frame of the timeline's current scene for tick t, without presenting it: the
 // scene's once steps first when the frame is its first. When the scene ends in this drawing the
-// timeline moves on to the next scene and the result says so (next_scene). Benchmarks and
-// seeking call this; the show calls it through run_frame.
+// timeline moves on to the next scene and the result says so (next_scene). Benchmarks call
+// this; the show and seeking call it through run_frame.
 FrameEnd draw_frame(Stage& stage, Timeline& timeline, std::uint16_t t);
 
 // One whole frame: the tick read once, the drawing, then the frame end the scene asked for
 // (presentation, the step after presenting with the tick read again, the key poll).
 FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing);
-
-// Frames until the timeline stands at the first frame of `scene` (a later scene than its own),
-// with a pacing that presents nothing. Only the scene just before `scene` draws: no scene reads
-// a picture drawn before its predecessor began, so the ones before run their steps alone and
-// every counter, mark and the echo ring come out as in a run from the start. False when a key
-// poll returned Esc first.
-bool fast_forward(Stage& stage, Timeline& timeline, Pacing& pacing, int scene);
 
 enum class ShowEnd { kEsc };
 

@@ -153,6 +153,7 @@ SeekResult seek(Stage& stage, Timeline& timeline, Pacing& pacing, const SeekTarg
         }
     }
     stage.draws = true;
+    result.last_scene_from = last_scene_from;
     result.frames = std::uint32_t(records.size());
     result.presented = std::uint32_t(std::count_if(
         records.begin(), records.end(), [](const FrameRecord& r) { return r.presented; }));

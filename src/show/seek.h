@@ -36,6 +36,8 @@ struct SeekResult {
     std::uint32_t presented = 0;  // of them, the ones that went through a presentation
     std::uint32_t drawn = 0;      // frames drawn again to make the pictures
     std::uint32_t last_tick = 0;  // kPastEnd: the show's last tick (see SeekLimits)
+    // The tick of the last scene's first frame, when the seek went past it.
+    std::optional<std::uint32_t> last_scene_from;
 };
 
 struct SeekLimits {

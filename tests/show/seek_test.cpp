@@ -29,7 +29,6 @@ constexpr std::uint16_t kEnd = 2330;
 
 struct FromTheStart {
     std::map<std::uint16_t, FrameStart> starts;
-    std::map<int, FrameStart> scene_starts;                         // at each scene's first frame
     std::map<int, std::pair<std::uint16_t, std::uint16_t>> scenes;  // first and last tick shown
     std::map<std::uint16_t, std::uint64_t> digests;
 };
@@ -47,7 +46,6 @@ const FromTheStart& from_the_start() {
         do {
             const FrameStart start{timeline, s.sync_count.load(), s.sync_tick.load()};
             r.starts.try_emplace(pacing.now, start);
-            if (!timeline.scene_entered) r.scene_starts.try_emplace(timeline.scene, start);
         } while (show::run_frame(stage, timeline, pacing) != show::FrameResult::kEsc);
         for (const show_testing::Shown& f : pacing.shown) {
             auto [it, added] = r.scenes.try_emplace(f.scene, f.tick, f.tick);
@@ -89,9 +87,9 @@ Landed seek_and_play(const show::SeekTarget& target, int frames) {
     return l;
 }
 
-void expect_as_from_the_start(const Landed& l, std::uint16_t tick, const FrameStart& start,
-                              const char* where) {
+void expect_as_from_the_start(const Landed& l, std::uint16_t tick, const char* where) {
     const FromTheStart& run = from_the_start();
+    const FrameStart& start = run.starts.at(tick);
     EXPECT_EQ(l.now, tick) << where;
     EXPECT_TRUE(l.timeline == start.timeline) << "timeline at " << where;
     EXPECT_EQ(l.sync_count, start.sync_count) << where;
@@ -125,19 +123,7 @@ TEST(Seeking, AnyTickHasTheStateAndPicturesOfTheRunFromTheStart) {
         const Landed l = seek_and_play(show::SeekTarget::at_tick(t), 2);
         EXPECT_EQ(l.result.end, show::SeekEnd::kReached);
         const std::string where = "tick " + std::to_string(t);
-        expect_as_from_the_start(l, t, run.starts.at(t), where.c_str());
-    }
-}
-
-TEST(Seeking, ASceneTargetStandsAtItsFirstFrame) {
-    const FromTheStart& run = from_the_start();
-    for (int scene = 2; scene <= 20; ++scene) {
-        const Landed l = seek_and_play(show::SeekTarget::at_scene(scene), 3);
-        EXPECT_EQ(l.timeline.scene, scene);
-        EXPECT_FALSE(l.timeline.scene_entered);
-        const std::string where = "scene " + std::to_string(scene);
-        expect_as_from_the_start(l, run.scenes.at(scene).first, run.scene_starts.at(scene),
-                                 where.c_str());
+        expect_as_from_the_start(l, t, where.c_str());
     }
 }
 
@@ -189,20 +175,6 @@ TEST(Seeking, ATickPastTheLastScenesEndIsNotReached) {
     // With no time at all in it, its first frame is still shown.
     EXPECT_EQ(seek_to(cloud, 0).end, show::SeekEnd::kReached);
     EXPECT_EQ(seek_to(cloud + 1u, 0).end, show::SeekEnd::kPastEnd);
-}
-
-TEST(Seeking, EscDuringTheRunEndsIt) {
-    show_testing::SmallShow& s = show_testing::small_show();
-    s.reset();
-    show::Stage stage = s.stage();
-    show::Timeline timeline;
-    show_testing::FakePacing pacing(s);
-    pacing.sync_at = kCloseSyncs;
-    pacing.esc_at_tick = 400;
-    const show::SeekResult r = show::seek(stage, timeline, pacing, show::SeekTarget::at_tick(2000));
-    EXPECT_EQ(r.end, show::SeekEnd::kEsc);
-    EXPECT_EQ(pacing.now, 400);
-    EXPECT_TRUE(stage.draws);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "show/blocks.h"
 #include "show/driver.h"
 #include "show/scenes.h"
+#include "show/seek.h"
 #include "show_fixture.h"
 
 namespace {
@@ -137,7 +138,9 @@ TEST(FastForward, EveryScenesFirstFramesAreThoseOfTheRunFromTheStart) {
         show_testing::DigestPacing pacing(s);
         pacing.sync_at = kCloseSyncs;
         pacing.keep = false;
-        ASSERT_TRUE(show::fast_forward(stage, skipped, pacing, scene)) << scene;
+        ASSERT_EQ(show::seek(stage, skipped, pacing, show::SeekTarget::at_scene(scene)).end,
+                  show::SeekEnd::kReached)
+            << scene;
         const SceneStart& start = starts[scene];
         EXPECT_TRUE(skipped == start.timeline) << "timeline at scene " << scene;
         EXPECT_EQ(s.sync_count.load(), start.sync_count) << scene;
@@ -162,7 +165,8 @@ TEST(FastForward, EscEndsItWhereItIs) {
     show_testing::FakePacing pacing(s);
     pacing.sync_at = kCloseSyncs;
     pacing.esc_at_tick = 400;
-    EXPECT_FALSE(show::fast_forward(stage, timeline, pacing, 20));
+    EXPECT_EQ(show::seek(stage, timeline, pacing, show::SeekTarget::at_scene(20)).end,
+              show::SeekEnd::kEsc);
     EXPECT_EQ(pacing.now, 400);
     EXPECT_EQ(timeline.scene, 3);  // the wipe to the kaleidoscope
 }
