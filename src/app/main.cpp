@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/studio.h"
 #include "base/escape.h"
 #include "core/demo.h"
 #include "core/files.h"
@@ -181,6 +182,12 @@ int run(const app::Options& options, host::Host& host) {
     refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs);
     show::Stage stage = show::stage_of(demo);
     show::Timeline timeline;
+    // Real-time play takes the keys that step and jump through the show.
+    std::optional<app::Studio> studio;
+    if (!app::host_settings(options).headless) {
+        demo.keep_show_start();
+        studio.emplace(host, demo, stage, timeline, pacing);
+    }
     bool reached = true;
     std::string never;  // a --tick past the show's end: nothing of it is shown
     std::optional<std::uint32_t> last_scene_from;
@@ -215,7 +222,12 @@ int run(const app::Options& options, host::Host& host) {
         }
         const std::uint32_t numbered = pacing.frames_numbered();
         const auto started = std::chrono::steady_clock::now();
-        show::run_show(stage, timeline, pacing);
+        if (studio)
+            while (show::run_frame(stage, timeline, pacing) != show::FrameResult::kEsc &&
+                   studio->between_frames()) {
+            }
+        else
+            show::run_show(stage, timeline, pacing);
         report.wall = std::chrono::steady_clock::now() - started;
         report.frames = pacing.frames_numbered() - numbered;
         progress.clear();
