@@ -26,22 +26,27 @@ std::uint32_t pixel(const host::Picture& p, int x, int y) {
 TEST(Overlay, APanelOfDarkenedPixelsWithWhiteGlyphs) {
     host::Picture p = grey_picture(320, 200, 200);
     host::draw_overlay(p, {"tick 1", "ab"});
-    // The panel: from (2, 2), 3 pixels round 6 characters of 6 by 2 lines of 9, the last cell's
-    // and line's gap left out: 41 x 22.
+    // The panel: from (2, 2), 3 pixels round 6 characters of 6 by 2 lines of 10, the last cell's
+    // and line's gap left out: 41 x 24.
     struct Case {
         int x, y;
         std::uint32_t colour;
     };
     const Case cases[] = {
+        // clang-format off
         {1, 1, 0xC8C8C8},    // outside
         {2, 2, 0x323232},    // the panel's corner: a quarter of 200
-        {42, 23, 0x323232},  // its far corner
-        {43, 23, 0xC8C8C8}, {42, 24, 0xC8C8C8},
-        {5, 5, 0x323232},                       // 't': its top row is the third pixel only
-        {6, 5, 0xFFFFFF},   {5, 7, 0xFFFFFF},   // its bar
-        {13, 5, 0xFFFFFF},                      // 'i': the dot
-        {13, 6, 0x323232},  {5, 14, 0x323232},  // 'a' on the second line begins two rows down
-        {6, 16, 0xFFFFFF},
+        {42, 25, 0x323232},  // its far corner
+        {43, 25, 0xC8C8C8},
+        {42, 26, 0xC8C8C8},
+        {5, 5, 0x323232},    // 't': its top row is the second pixel only
+        {6, 5, 0xFFFFFF},
+        {5, 7, 0xFFFFFF},    // its bar
+        {13, 5, 0xFFFFFF},   // 'i': the dot
+        {13, 6, 0x323232},
+        {5, 15, 0x323232},   // 'a' on the second line begins two rows down
+        {6, 17, 0xFFFFFF},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(pixel(p, c.x, c.y), c.colour) << c.x << "," << c.y;
     // The fourth bytes are left as they were.

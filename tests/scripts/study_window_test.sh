@@ -89,10 +89,10 @@ import -window "$id" plain.png || fail "no capture"
 last=${pictures[-1]}
 convert "$last" -filter point -resize 960x600 big.png
 [ "$(differing plain.png big.png)" = 0 ] || fail "without the overlay the window is not the card's picture"
-convert overlay.png -crop 720x160+0+0 +repage panel_in.png
-convert big.png -crop 720x160+0+0 +repage panel_big.png
-convert overlay.png -crop 960x440+0+160 +repage rest_in.png
-convert big.png -crop 960x440+0+160 +repage rest_big.png
+convert overlay.png -crop 720x180+0+0 +repage panel_in.png
+convert big.png -crop 720x180+0+0 +repage panel_big.png
+convert overlay.png -crop 960x420+0+180 +repage rest_in.png
+convert big.png -crop 960x420+0+180 +repage rest_big.png
 n=$(differing panel_in.png panel_big.png)
 [ "$n" -gt 5000 ] || fail "the overlay changes only $n pixels"
 [ "$(differing rest_in.png rest_big.png)" = 0 ] || fail "the overlay reaches below its panel"
