@@ -7,22 +7,12 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 data=$2 work=$3
-for tool in Xvfb xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$here/xvfb.sh"
+need_tools Xvfb xdotool import compare convert
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-xvfb_pid= sunrise_pid=
-cleanup() {
-    [ -n "$sunrise_pid" ] && kill "$sunrise_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-. "$here/xvfb.sh"
+stop_on_exit
 start_xvfb
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() { echo "FAILED: $*"; exit 1; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1; }
