@@ -157,7 +157,7 @@ const OptionEntry kOptions[] = {
          r.options.start_scene = int(*n);
          return true;
      }},
-    {"--tick", "T", "start the show at tick T (70 a second), as a run from the start has it", "",
+    {"--tick", "T", "start the show at tick T (70 a second), exactly as from the start", "",
      [](ParseResult& r, const std::string& v) {
          r.options.start_tick = parse_uint(v);
          return r.options.start_tick.has_value();

@@ -2,6 +2,7 @@
 #include "app/studio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,8 @@ void Studio::presented(std::uint32_t, const show::PresentedFrame& frame) {
     shown_.row = song.row;
     if (!paused_) {
         const auto at = std::chrono::steady_clock::now();
+        if (last_second_.empty() && playing_since_ == std::chrono::steady_clock::time_point{})
+            playing_since_ = at;
         last_second_.push_back(at);
         while (at - last_second_.front() >= std::chrono::seconds(1)) last_second_.pop_front();
     }
@@ -45,7 +48,14 @@ void Studio::presented(std::uint32_t, const show::PresentedFrame& frame) {
 
 void Studio::show_overlay() {
     show::Moment m = shown_;
-    if (!paused_) m.frames_per_second = std::uint32_t(last_second_.size());
+    if (!paused_) {
+        // Over the last second, or over the time since play began when that is shorter.
+        const double since =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - playing_since_)
+                .count();
+        const double span = std::clamp(since, 0.25, 1.0);
+        m.frames_per_second = std::uint32_t(std::lround(double(last_second_.size()) / span));
+    }
     host_.set_overlay(show::moment_lines(m));
 }
 
@@ -60,6 +70,7 @@ bool Studio::hold() {
     host::pause_clock(true);
     paused_ = true;
     last_second_.clear();
+    playing_since_ = {};
     show_overlay();
     bool go_on = true;
     while (go_on && host::pause_requested()) {
