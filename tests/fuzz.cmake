@@ -4,7 +4,7 @@ if(NOT SUNRISE_SANITIZE)
     find_program(SUNRISE_CLANGXX NAMES clang++ clang++-14)
     if(SUNRISE_CLANGXX)
         set(fuzz_args -DBUILD_DIR=${CMAKE_BINARY_DIR}/fuzz -DCLANGXX=${SUNRISE_CLANGXX}
-                      -DSEED_DIR=${CMAKE_SOURCE_DIR}/../shared/testdata/bmpsuite)
+                      -DSEED_DIR=${CMAKE_SOURCE_DIR}/tests/data/bmpsuite)
         add_test(NAME fuzz_build
             COMMAND ${CMAKE_COMMAND} ${fuzz_args} -DSTEP=build -P ${CMAKE_SOURCE_DIR}/fuzz/run_fuzz.cmake)
         set_tests_properties(fuzz_build PROPERTIES TIMEOUT 600 FIXTURES_SETUP fuzz_targets)

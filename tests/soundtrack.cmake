@@ -5,5 +5,6 @@ if(TARGET sunrise)
         add_test(NAME soundtrack_levels
             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/soundtrack_levels.sh $<TARGET_FILE:sunrise>
                     ${CMAKE_BINARY_DIR}/soundtrack_levels.wav 13441)
+        set_tests_properties(soundtrack_levels PROPERTIES TIMEOUT 120)
     endif()
 endif()

@@ -5,7 +5,7 @@ set -eu
 program=$1
 wav=$2
 ticks=$3
-"$program" --headless --ticks "$ticks" --wav "$wav" >/dev/null
+"$program" --headless --auto --ticks "$ticks" --wav "$wav" </dev/null >/dev/null
 
 # The "Overall" column of one line of `sox ... stats`: measure LINE [EFFECT...] [-- STATS OPTION...]
 measure() {
