@@ -1,8 +1,8 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
+#include <regex.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "program_run.h"
@@ -14,6 +14,16 @@ using testing_support::run_program;
 using testing_support::RunResult;
 
 const std::string kData = std::string(" --data '") + SUNRISE_DATA_DIR + "'";
+
+// Whether a POSIX extended expression matches somewhere in text (std::regex is left out: its
+// inlined automaton sets off GCC 12's maybe-uninitialized warnings in the sanitizer build).
+bool contains_match(const std::string& text, const char* pattern) {
+    regex_t expression;
+    if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
+    const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&expression);
+    return found;
+}
 
 TEST(Program, ShowEndsWithTheFrameRateLine) {
     struct Case {
@@ -140,15 +150,16 @@ TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
     ASSERT_NE(table, std::string::npos) << testing::PrintToString(r.out);
     const std::string lines = r.out.substr(table);
     // The run stops at tick 140: scene 1 alone, all its frames timed.
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")))
-        << lines;
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n20  text cloud +- +- +-\r\n")));
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
-                                                    "per second\r\n")));
+    EXPECT_TRUE(contains_match(lines, "\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")) << lines;
+    EXPECT_TRUE(contains_match(lines, "\r\n20  text cloud +- +- +-\r\n"));
+    EXPECT_TRUE(contains_match(lines,
+                               "\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
+                               "per second\r\n"));
     // Last, the conversion into the display's format (the automatic mode: 32 bits, linear).
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\\r\\nconversion \\(mode 410Fh, 32 bits a "
-                                                    "pixel, linear frame buffer\\): [0-9.]+ ms "
-                                                    "a frame\\r\\n$")))
+    EXPECT_TRUE(contains_match(lines,
+                               "\r\nconversion \\(mode 410Fh, 32 bits a "
+                               "pixel, linear frame buffer\\): [0-9.]+ ms "
+                               "a frame\r\n$"))
         << lines;
 }
 
