@@ -214,6 +214,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text().c_str(), stdout);
         return stdout_written();
     }
+    if (parsed.show_version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return stdout_written();
+    }
     if (parsed.list_scenes) {
         for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
             std::printf("%2d  %s\n", n, show::scene(n).name);

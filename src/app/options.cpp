@@ -61,7 +61,7 @@ const OptionEntry kOptions[] = {
      [](ParseResult& r, const std::string&) { return r.options.headless = true; }},
     {"--raw-console", "", "write the console's exact DOS bytes (code page 437, CR LF)", "",
      [](ParseResult& r, const std::string&) { return r.options.raw_console = true; }},
-    {"--data", "DIR", "data folder (else $SUNRISE_DATA, data/ beside the program, .)", "",
+    {"--data", "DIR", "data folder (else $SUNRISE_DATA, then next to the program)", "",
      [](ParseResult& r, const std::string& v) {
          r.options.data_dir = v;
          return !v.empty();
@@ -188,6 +188,8 @@ const OptionEntry kOptions[] = {
      }},
     {"--benchmark", "", "time a headless run of the whole show and print a table", "",
      [](ParseResult& r, const std::string&) { return r.options.benchmark = true; }},
+    {"--version", "", "print the program's version", "",
+     [](ParseResult& r, const std::string&) { return r.show_version = true; }},
     {"--help", "", "this text", "",
      [](ParseResult& r, const std::string&) { return r.show_help = true; }},
     {"-h", "", "", "", [](ParseResult& r, const std::string&) { return r.show_help = true; }},
@@ -328,6 +330,10 @@ std::string usage_text() {
         text.append("  ").append(left).append(o.help).append("\n");
     }
     return text;
+}
+
+std::string version_line() {
+    return "sunrise " SUNRISE_VERSION;
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {

@@ -13,9 +13,9 @@ namespace app {
 
 struct Options {
     // Running
-    bool headless = false;     // no window, no sound device, virtual time
-    bool raw_console = false;  // write the exact DOS bytes (code page 437, CR LF)
-    std::string data_dir;      // --data DIR; empty: SUNRISE_DATA, data/ beside the program, cwd
+    bool headless = false;               // no window, no sound device, virtual time
+    bool raw_console = false;            // write the exact DOS bytes (code page 437, CR LF)
+    std::string data_dir;                // --data DIR; empty: the search of host::set_data_dir
     std::optional<std::uint32_t> ticks;  // --ticks N: the first key poll at or after tick N is Esc
     bool nosound = false;                // no sound device ("No sound"); the sequencer still runs
     std::optional<int> threads;          // --threads N; unset: the default of the run's kind
@@ -54,12 +54,15 @@ std::uint32_t ticks_of_seconds(double seconds);
 struct ParseResult {
     Options options;
     bool show_help = false;
-    bool list_scenes = false;  // --list-scenes: the scenes' numbers and names
-    std::string error;         // non-empty: a line for the user, exit code 2
+    bool show_version = false;  // --version: the program's name and version
+    bool list_scenes = false;   // --list-scenes: the scenes' numbers and names
+    std::string error;          // non-empty: a line for the user, exit code 2
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);
 std::string usage_text();
+// "sunrise VERSION", the line --version prints.
+std::string version_line();
 
 // What the host and the demo are told.
 host::HostSettings host_settings(const Options& options);

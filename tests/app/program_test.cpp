@@ -163,10 +163,14 @@ TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
         << lines;
 }
 
-TEST(Program, CommandLineErrorsAndHelp) {
+TEST(Program, CommandLineErrorsHelpAndVersion) {
     const RunResult help = run_program("PROGRAM --help");
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("usage: sunrise"), std::string::npos);
+
+    const RunResult version = run_program("PROGRAM --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(contains_match(version.out, "^sunrise [0-9]+\\.[0-9]+\\.[0-9]+\n$")) << version.out;
 
     const RunResult bad = run_program("PROGRAM --frobnicate");
     EXPECT_EQ(bad.exit_code, 2);
@@ -185,6 +189,7 @@ TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
         {"PROGRAM --headless --raw-console --auto --ticks 10" + kData + " >/dev/full", 1, true},
         {"PROGRAM --headless --auto --ticks 10" + kData + " >&-", 1, true},
         {"PROGRAM --help >/dev/full", 1, true},
+        {"PROGRAM --version >/dev/full", 1, true},
         // A failure with its own code keeps it.
         {"PROGRAM --headless --card novesa" + kData + " >/dev/full", 1, true},
         {"PROGRAM --frobnicate >/dev/full", 2, false},
