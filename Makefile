@@ -93,5 +93,29 @@ test-web: web
 		$(if $(RESULTS),--test-reporter=tap --test-reporter-destination=$(abspath $(RESULTS)) \
 			--test-reporter=spec --test-reporter-destination=stdout) tests/web/ $(NO_INPUT)
 
+# The program, its data, the manual page, the desktop entry, icon and AppStream metadata, under
+# PREFIX (DESTDIR stages them elsewhere, as a package build does). The files installed are noted
+# in $(BUILD)/installed-files.txt (CMake's own manifest is rewritten by every package build), and
+# uninstall removes them and the folders of their own.
+install: deps
+	$(Q)$(CONFIGURE) $(CONFIGURE_QUIET)
+	$(Q)cmake --build $(BUILD) -j $(JOBS) --target install_files $(BUILD_VERBOSE)
+	$(Q)DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	$(Q)awk -v d="$(DESTDIR)" '{ print d $$0 }' $(BUILD)/install_manifest.txt \
+		>$(BUILD)/installed-files.txt
+
+uninstall:
+	$(Q)test -f $(BUILD)/installed-files.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	$(Q)tr '\n' '\0' <$(BUILD)/installed-files.txt | xargs -0 rm -fv --
+	$(Q)sed -n 's|^\(.*/sunrise\)/.*|\1|p' $(BUILD)/installed-files.txt | sort -ru | \
+		while read -r dir; do rmdir "$$dir/docs" "$$dir" 2>/dev/null; done; true
+	$(Q)rm -f $(BUILD)/installed-files.txt
+
+# The Debian package in the current folder (scripts/make-deb.sh), held to lintian: no errors.
+deb: deps deps-deb
+	$(Q)$(CONFIGURE) $(CONFIGURE_QUIET)
+	$(Q)cmake --build $(BUILD) -j $(JOBS) --target install_files $(BUILD_VERBOSE)
+	$(Q)deb=$$(scripts/make-deb.sh $(BUILD) .) && lintian --fail-on error "$$deb" && echo "$$deb"
+
 clean:
 	rm -rf build build-sanitize $(WEB_BUILD)

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/demo.h"
@@ -61,6 +63,26 @@ struct ParseResult {
 
 ParseResult parse_options(const std::vector<std::string>& args);
 std::string usage_text();
+
+// The option table, the one source of --help, the man page and the documentation's test.
+struct OptionHelp {
+    std::string_view name;        // "--scale"
+    std::string_view value_name;  // "N"; empty: a flag
+    std::string_view help;        // the line --help prints
+    std::string_view accepted;    // the values taken, where they are not plain from the help
+};
+// Options that mean something only together with another (or_needs: or with that one).
+struct OptionRequirement {
+    std::string_view option, needs, or_needs;
+};
+// Options refused together: one of them would be silently ignored.
+struct OptionConflict {
+    std::string_view first, second, why;
+};
+// In the order --help lists them, aliases (-h) left out.
+std::vector<OptionHelp> documented_options();
+std::span<const OptionRequirement> option_requirements();
+std::span<const OptionConflict> option_conflicts();
 // "sunrise VERSION", the line --version prints.
 std::string version_line();
 
