@@ -132,6 +132,21 @@ TEST(Program, MissingDataFolder) {
         << r.err;
 }
 
+// On virtual time the frame-rate line says 70 however fast the frames came: a line on stderr
+// says how many were drawn and how fast, so that the two are not read as contradicting.
+TEST(Program, AVirtualTimeRunSaysHowFastItReallyDrew) {
+    for (const std::string& run : {std::string("--headless --auto --ticks 350"),
+                                   std::string("--benchmark --auto --ticks 350")}) {
+        const RunResult r = run_program("PROGRAM --raw-console " + run + kData);
+        EXPECT_EQ(r.exit_code, 0) << run;
+        EXPECT_TRUE(contains_match(r.err,
+                                   "^sunrise: 350 frames drawn in [0-9]+\\.[0-9]{2} s \\([0-9]+ "
+                                   "a second\\); the FPS line counts the show's own time, "
+                                   "one frame a tick\n$"))
+            << run << ": " << r.err;
+    }
+}
+
 TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
     const RunResult r = run_program(
