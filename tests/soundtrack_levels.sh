@@ -2,6 +2,7 @@
 # Level checks of the soundtrack as the headless show plays it, up to the start of the last scene:
 # no clipping, a normal music level, no DC, no silent second, energy in bass, middle and highs.
 set -eu
+command -v sox >/dev/null || { echo "skipped: sox is not installed"; exit 77; }
 program=$1
 wav=$2
 ticks=$3
