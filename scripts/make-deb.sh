@@ -27,6 +27,8 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr --strip >/dev/null
 mkdir -p "$stage/usr/games"
 mv "$stage/usr/bin/sunrise" "$stage/usr/games/sunrise"
 rmdir "$stage/usr/bin"
+# /usr/games is on a user's PATH but not on every session's: the desktop entry names it whole.
+sed -i 's|^Exec=sunrise |Exec=/usr/games/sunrise |' "$stage/usr/share/applications/sunrise.desktop"
 doc=$stage/usr/share/doc/sunrise
 # Debian keeps manual pages and changelogs compressed, without time stamps.
 gzip -9n "$stage/usr/share/man/man6/sunrise.6"
