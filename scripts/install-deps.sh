@@ -8,7 +8,7 @@ set -euo pipefail
 run=(cmake make g++ pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev libx11-dev
      libcairo2-dev)
 test=(libgtest-dev libbenchmark-dev libssl-dev xvfb xauth x11-utils ffmpeg sox clang
-      libclang-rt-14-dev imagemagick xdotool openbox dpkg-dev lintian desktop-file-utils
+      libclang-rt-14-dev imagemagick xdotool openbox dpkg-dev lintian desktop-file-utils man-db
       appstream)
 web=(ffmpeg emscripten nodejs chromium)
 deb=(dpkg-dev lintian)
