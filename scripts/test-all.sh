@@ -126,8 +126,13 @@ awk '
         passed += $3; failed += $4; skipped += $5
         next
     }
-    $2 == "did-not-run" { $2 = ""; sub(/^[^ ]+  /, ""); printf "%-9s did not run: %s\n", $1, $0; ++failed; next }
-    { part = $1; kind = $2; $1 = ""; $2 = ""; sub(/^  /, ""); printf "  %-8s %s\n", kind, $0 }
+    $2 == "did-not-run" {
+        part = $1; $1 = ""; $2 = ""; sub(/^  /, "")
+        printf "%-9s did not run: %s\n", part, $0
+        ++failed
+        next
+    }
+    { kind = $2; $1 = ""; $2 = ""; sub(/^  /, ""); printf "  %-8s %s\n", kind, $0 }
     END { printf "total: %d passed, %d failed, %d skipped\n", passed, failed, skipped }
 ' "$summary"
 [ "$failed_parts" -eq 0 ]
