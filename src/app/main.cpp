@@ -18,11 +18,13 @@
 #include "core/frame.h"
 #include "host/audio.h"
 #include "host/capture.h"
+#include "host/clock.h"
 #include "host/console.h"
 #include "host/dump.h"
 #include "host/frame_files.h"
 #include "host/host.h"
 #include "host/keyboard.h"
+#include "host/pause.h"
 #include "host/progress.h"
 #include "show/benchmark.h"
 #include "show/demo_show.h"
@@ -149,11 +151,39 @@ std::string never_reached(std::uint32_t tick, std::uint32_t last_tick, double ou
     return line;
 }
 
-int run(const app::Options& options, host::Host& host) {
+// After a run on virtual time the frame-rate line says 70, one frame a tick, however fast the
+// frames were really drawn: one more line says that, so the two do not seem to disagree.
+std::string virtual_time_note(const show::BenchmarkReport& report) {
+    const double seconds = std::chrono::duration<double>(report.wall).count();
+    if (report.frames == 0 || seconds <= 0) return {};
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "sunrise: %u frame%s drawn in %.2f s (%.0f a second); the FPS line counts the "
+                  "show's own time, one frame a tick",
+                  unsigned(report.frames), report.frames == 1 ? "" : "s", seconds,
+                  report.frames / seconds);
+    return line;
+}
+
+// The show's run; `note` is a line for stderr once the console is done.
+int run(const app::Options& options, host::Host& host, std::string& note) {
     platform::Platform& platform = host.platform();
     const core::DemoSettings settings = app::demo_settings(options);
     if (options.test_card) {
-        core::run_test_card(platform, settings);
+        // Pause holds the test card too, in real time (virtual time waits for no one).
+        const bool real_time = !app::host_settings(options).headless;
+        core::run_test_card(platform, settings, [&] {
+            if (!host::pause_requested()) return true;
+            if (!real_time) {
+                host::cancel_pause();
+                return true;
+            }
+            host::pause_clock(true);
+            const bool go_on = app::while_paused(host);
+            host::cancel_pause();
+            host::pause_clock(false);
+            return go_on;
+        });
         return 0;
     }
     core::Demo demo(platform, settings);
@@ -251,6 +281,7 @@ int run(const app::Options& options, host::Host& host) {
         progress.clear();
     }
     if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
+    if (app::host_settings(options).headless) note = virtual_time_note(report);
     return 0;
 }
 
@@ -267,16 +298,20 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text().c_str(), stdout);
         return stdout_written();
     }
+    if (parsed.show_version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return stdout_written();
+    }
     if (parsed.list_scenes) {
         for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
             std::printf("%2d  %s\n", n, show::scene(n).name);
         return stdout_written();
     }
     int code = 0;
-    std::string message;
+    std::string message, note;
     try {
         host::Host host(app::host_settings(parsed.options));
-        code = run(parsed.options, host);
+        code = run(parsed.options, host, note);
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;
@@ -289,6 +324,7 @@ int main(int argc, char** argv) {
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    if (code == 0 && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     // Lines that never reached the console make a run that seemed to succeed a failed one;
     // a failure that has its own exit code keeps it.
     if (const int error = host::console_write_error(); error != 0) {

@@ -19,6 +19,21 @@ constexpr std::chrono::milliseconds kPausedLook{15};
 
 }  // namespace
 
+bool while_paused(host::Host& host, const std::function<bool()>& look) {
+    while (host::pause_requested()) {
+        host.show_now();
+        // Esc (or a request to quit) ends the show; the show's other keys wait for no one.
+        platform::Keyboard& keys = host.platform().keyboard;
+        if (const std::optional<platform::Key> key = keys.peek_key()) {
+            if (key->scan == platform::kScanEsc) return false;
+            keys.flush_keys();
+        }
+        if (look && !look()) return false;
+        std::this_thread::sleep_for(kPausedLook);
+    }
+    return true;
+}
+
 Studio::Studio(host::Host& host, core::Demo& demo, show::Stage& stage, show::Timeline& timeline,
                show::DemoPacing& pacing)
     : host_(host), demo_(demo), stage_(stage), timeline_(timeline), pacing_(pacing) {
@@ -72,15 +87,7 @@ bool Studio::hold() {
     last_second_.clear();
     playing_since_ = {};
     show_overlay();
-    bool go_on = true;
-    while (go_on && host::pause_requested()) {
-        host_.show_now();
-        // Esc (or a request to quit) ends the show; the show's other keys wait for no one.
-        platform::Keyboard& keys = host_.platform().keyboard;
-        if (const std::optional<platform::Key> key = keys.peek_key()) {
-            if (key->scan == platform::kScanEsc) break;
-            keys.flush_keys();
-        }
+    const bool go_on = while_paused(host_, [this] {
         // Steps in a row are taken together: a held arrow does not queue up a jump each.
         int ticks = 0;
         for (host::Control control : host::take_controls()) {
@@ -88,14 +95,12 @@ bool Studio::hold() {
                 ticks += control == host::Control::kStepForward ? 1 : -1;
                 continue;
             }
-            if (ticks != 0 && !(go_on = step(ticks))) break;
+            if (ticks != 0 && !step(ticks)) return false;
             ticks = 0;
-            if (!(go_on = jump(control))) break;
+            if (!jump(control)) return false;
         }
-        if (go_on && ticks != 0) go_on = step(ticks);
-        std::this_thread::sleep_for(kPausedLook);
-    }
-    const bool esc = go_on && host::pause_requested();
+        return ticks == 0 || step(ticks);
+    });
     host::cancel_pause();
     paused_ = false;
     if (exact_) {
@@ -106,7 +111,7 @@ bool Studio::hold() {
         host::pause_clock(false);
     }
     demo_.pacing.go_on_counting();
-    return go_on && !esc;
+    return go_on;
 }
 
 bool Studio::go_to(const show::SeekTarget& target) {

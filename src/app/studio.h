@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "core/demo.h"
 #include "host/host.h"
@@ -15,6 +16,11 @@
 #include "show/seek.h"
 
 namespace app {
+
+// While a pause is asked for (Pause or P in real-time play): the window shows its picture again
+// every few milliseconds, and `look` is called between; the clock is the caller's to stop. False
+// when Esc (or a request to quit) came, or `look` returned false.
+bool while_paused(host::Host& host, const std::function<bool()>& look = {});
 
 class Studio final : public show::FrameObserver {
   public:

@@ -140,7 +140,8 @@ void Demo::restart_show(const std::function<void()>& rewind_time) {
     projection = projection_at_start_;
 }
 
-void run_test_card(platform::Platform& platform, const DemoSettings& settings) {
+void run_test_card(platform::Platform& platform, const DemoSettings& settings,
+                   const std::function<bool()>& after_frame) {
     video::PlatformConsole console(platform.console, platform.keyboard);
     video::Engine engine(platform.machine, console, settings.video, settings.answers);
     FramePacing pacing(platform, engine);
@@ -154,6 +155,7 @@ void run_test_card(platform::Platform& platform, const DemoSettings& settings) {
         video::wait_retrace(engine.pc);
         video::video_present(engine);
         if (pacing.peek_key().scan == platform::kScanEsc) break;
+        if (after_frame && !after_frame()) break;
     }
     video::video_restore(engine);
 }

@@ -80,7 +80,8 @@ class Demo {
 };
 
 // The video start-up and mode switch, then the test picture at every retrace until Esc (or
-// until the tick limit counts that many frames), then text mode.
-void run_test_card(platform::Platform& platform, const DemoSettings& settings);
+// until the tick limit counts that many frames, or `after_frame` returns false), then text mode.
+void run_test_card(platform::Platform& platform, const DemoSettings& settings,
+                   const std::function<bool()>& after_frame = {});
 
 }  // namespace core
