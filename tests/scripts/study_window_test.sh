@@ -97,11 +97,19 @@ xdotool key p
 sleep 1
 xdotool key Right Left Right Left
 sleep 1
+# Paused, a key of the show's own (Up) does not hide the Esc that follows.
+xdotool key p
+sleep 0.3
+xdotool key Up
+sleep 0.3
 xdotool key Escape
+(sleep 20 && kill "$sunrise_pid" 2>/dev/null) &
+watchdog=$!
 code=0
 wait "$sunrise_pid" || code=$?
 sunrise_pid=
-[ "$code" -eq 0 ] || fail "exit code $code"
+kill "$watchdog" 2>/dev/null
+[ "$code" -eq 0 ] || fail "exit code $code (143: Esc after Up did not end the paused show)"
 grep -q "FPS:" console.txt || fail "no frame-rate line"
 
 # The ticks of the frames presented after the pause, from the run's log.
