@@ -103,13 +103,12 @@ sleep 0.3
 xdotool key Up
 sleep 0.3
 xdotool key Escape
-(sleep 20 && kill "$sunrise_pid" 2>/dev/null) &
-watchdog=$!
+for _ in $(seq 200); do jobs -pr | grep -qx "$sunrise_pid" || break; sleep 0.05; done
+jobs -pr | grep -qx "$sunrise_pid" && fail "Esc after Up did not end the paused show"
 code=0
 wait "$sunrise_pid" || code=$?
 sunrise_pid=
-kill "$watchdog" 2>/dev/null
-[ "$code" -eq 0 ] || fail "exit code $code (143: Esc after Up did not end the paused show)"
+[ "$code" -eq 0 ] || fail "exit code $code"
 grep -q "FPS:" console.txt || fail "no frame-rate line"
 
 # The ticks of the frames presented after the pause, from the run's log.
