@@ -34,6 +34,9 @@ test: test-release test-sanitize test-web
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The sanitize preset's folder (binaryDir in CMakePresets.json).
+SANITIZE_BUILD := build-sanitize
+
 test-sanitize: deps
 	$(Q)cmake --preset sanitize $(CMAKE_QUIET) $(CONFIGURE_QUIET)
 	$(Q)cmake --build --preset sanitize -j $(JOBS) $(BUILD_VERBOSE)
@@ -63,5 +66,6 @@ test-web: web
 	SUNRISE_WEB_DIR=$(abspath $(WEB_BUILD)) SUNRISE_PROGRAM=$(abspath $(BUILD))/sunrise \
 		SUNRISE_DATA=$(abspath $(BUILD))/data node --test tests/web/
 
+# Every build folder by the variable that names it: `make clean BUILD=out` removes out/, not build/.
 clean:
-	rm -rf build build-sanitize $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
