@@ -26,6 +26,21 @@
 #define SUNRISE_SIMD_AVX2 0
 #endif
 
+// The vector loops of a unit stand in files of their own, one per level (fx/simd/blur_sse2.cpp,
+// ...), each compiled only where its level is (`#if SUNRISE_SIMD_*` around the whole file). Their
+// declarations stand in every build; a table of versions names them through these, which give
+// nullptr where the build leaves the level out, so the unit itself needs no #if.
+#if SUNRISE_SIMD_SSE2
+#define SUNRISE_SSE2(function) (function)
+#else
+#define SUNRISE_SSE2(function) nullptr
+#endif
+#if SUNRISE_SIMD_AVX2
+#define SUNRISE_AVX2(function) (function)
+#else
+#define SUNRISE_AVX2(function) nullptr
+#endif
+
 namespace base::simd {
 
 enum class Level : std::uint8_t { kPortable, kSse2, kAvx2 };
