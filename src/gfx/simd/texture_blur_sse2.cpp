@@ -1,0 +1,40 @@
+// The texture blur's SSE2 loops: the in-place chain two pixels a step, four pixels a step between
+// separate textures.
+#include "base/simd.h"
+
+#if SUNRISE_SIMD_SSE2
+
+#include "gfx/simd/blur_lanes_sse2.h"
+#include "gfx/simd/texture_blur.h"
+
+namespace gfx::simd {
+
+void blur_texture_in_place_sse2(std::uint8_t* t) {
+    alignas(32) std::uint16_t room[(kHistory + 3 + 256) * 4];
+    std::uint16_t* partial = room + (kHistory + 3) * 4;
+    for (int y = 0; y < 256; ++y) {
+        std::uint8_t* row = t + y * 1024;
+        const std::uint8_t* up = t + ((y - 1) & 255) * 1024;
+        const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
+        // Each row's chain starts from column 255 as it stands, not yet rewritten.
+        const std::uint32_t left = load_pixel(row + 255 * 4);
+        texture_row_partials<sum_three4>(up, row, down, partial);
+        start_chain(partial, left);
+        __m128i last = chain_start2(left);
+        chain_row2<false>(partial, 256, last, row);
+        texture_last_column(up, row, down);
+    }
+}
+
+int blur_texture_row_sse2(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
+                          std::uint8_t* out) {
+    int x = 1;
+    for (; x + 4 <= 255; x += 4)
+        store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
+                                        load16(row + x * 4 + 4), load16(down + x * 4)));
+    return x;
+}
+
+}  // namespace gfx::simd
+
+#endif
