@@ -33,36 +33,24 @@ const base::simd::Versions<void (*)(std::uint8_t*)> kInPlace = {
     blur_texture_in_place_plain, SUNRISE_SSE2(simd::blur_texture_in_place_sse2),
     SUNRISE_AVX2(simd::blur_texture_in_place_avx2)};
 
-// Columns 1 onwards of a row between separate textures, as far as a level's vector loop goes: the
-// plain loop goes on from the column returned.
-int blur_texture_row_plain(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
-                           std::uint8_t*) {
-    return 1;
-}
-
-const base::simd::Versions<int (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
-                                   std::uint8_t*)>
-    kSeparateRow = {blur_texture_row_plain, SUNRISE_SSE2(simd::blur_texture_row_sse2)};
-
 // The texture blur between two different textures: no value read is one written, so a level's
 // vector loop takes several pixels at once.
-void blur_texture_separate(Level level, const std::uint8_t* s, std::uint8_t* d) {
-    const auto vector_part = kSeparateRow.at(level);
+void blur_texture_separate_plain(const std::uint8_t* s, std::uint8_t* d) {
     for (int y = 0; y < 256; ++y) {
         const std::uint8_t* row = s + y * 1024;
         const std::uint8_t* up = s + ((y - 1) & 255) * 1024;
         const std::uint8_t* down = s + ((y + 1) & 255) * 1024;
         std::uint8_t* out = d + y * 1024;
-        store_pixel(out, average4(load_pixel(up), load_pixel(row + 255 * 4), load_pixel(row + 4),
-                                  load_pixel(down)));
-        for (int x = vector_part(up, row, down, out); x < 255; ++x)
+        simd::separate_row_ends(up, row, down, out);
+        for (int x = 1; x < 255; ++x)
             store_pixel(out + x * 4,
                         average4(load_pixel(up + x * 4), load_pixel(row + x * 4 - 4),
                                  load_pixel(row + x * 4 + 4), load_pixel(down + x * 4)));
-        store_pixel(out + 255 * 4, average4(load_pixel(up + 255 * 4), load_pixel(row + 254 * 4),
-                                            load_pixel(row), load_pixel(down + 255 * 4)));
     }
 }
+
+const base::simd::Versions<void (*)(const std::uint8_t*, std::uint8_t*)> kSeparate = {
+    blur_texture_separate_plain, SUNRISE_SSE2(simd::blur_texture_separate_sse2)};
 
 void blur_texture_at(Level level, const Texture& source, Texture& destination,
                      std::uint8_t passes) {
@@ -71,7 +59,7 @@ void blur_texture_at(Level level, const Texture& source, Texture& destination,
         for (int n = base::byte_count(passes); n > 0; --n) in_place(destination.bytes.data());
     } else {
         // Every pass between two different textures computes the same result again.
-        blur_texture_separate(level, source.bytes.data(), destination.bytes.data());
+        kSeparate.at(level)(source.bytes.data(), destination.bytes.data());
     }
 }
 

@@ -8,14 +8,15 @@
 #include "fx/simd/blend.h"
 #include "fx/simd/blend_weights.h"
 
+SUNRISE_AVX2_BEGIN
+
 namespace fx::simd {
 
 namespace {
 
 // The same loops eight pixels at a time. Every instruction used works within each 128-bit half,
 // so the halves are exactly two of the loops above side by side.
-SUNRISE_TARGET_AVX2 inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi,
-                                        __m256i keep) {
+inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi, __m256i keep) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i p_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), w_lo);
@@ -32,7 +33,7 @@ SUNRISE_TARGET_AVX2 inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m2
 
 // Sixteen weights (one byte each) into the fourth bytes of the sixteen pixels at p: broadcast to
 // both halves, byte k moved into byte 3 of pixel k by one shuffle per eight pixels.
-SUNRISE_TARGET_AVX2 inline void put_weights_avx2(std::uint8_t* p, __m128i sixteen) {
+inline void put_weights_avx2(std::uint8_t* p, __m128i sixteen) {
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i low_half =
         _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4,
@@ -51,9 +52,8 @@ SUNRISE_TARGET_AVX2 inline void put_weights_avx2(std::uint8_t* p, __m128i sixtee
 
 }  // namespace
 
-SUNRISE_TARGET_AVX2 void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
-                                        const gfx::ScreenBuffer& second,
-                                        gfx::ScreenBuffer& destination) {
+void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                    const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
     static_assert(gfx::ScreenBuffer::kBytes % 32 == 0 && alignof(gfx::ScreenBuffer) >= 32);
     const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
     const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
@@ -64,10 +64,9 @@ SUNRISE_TARGET_AVX2 void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBu
                                        _mm256_load_si256(d + i)));
 }
 
-SUNRISE_TARGET_AVX2 void mask_blend_avx2(const gfx::ScreenBuffer& first,
-                                         const gfx::ScreenBuffer& second,
-                                         gfx::ScreenBuffer& destination, std::uint8_t add_bias,
-                                         std::uint8_t subtract_bias) {
+void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
+                     gfx::ScreenBuffer& destination, std::uint8_t add_bias,
+                     std::uint8_t subtract_bias) {
     const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
     const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
     auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
@@ -91,8 +90,7 @@ SUNRISE_TARGET_AVX2 void mask_blend_avx2(const gfx::ScreenBuffer& first,
     }
 }
 
-SUNRISE_TARGET_AVX2 void ramp_weights_avx2(std::uint8_t* pixels, int count, std::uint8_t start,
-                                           int begin, int end) {
+void ramp_weights_avx2(std::uint8_t* pixels, int count, std::uint8_t start, int begin, int end) {
     int c = 0;
     const Ramp ramp(count, start, begin, end);
     for (; begin >= 0 && c + 16 <= count; c += 16)
@@ -100,9 +98,8 @@ SUNRISE_TARGET_AVX2 void ramp_weights_avx2(std::uint8_t* pixels, int count, std:
     reference::ramp_weights(pixels + 4 * c, count - c, std::uint8_t(start), begin - c, end - c);
 }
 
-SUNRISE_TARGET_AVX2 void distance_weights_avx2(const std::uint8_t* distance_map,
-                                               gfx::ScreenBuffer& target, int offset,
-                                               bool reversed) {
+void distance_weights_avx2(const std::uint8_t* distance_map, gfx::ScreenBuffer& target, int offset,
+                           bool reversed) {
     const DistanceWeights weights(offset, reversed);
     std::uint8_t* out = target.bytes.data();
     for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; i += 16)
@@ -110,5 +107,7 @@ SUNRISE_TARGET_AVX2 void distance_weights_avx2(const std::uint8_t* distance_map,
 }
 
 }  // namespace fx::simd
+
+SUNRISE_AVX2_END
 
 #endif

@@ -4,8 +4,12 @@
 #if SUNRISE_SIMD_AVX2
 
 #include "fx/simd/blur.h"
-#include "gfx/simd/blur_lanes_avx2.h"
+#include "gfx/simd/blur_lanes_sse2.h"
 #include "gfx/types.h"
+
+SUNRISE_AVX2_BEGIN
+
+#include "gfx/simd/blur_lanes_avx2.h"
 
 namespace fx::simd {
 
@@ -19,11 +23,11 @@ using namespace gfx::blur_lanes;
 
 // The same two blurs eight pixels at a time. Every instruction works within each 128-bit half, so
 // the halves are the SSE2 loops' steps side by side.
-SUNRISE_TARGET_AVX2 inline __m256i load32(const std::uint8_t* p) {
+inline __m256i load32(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-SUNRISE_TARGET_AVX2 inline __m256i average8(__m256i a, __m256i b, __m256i c, __m256i d) {
+inline __m256i average8(__m256i a, __m256i b, __m256i c, __m256i d) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = _mm256_add_epi16(
         _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
@@ -34,7 +38,7 @@ SUNRISE_TARGET_AVX2 inline __m256i average8(__m256i a, __m256i b, __m256i c, __m
     return _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
 }
 
-SUNRISE_TARGET_AVX2 __m256i masked8(const std::uint8_t* s, const std::uint8_t* k) {
+__m256i masked8(const std::uint8_t* s, const std::uint8_t* k) {
     constexpr int up = -kScreenW * 4, left = -4, right = 4, down = kScreenW * 4;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i own_key = load32(k);
@@ -74,7 +78,7 @@ SUNRISE_TARGET_AVX2 __m256i masked8(const std::uint8_t* s, const std::uint8_t* k
 
 }  // namespace
 
-SUNRISE_TARGET_AVX2 void blur_in_place_rows_avx2(std::uint8_t* d) {
+void blur_in_place_rows_avx2(std::uint8_t* d) {
     constexpr int W = kScreenW;
     alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
     std::uint16_t* partial = room + (kHistory + 3) * 4;
@@ -90,7 +94,7 @@ SUNRISE_TARGET_AVX2 void blur_in_place_rows_avx2(std::uint8_t* d) {
 }
 
 // [from, to) a multiple of 8 long: the blurs' rows and the 63360 inner pixels are.
-SUNRISE_TARGET_AVX2 void plain_span_avx2(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
+void plain_span_avx2(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
     constexpr int W = kScreenW;
     const __m256i fourth = _mm256_set1_epi32(int(~kColour));
     for (int p = from; p < to; p += 8) {
@@ -102,8 +106,8 @@ SUNRISE_TARGET_AVX2 void plain_span_avx2(const std::uint8_t* s, std::uint8_t* d,
     }
 }
 
-SUNRISE_TARGET_AVX2 void masked_span_avx2(const std::uint8_t* s, const std::uint8_t* k,
-                                          std::uint8_t* d, int from, int to) {
+void masked_span_avx2(const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d, int from,
+                      int to) {
     const __m256i fourth = _mm256_set1_epi32(int(~kColour));
     for (int p = from; p < to; p += 8) {
         const int o = p * 4;
@@ -114,5 +118,7 @@ SUNRISE_TARGET_AVX2 void masked_span_avx2(const std::uint8_t* s, const std::uint
 }
 
 }  // namespace fx::simd
+
+SUNRISE_AVX2_END
 
 #endif

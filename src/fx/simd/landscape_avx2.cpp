@@ -10,6 +10,8 @@
 
 #include "fx/simd/landscape.h"
 
+SUNRISE_AVX2_BEGIN
+
 namespace fx::simd {
 
 namespace {
@@ -20,8 +22,8 @@ constexpr int kH = gfx::ScreenBuffer::kHeight;
 // A rectangle of one value, left < right and top < bottom on screen: each row in whole registers
 // of eight pixels, the last one overlapping the one before (the value is the same), and rows
 // narrower than eight in two overlapping stores of four, two or one.
-SUNRISE_TARGET_AVX2 inline void fill_avx2(std::uint8_t* screen, int left, int top, int right,
-                                          int bottom, std::uint32_t value) {
+inline void fill_avx2(std::uint8_t* screen, int left, int top, int right, int bottom,
+                      std::uint32_t value) {
     const int width = right - left;
     std::uint8_t* p = screen + (top * kW + left) * 4;
     const __m256i v8 = _mm256_set1_epi32(int(value));
@@ -44,11 +46,11 @@ SUNRISE_TARGET_AVX2 inline void fill_avx2(std::uint8_t* screen, int left, int to
     }
 }
 
-SUNRISE_TARGET_AVX2 inline __m256i load32(const std::uint8_t* p) {
+inline __m256i load32(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 // Eight bytes as eight 32-bit lanes.
-SUNRISE_TARGET_AVX2 inline __m256i bytes(const std::uint8_t* p) {
+inline __m256i bytes(const std::uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
@@ -63,9 +65,8 @@ void cells_reaching(int cells, int J, int w, int z, int cx, Columns band, int& k
 
 }  // namespace
 
-SUNRISE_TARGET_AVX2 void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour,
-                                           const RowOfCells& row, int eye, int cx, int cy,
-                                           Columns band, RowCells& out) {
+void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour, const RowOfCells& row,
+                       int eye, int cx, int cy, Columns band, RowCells& out) {
     constexpr int kRoom = 256 + 16;
     // The row's heights and, per column, the lowest of the nearer row's three around it, as the
     // map lies in memory (a step past a row's end goes on in the next): padded so that whole
@@ -141,8 +142,7 @@ SUNRISE_TARGET_AVX2 void cells_of_row_avx2(const std::uint8_t* h, const std::uin
 
 // The cells that show, in their order, cut to the band's columns (already inside when the cells
 // were worked out for this band or a wider one).
-SUNRISE_TARGET_AVX2 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx,
-                                         Columns band) {
+void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx, Columns band) {
     int k_low, k_high;
     cells_reaching(c.cells, c.J, c.w, c.z, cx, band, k_low, k_high);
     for (int word = k_low / 32; word * 32 < k_high; ++word) {
@@ -157,14 +157,15 @@ SUNRISE_TARGET_AVX2 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c
     }
 }
 
-SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h,
-                                       const std::uint8_t* colour, const RowOfCells& row, int eye,
-                                       int cx, int cy, Columns band) {
+void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h, const std::uint8_t* colour,
+                   const RowOfCells& row, int eye, int cx, int cy, Columns band) {
     RowCells cells;
     cells_of_row_avx2(h, colour, row, eye, cx, cy, band, cells);
     fill_cells_avx2(screen, cells, cx, band);
 }
 
 }  // namespace fx::simd
+
+SUNRISE_AVX2_END
 
 #endif

@@ -6,7 +6,13 @@
 
 #include <cstring>
 
-#include "fx/simd/sprite_ops.h"
+#include "base/simd/lanes.h"
+#include "fx/sprite_parts.h"
+
+SUNRISE_AVX2_BEGIN
+
+#include "base/simd/lanes_avx2.h"
+#include "fx/simd/sprite_kernels.h"
 
 namespace fx::sprite_parts {
 
@@ -14,22 +20,21 @@ namespace {
 
 // Eight texels combined into the eight pixels at `out`; keyed texels leave their pixels as they
 // are, and eight of them leave the screen unread.
-template <class Op, bool Keyed>
-SUNRISE_TARGET_AVX2 inline void combine8_avx2(__m256i t, std::uint8_t* out, __m256i colour,
-                                              __m256i key, const OpContext& c) {
+template <template <class> class Op, bool Keyed>
+inline void combine8_avx2(__m256i t, std::uint8_t* out, __m256i colour, __m256i key,
+                          const OpContext& c) {
     __m256i write = colour;
     if constexpr (Keyed) {
         write = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(t, colour), key), colour);
         if (_mm256_testz_si256(write, write)) return;
     }
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-    const __m256i n = Op::apply(t, d, c);
+    const __m256i n = Op<base::simd::Avx2Lanes>::apply(t, d, c);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(d, n, write));
 }
 
-template <class Op, bool Keyed>
-SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t* out, int count,
-                                      const OpContext& c) {
+template <template <class> class Op, bool Keyed>
+void combine_avx2(const std::uint32_t* texels, std::uint8_t* out, int count, const OpContext& c) {
     const __m256i colour = _mm256_set1_epi32(int(kColour));
     const __m256i key = _mm256_set1_epi32(int(c.key));
     int x = 0;
@@ -42,10 +47,9 @@ SUNRISE_TARGET_AVX2 void combine_avx2(const std::uint32_t* texels, std::uint8_t*
 
 // The one-pass loop eight pixels a step, for sprites of any width: each texel loaded straight
 // into the register, without a row buffer stored and read back at once.
-template <class Op, bool Keyed>
-SUNRISE_TARGET_AVX2 void combine_fetched_avx2(const std::uint32_t* texel_row,
-                                              const std::uint8_t* column, std::uint8_t* out,
-                                              int count, const OpContext& c) {
+template <template <class> class Op, bool Keyed>
+void combine_fetched_avx2(const std::uint32_t* texel_row, const std::uint8_t* column,
+                          std::uint8_t* out, int count, const OpContext& c) {
     const __m256i colour = _mm256_set1_epi32(int(kColour));
     const __m256i key = _mm256_set1_epi32(int(c.key));
     int x = 0;
@@ -63,13 +67,14 @@ SUNRISE_TARGET_AVX2 void combine_fetched_avx2(const std::uint32_t* texel_row,
         const std::uint32_t t = texel_row[column[x]];
         if (Keyed && (t & kColour) == c.key) continue;
         const std::uint32_t d = load_pixel(out + x * 4);
-        const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
+        const __m128i n = Op<base::simd::Sse2Lanes>::apply(_mm_cvtsi32_si128(int(t)),
+                                                           _mm_cvtsi32_si128(int(d)), c);
         store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
     }
 }
 
-SUNRISE_TARGET_AVX2 void combine_under_avx2(const std::uint32_t* texels, std::uint8_t* out,
-                                            std::uint8_t* done, int count, std::uint32_t key) {
+void combine_under_avx2(const std::uint32_t* texels, std::uint8_t* out, std::uint8_t* done,
+                        int count, std::uint32_t key) {
     const __m256i colour = _mm256_set1_epi32(int(kColour));
     const __m256i keys = _mm256_set1_epi32(int(key));
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -96,11 +101,10 @@ SUNRISE_TARGET_AVX2 void combine_under_avx2(const std::uint32_t* texels, std::ui
 
 // Without marks (Marked false, done not read) it is the plain keyed copy of the turned texels.
 template <bool Marked>
-SUNRISE_TARGET_AVX2 void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row,
-                                                std::uint16_t v_row, const std::uint16_t* u_part,
-                                                const std::uint16_t* v_part, std::uint8_t* out,
-                                                std::uint8_t* done, int count, std::uint32_t key,
-                                                const KeyBounds& bounds) {
+void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row, std::uint16_t v_row,
+                            const std::uint16_t* u_part, const std::uint16_t* v_part,
+                            std::uint8_t* out, std::uint8_t* done, int count, std::uint32_t key,
+                            const KeyBounds& bounds) {
     const __m128i row0 = _mm_set1_epi16(std::int16_t(bounds.row)),
                   row_last = _mm_set1_epi16(std::int16_t(bounds.rows - 1));
     const __m128i col0 = _mm_set1_epi16(std::int16_t(bounds.col)),
@@ -167,22 +171,21 @@ SUNRISE_TARGET_AVX2 void copy_under_turned_avx2(const std::uint32_t* texels, std
 }
 
 // Lanes of the eight texels at p whose colour is not the key.
-SUNRISE_TARGET_AVX2 inline __m256i other_than_key(const std::uint32_t* p, __m256i keys) {
+inline __m256i other_than_key(const std::uint32_t* p, __m256i keys) {
     const __m256i t = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
     return _mm256_xor_si256(
         _mm256_cmpeq_epi32(_mm256_and_si256(t, _mm256_set1_epi32(int(kColour))), keys),
         _mm256_set1_epi32(-1));
 }
 
-SUNRISE_TARGET_AVX2 inline bool row_has_other(const std::uint32_t* row, __m256i keys) {
+inline bool row_has_other(const std::uint32_t* row, __m256i keys) {
     __m256i any = _mm256_setzero_si256();
     for (int k = 0; k < 256; k += 8) any = _mm256_or_si256(any, other_than_key(row + k, keys));
     return !_mm256_testz_si256(any, any);
 }
 
 // The lanes of the block of columns [k, k + 8) that hold another colour in rows [top, bottom].
-SUNRISE_TARGET_AVX2 inline unsigned block_lanes(const std::uint32_t* texels, int k, int top,
-                                                int bottom, __m256i keys) {
+inline unsigned block_lanes(const std::uint32_t* texels, int k, int top, int bottom, __m256i keys) {
     __m256i any = _mm256_setzero_si256();
     for (int r = top; r <= bottom; ++r)
         any = _mm256_or_si256(any, other_than_key(texels + r * 256 + k, keys));
@@ -192,7 +195,7 @@ SUNRISE_TARGET_AVX2 inline unsigned block_lanes(const std::uint32_t* texels, int
 // Rows scanned from the top and from the bottom until one holds a texel other than the key, then
 // blocks of eight columns over the rows between, from the left and from the right: a texture
 // that is the key but for its middle costs the rows and columns around it.
-SUNRISE_TARGET_AVX2 KeyBounds key_bounds_avx2(const std::uint32_t* texels, std::uint32_t key) {
+KeyBounds key_bounds_avx2(const std::uint32_t* texels, std::uint32_t key) {
     const __m256i keys = _mm256_set1_epi32(int(key));
     int top = 0;
     while (top < 256 && !row_has_other(texels + top * 256, keys)) ++top;
@@ -227,5 +230,7 @@ void add_avx2_loops(LevelLoops& loops) {
 }
 
 }  // namespace fx::sprite_parts
+
+SUNRISE_AVX2_END
 
 #endif

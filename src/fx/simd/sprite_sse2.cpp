@@ -5,13 +5,15 @@
 
 #include <cstring>
 
-#include "fx/simd/sprite_ops.h"
+#include "base/simd/lanes.h"
+#include "fx/simd/sprite_kernels.h"
+#include "fx/sprite_parts.h"
 
 namespace fx::sprite_parts {
 
 namespace {
 
-template <class Op, bool Keyed>
+template <template <class> class Op, bool Keyed>
 void combine_sse2(const std::uint32_t* texels, std::uint8_t* out, int count, const OpContext& c) {
     const __m128i colour = _mm_set1_epi32(int(kColour));
     const __m128i key = _mm_set1_epi32(int(c.key));
@@ -24,7 +26,7 @@ void combine_sse2(const std::uint32_t* texels, std::uint8_t* out, int count, con
         __m128i write = colour;
         if constexpr (Keyed)
             write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
-        const __m128i n = Op::apply(t, d, c);
+        const __m128i n = Op<base::simd::Sse2Lanes>::apply(t, d, c);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
                          _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
     }
@@ -33,7 +35,7 @@ void combine_sse2(const std::uint32_t* texels, std::uint8_t* out, int count, con
 
 // The same for a narrow sprite (the particles' nine pixels), the texels loaded straight into
 // the registers: a row buffer read back at once would wait on its small stores.
-template <class Op, bool Keyed>
+template <template <class> class Op, bool Keyed>
 void combine_fetched_sse2(const std::uint32_t* texel_row, const std::uint8_t* column,
                           std::uint8_t* out, int count, const OpContext& c) {
     const __m128i colour = _mm_set1_epi32(int(kColour));
@@ -47,7 +49,7 @@ void combine_fetched_sse2(const std::uint32_t* texel_row, const std::uint8_t* co
         __m128i write = colour;
         if constexpr (Keyed)
             write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
-        const __m128i n = Op::apply(t, d, c);
+        const __m128i n = Op<base::simd::Sse2Lanes>::apply(t, d, c);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
                          _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
     }
@@ -55,7 +57,8 @@ void combine_fetched_sse2(const std::uint32_t* texel_row, const std::uint8_t* co
         const std::uint32_t t = texel_row[column[x]];
         if (Keyed && (t & kColour) == c.key) continue;
         const std::uint32_t d = load_pixel(out + x * 4);
-        const __m128i n = Op::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
+        const __m128i n = Op<base::simd::Sse2Lanes>::apply(_mm_cvtsi32_si128(int(t)),
+                                                           _mm_cvtsi32_si128(int(d)), c);
         store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
     }
 }

@@ -10,6 +10,8 @@
 #include "fx/simd/tunnel.h"
 #include "gfx/sine_tables.h"
 
+SUNRISE_AVX2_BEGIN
+
 namespace fx::simd {
 
 using namespace tunnel_rays;
@@ -22,7 +24,7 @@ constexpr double kAngleMargin = 1e-6;
 // atan2(y, x) of four points, within a few units in the last place: the octant brings the
 // quotient into [0, 1], the shift by pi / 4 into |w| <= tan(pi / 8), where a rational function
 // of degree 4 over 5 in w^2 gives the arctangent to double precision.
-SUNRISE_TARGET_AVX2 __m256d atan2_4(__m256d y, __m256d x) {
+__m256d atan2_4(__m256d y, __m256d x) {
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
     const __m256d z = _mm256_div_pd(_mm256_min_pd(ax, ay), _mm256_max_pd(ax, ay));
@@ -52,7 +54,7 @@ SUNRISE_TARGET_AVX2 __m256d atan2_4(__m256d y, __m256d x) {
 }
 
 // angle_byte of four points; lanes near a rounding boundary (or not numbers) go to std::atan2.
-SUNRISE_TARGET_AVX2 void angle_bytes4(__m256d hx, __m256d hy, std::uint8_t* out) {
+void angle_bytes4(__m256d hx, __m256d hy, std::uint8_t* out) {
     const __m256d units = _mm256_div_pd(_mm256_mul_pd(atan2_4(hy, hx), _mm256_set1_pd(512.0)),
                                         _mm256_set1_pd(double(gfx::kPiSingle)));
     const __m256d fraction = _mm256_sub_pd(units, _mm256_floor_pd(units));
@@ -73,8 +75,7 @@ SUNRISE_TARGET_AVX2 void angle_bytes4(__m256d hx, __m256d hy, std::uint8_t* out)
 }
 
 // angle_bytes4 over whole fours of n points; returns how many it did.
-SUNRISE_TARGET_AVX2 std::size_t angle_bytes_avx2(const double* x, const double* y, std::size_t n,
-                                                 std::uint8_t* out) {
+std::size_t angle_bytes_avx2(const double* x, const double* y, std::size_t n, std::uint8_t* out) {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
         angle_bytes4(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i), out + i);
@@ -83,7 +84,7 @@ SUNRISE_TARGET_AVX2 std::size_t angle_bytes_avx2(const double* x, const double* 
 
 // One of rotate_pair's two values for four pairs: (a c -+ b s) / -32768 rounded to nearest, ties
 // to even (the mode lrint uses), kept to 16 bits.
-SUNRISE_TARGET_AVX2 __m256d turned(__m256d a, __m256d c, __m256d b, __m256d s, bool minus) {
+__m256d turned(__m256d a, __m256d c, __m256d b, __m256d s, bool minus) {
     const __m256d ac = _mm256_mul_pd(a, c), bs = _mm256_mul_pd(b, s);
     // The division by a power of two is exact, so is the multiplication by its inverse.
     const __m256d v = _mm256_mul_pd(minus ? _mm256_sub_pd(ac, bs) : _mm256_add_pd(ac, bs),
@@ -96,8 +97,7 @@ SUNRISE_TARGET_AVX2 __m256d turned(__m256d a, __m256d c, __m256d b, __m256d s, b
 // and double-precision operations in the same order: only the arctangent is another's, and it
 // is checked against the rounding boundary. Groups with a ray along the axis or a miss, and the
 // last rays short of four, are aimed one by one.
-SUNRISE_TARGET_AVX2 void aim_rays_avx2(const gfx::RotationAngles& angles, int first, int last,
-                                       RayAim* aims) {
+void aim_rays_avx2(const gfx::RotationAngles& angles, int first, int last, RayAim* aims) {
     const gfx::SineTable16& table = gfx::sine_table_16;
     const __m256d s1 = _mm256_set1_pd(table[angles.angle_1 & 511]),
                   c1 = _mm256_set1_pd(table[(angles.angle_1 & 511) + 128]);
@@ -159,8 +159,7 @@ SUNRISE_TARGET_AVX2 void aim_rays_avx2(const gfx::RotationAngles& angles, int fi
 // even as lrint does. A grid ray's distance along the axis stays below 32 / sqrt(a) < 2900 (its
 // discriminant 4096 a is above one half), so the whole number fits 32 bits; the other kinds are
 // finished one by one.
-SUNRISE_TARGET_AVX2 void finish_grid_avx2(const RayAim* aims, std::int16_t tunnel_z,
-                                          UVShadeGrid& grid) {
+void finish_grid_avx2(const RayAim* aims, std::int16_t tunnel_z, UVShadeGrid& grid) {
     const __m256d oz = _mm256_set1_pd(double(float(tunnel_z))), four = _mm256_set1_pd(4.0);
     std::uint8_t* out = grid.bytes.data();
     int n = 0;
@@ -194,5 +193,7 @@ SUNRISE_TARGET_AVX2 void finish_grid_avx2(const RayAim* aims, std::int16_t tunne
 }
 
 }  // namespace fx::simd
+
+SUNRISE_AVX2_END
 
 #endif

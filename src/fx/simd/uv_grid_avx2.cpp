@@ -5,6 +5,8 @@
 
 #include "fx/simd/uv_grid.h"
 
+SUNRISE_AVX2_BEGIN
+
 namespace fx::simd {
 
 namespace {
@@ -17,7 +19,7 @@ struct BlockPairRows {
     __m256i light[8];
 };
 
-SUNRISE_TARGET_AVX2 inline __m256i pair_ramp(int start_a, int step_a, int start_b, int step_b) {
+inline __m256i pair_ramp(int start_a, int step_a, int start_b, int step_b) {
     const __m256i r = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i start = _mm256_set_m128i(_mm_set1_epi16(std::int16_t(start_b)),
                                            _mm_set1_epi16(std::int16_t(start_a)));
@@ -26,7 +28,7 @@ SUNRISE_TARGET_AVX2 inline __m256i pair_ramp(int start_a, int step_a, int start_
     return _mm256_add_epi16(start, _mm256_mullo_epi16(step, r));
 }
 
-SUNRISE_TARGET_AVX2 inline void transpose8x16_pair(__m256i m[8]) {
+inline void transpose8x16_pair(__m256i m[8]) {
     const __m256i t0 = _mm256_unpacklo_epi16(m[0], m[1]), t1 = _mm256_unpackhi_epi16(m[0], m[1]);
     const __m256i t2 = _mm256_unpacklo_epi16(m[2], m[3]), t3 = _mm256_unpackhi_epi16(m[2], m[3]);
     const __m256i t4 = _mm256_unpacklo_epi16(m[4], m[5]), t5 = _mm256_unpackhi_epi16(m[4], m[5]);
@@ -46,16 +48,14 @@ SUNRISE_TARGET_AVX2 inline void transpose8x16_pair(__m256i m[8]) {
 }
 
 // The left edges of two blocks for byte c of their entries (u or v): 8.8 values going down.
-SUNRISE_TARGET_AVX2 inline __m256i edge(const std::uint8_t* top_a, const std::uint8_t* bottom_a,
-                                        const std::uint8_t* top_b, const std::uint8_t* bottom_b,
-                                        int c) {
+inline __m256i edge(const std::uint8_t* top_a, const std::uint8_t* bottom_a,
+                    const std::uint8_t* top_b, const std::uint8_t* bottom_b, int c) {
     return pair_ramp(top_a[c] << 8, short_way(bottom_a[c], top_a[c]) * 32, top_b[c] << 8,
                      short_way(bottom_b[c], top_b[c]) * 32);
 }
 
 template <int EntryBytes>
-SUNRISE_TARGET_AVX2 inline void block_pair_rows(const CornerGrid<EntryBytes>& grid, int i, int j,
-                                                BlockPairRows& rows) {
+inline void block_pair_rows(const CornerGrid<EntryBytes>& grid, int i, int j, BlockPairRows& rows) {
     const std::uint8_t* t0 = grid.entry(i, j);
     const std::uint8_t* t1 = grid.entry(i + 1, j);
     const std::uint8_t* t2 = grid.entry(i + 2, j);
@@ -92,7 +92,7 @@ SUNRISE_TARGET_AVX2 inline void block_pair_rows(const CornerGrid<EntryBytes>& gr
 
 // The eight texels of one block row in one register. Loaded one by one, as gather_row does: on
 // the processors measured the gather instruction was no faster than the SSE2 loop.
-SUNRISE_TARGET_AVX2 inline __m256i gather8(const std::uint8_t* texels, __m128i indices) {
+inline __m256i gather8(const std::uint8_t* texels, __m128i indices) {
     __m128i lo, hi;
     gather_row(texels, indices, lo, hi);
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
@@ -100,8 +100,8 @@ SUNRISE_TARGET_AVX2 inline __m256i gather8(const std::uint8_t* texels, __m128i i
 
 }  // namespace
 
-SUNRISE_TARGET_AVX2 void uv_rows_avx2(const UVGrid& grid, gfx::ScreenBuffer& destination,
-                                      const gfx::Texture& texture, int j0, int j1) {
+void uv_rows_avx2(const UVGrid& grid, gfx::ScreenBuffer& destination, const gfx::Texture& texture,
+                  int j0, int j1) {
     const std::uint8_t* texels = texture.bytes.data();
     BlockPairRows rows;
     for (int j = j0; j < j1; ++j) {
@@ -119,8 +119,7 @@ SUNRISE_TARGET_AVX2 void uv_rows_avx2(const UVGrid& grid, gfx::ScreenBuffer& des
 
 // The texels of eight pixels lit by their light (L, L, L, 0) with saturation, the fourth bytes
 // taken from what `out` held.
-SUNRISE_TARGET_AVX2 inline void lit8(const std::uint8_t* texels, __m128i indices, __m128i light,
-                                     __m256i* out) {
+inline void lit8(const std::uint8_t* texels, __m128i indices, __m128i light, __m256i* out) {
     const __m256i spread =
         _mm256_setr_epi8(0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128, 0, 0, 0,
                          -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128);
@@ -130,8 +129,8 @@ SUNRISE_TARGET_AVX2 inline void lit8(const std::uint8_t* texels, __m128i indices
     _mm256_storeu_si256(out, _mm256_blendv_epi8(lit, _mm256_loadu_si256(out), fourth));
 }
 
-SUNRISE_TARGET_AVX2 void uv_shade_rows_avx2(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
-                                            const gfx::Texture& texture, int j0, int j1) {
+void uv_shade_rows_avx2(const UVShadeGrid& grid, gfx::ScreenBuffer& destination,
+                        const gfx::Texture& texture, int j0, int j1) {
     const std::uint8_t* texels = texture.bytes.data();
     BlockPairRows rows;
     for (int j = j0; j < j1; ++j) {
@@ -149,5 +148,7 @@ SUNRISE_TARGET_AVX2 void uv_shade_rows_avx2(const UVShadeGrid& grid, gfx::Screen
 }
 
 }  // namespace fx::simd
+
+SUNRISE_AVX2_END
 
 #endif

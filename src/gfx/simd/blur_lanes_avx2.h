@@ -1,4 +1,5 @@
 // The in-place chain four pixels a step, for the AVX2 loops of the texture and the screen blurs.
+// Included after SUNRISE_AVX2_BEGIN, with gfx/simd/blur_lanes_sse2.h included before it.
 #pragma once
 
 #include "base/simd.h"
@@ -7,17 +8,15 @@
 
 #include <cstdint>
 
-#include "gfx/simd/blur_lanes_sse2.h"
-
 namespace gfx::blur_lanes {
 
 // The same four pixels a step: (y_(x-4) .. y_(x-1)) in one register.
-SUNRISE_TARGET_AVX2 inline __m256i chain_start4(std::uint32_t left) {
+inline __m256i chain_start4(std::uint32_t left) {
     return _mm256_inserti128_si256(_mm256_setzero_si256(), _mm_slli_si128(widen(left), 8), 1);
 }
 
 // q_x = 4 a_x + a_(x-1) for the four pixels from x.
-SUNRISE_TARGET_AVX2 inline __m256i quad_q(const std::uint16_t* partial, int x) {
+inline __m256i quad_q(const std::uint16_t* partial, int x) {
     return _mm256_add_epi16(
         _mm256_slli_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(partial + x * 4)), 2),
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(partial + x * 4 - 4)));
@@ -25,8 +24,7 @@ SUNRISE_TARGET_AVX2 inline __m256i quad_q(const std::uint16_t* partial, int x) {
 
 // `count` pixels (a multiple of 8): y_x = (16 q_x + q_(x-2) + y_(x-4)) >> 8.
 template <bool KeepFourth>
-SUNRISE_TARGET_AVX2 inline void chain_row4(const std::uint16_t* partial, int count, __m256i& last,
-                                           std::uint8_t* out) {
+inline void chain_row4(const std::uint16_t* partial, int count, __m256i& last, std::uint8_t* out) {
     const __m256i fourth = _mm256_set1_epi32(int(~kColour));
     __m256i q_before = quad_q(partial, -4);
     for (int x = 0; x < count; x += 8) {
@@ -47,14 +45,13 @@ SUNRISE_TARGET_AVX2 inline void chain_row4(const std::uint16_t* partial, int cou
     }
 }
 
-SUNRISE_TARGET_AVX2 inline __m256i widen4(const std::uint8_t* p) {
+inline __m256i widen4(const std::uint8_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 // sum_three4 with one register a step.
-SUNRISE_TARGET_AVX2 inline void sum_three8(const std::uint8_t* up, const std::uint8_t* right,
-                                           const std::uint8_t* down, int count,
-                                           std::uint16_t* out) {
+inline void sum_three8(const std::uint8_t* up, const std::uint8_t* right, const std::uint8_t* down,
+                       int count, std::uint16_t* out) {
     for (int x = 0; x < count; x += 4)
         _mm256_store_si256(
             reinterpret_cast<__m256i*>(out + x * 4),

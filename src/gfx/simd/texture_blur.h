@@ -13,6 +13,9 @@ namespace gfx::simd {
 void blur_texture_in_place_sse2(std::uint8_t* t);
 void blur_texture_in_place_avx2(std::uint8_t* t);
 
+// One pass between separate textures, four pixels a step.
+void blur_texture_separate_sse2(const std::uint8_t* s, std::uint8_t* d);
+
 // Between separate textures, columns 1 onwards of one row four at a time; returns the first
 // column left to the plain loop.
 int blur_texture_row_sse2(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
@@ -39,6 +42,16 @@ inline void texture_row_partials(const std::uint8_t* up, const std::uint8_t* row
 inline void texture_last_column(const std::uint8_t* up, std::uint8_t* row,
                                 const std::uint8_t* down) {
     store_pixel(row + 255 * 4, average4(load_pixel(up + 255 * 4), load_pixel(row + 254 * 4),
+                                        load_pixel(row), load_pixel(down + 255 * 4)));
+}
+
+// The ends of a row between separate textures, columns 0 and 255, whose neighbours wrap round
+// the row: the plain loop and the vector one do them alike.
+inline void separate_row_ends(const std::uint8_t* up, const std::uint8_t* row,
+                              const std::uint8_t* down, std::uint8_t* out) {
+    store_pixel(out, average4(load_pixel(up), load_pixel(row + 255 * 4), load_pixel(row + 4),
+                              load_pixel(down)));
+    store_pixel(out + 255 * 4, average4(load_pixel(up + 255 * 4), load_pixel(row + 254 * 4),
                                         load_pixel(row), load_pixel(down + 255 * 4)));
 }
 

@@ -3,12 +3,16 @@
 
 #if SUNRISE_SIMD_AVX2
 
-#include "gfx/simd/blur_lanes_avx2.h"
+#include "gfx/simd/blur_lanes_sse2.h"
 #include "gfx/simd/texture_blur.h"
+
+SUNRISE_AVX2_BEGIN
+
+#include "gfx/simd/blur_lanes_avx2.h"
 
 namespace gfx::simd {
 
-SUNRISE_TARGET_AVX2 void blur_texture_in_place_avx2(std::uint8_t* t) {
+void blur_texture_in_place_avx2(std::uint8_t* t) {
     alignas(32) std::uint16_t room[(kHistory + 3 + 256) * 4];
     std::uint16_t* partial = room + (kHistory + 3) * 4;
     for (int y = 0; y < 256; ++y) {
@@ -25,5 +29,7 @@ SUNRISE_TARGET_AVX2 void blur_texture_in_place_avx2(std::uint8_t* t) {
 }
 
 }  // namespace gfx::simd
+
+SUNRISE_AVX2_END
 
 #endif

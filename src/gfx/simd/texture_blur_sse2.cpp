@@ -25,14 +25,22 @@ void blur_texture_in_place_sse2(std::uint8_t* t) {
         texture_last_column(up, row, down);
     }
 }
-
-int blur_texture_row_sse2(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
-                          std::uint8_t* out) {
-    int x = 1;
-    for (; x + 4 <= 255; x += 4)
-        store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
-                                        load16(row + x * 4 + 4), load16(down + x * 4)));
-    return x;
+void blur_texture_separate_sse2(const std::uint8_t* s, std::uint8_t* d) {
+    for (int y = 0; y < 256; ++y) {
+        const std::uint8_t* row = s + y * 1024;
+        const std::uint8_t* up = s + ((y - 1) & 255) * 1024;
+        const std::uint8_t* down = s + ((y + 1) & 255) * 1024;
+        std::uint8_t* out = d + y * 1024;
+        separate_row_ends(up, row, down, out);
+        int x = 1;
+        for (; x + 4 <= 255; x += 4)
+            store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
+                                            load16(row + x * 4 + 4), load16(down + x * 4)));
+        for (; x < 255; ++x)
+            store_pixel(out + x * 4,
+                        average4(load_pixel(up + x * 4), load_pixel(row + x * 4 - 4),
+                                 load_pixel(row + x * 4 + 4), load_pixel(down + x * 4)));
+    }
 }
 
 }  // namespace gfx::simd
