@@ -27,6 +27,11 @@ struct Sse2Lanes {
     static V bit_or(V a, V b) { return _mm_or_si128(a, b); }
     static V and_not(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
 
+    // Per byte, a where the mask's byte is all ones and b where it is 0.
+    static V select(V mask, V a, V b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+
     static V add8(V a, V b) { return _mm_add_epi8(a, b); }
     static V adds_u8(V a, V b) { return _mm_adds_epu8(a, b); }
     static V subs_u8(V a, V b) { return _mm_subs_epu8(a, b); }
@@ -38,6 +43,7 @@ struct Sse2Lanes {
     static V mulhi_u16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V srai16(V a, int n) { return _mm_srai_epi16(a, n); }
+    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm_madd_epi16(a, b); }
     static V srli32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }

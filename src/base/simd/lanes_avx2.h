@@ -24,6 +24,9 @@ struct Avx2Lanes {
     static V bit_or(V a, V b) { return _mm256_or_si256(a, b); }
     static V and_not(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
 
+    // Per byte, a where the mask's byte is all ones and b where it is 0.
+    static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+
     static V add8(V a, V b) { return _mm256_add_epi8(a, b); }
     static V adds_u8(V a, V b) { return _mm256_adds_epu8(a, b); }
     static V subs_u8(V a, V b) { return _mm256_subs_epu8(a, b); }
@@ -35,6 +38,7 @@ struct Avx2Lanes {
     static V mulhi_u16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V srai16(V a, int n) { return _mm256_srai_epi16(a, n); }
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }

@@ -4,32 +4,20 @@
 
 #if SUNRISE_SIMD_AVX2
 
+#include "base/simd/lanes.h"
 #include "fx/blend.h"
 #include "fx/simd/blend.h"
 #include "fx/simd/blend_weights.h"
+#include "gfx/types.h"
 
 SUNRISE_AVX2_BEGIN
+
+#include "base/simd/lanes_avx2.h"
+#include "fx/simd/blend_kernels.h"
 
 namespace fx::simd {
 
 namespace {
-
-// The same loops eight pixels at a time. Every instruction used works within each 128-bit half,
-// so the halves are exactly two of the loops above side by side.
-inline __m256i mix8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi, __m256i keep) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i p_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), w_lo);
-    const __m256i p_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, a), w_hi);
-    const __m256i q_lo =
-        _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, b), _mm256_sub_epi16(full, w_lo));
-    const __m256i q_hi =
-        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, b), _mm256_sub_epi16(full, w_hi));
-    const __m256i mixed =
-        _mm256_packus_epi16(_mm256_add_epi16(p_lo, q_lo), _mm256_add_epi16(p_hi, q_hi));
-    const __m256i fourth = _mm256_set1_epi32(std::int32_t(0xFF000000u));
-    return _mm256_or_si256(_mm256_andnot_si256(fourth, mixed), _mm256_and_si256(fourth, keep));
-}
 
 // Sixteen weights (one byte each) into the fourth bytes of the sixteen pixels at p: broadcast to
 // both halves, byte k moved into byte 3 of pixel k by one shuffle per eight pixels.
@@ -54,14 +42,7 @@ inline void put_weights_avx2(std::uint8_t* p, __m128i sixteen) {
 
 void crossfade_avx2(std::uint8_t weight, const gfx::ScreenBuffer& first,
                     const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    static_assert(gfx::ScreenBuffer::kBytes % 32 == 0 && alignof(gfx::ScreenBuffer) >= 32);
-    const auto* a = reinterpret_cast<const __m256i*>(first.bytes.data());
-    const auto* b = reinterpret_cast<const __m256i*>(second.bytes.data());
-    auto* d = reinterpret_cast<__m256i*>(destination.bytes.data());
-    const __m256i w = _mm256_set1_epi16(weight);
-    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 32; ++i)
-        _mm256_store_si256(d + i, mix8(_mm256_load_si256(a + i), _mm256_load_si256(b + i), w, w,
-                                       _mm256_load_si256(d + i)));
+    crossfade<base::simd::Avx2Lanes>(weight, first, second, destination);
 }
 
 void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
@@ -85,8 +66,8 @@ void mask_blend_avx2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& se
         // Each pixel's fourth byte into the four words of its pixel by one shuffle a half.
         const __m256i w_lo = _mm256_shuffle_epi8(biased, spread_lo);
         const __m256i w_hi = _mm256_shuffle_epi8(biased, spread_hi);
-        _mm256_store_si256(
-            d + i, mix8(pixels, _mm256_load_si256(b + i), w_lo, w_hi, _mm256_load_si256(d + i)));
+        _mm256_store_si256(d + i, mix<base::simd::Avx2Lanes>(pixels, _mm256_load_si256(b + i), w_lo,
+                                                             w_hi, _mm256_load_si256(d + i)));
     }
 }
 

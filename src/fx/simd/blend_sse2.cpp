@@ -3,30 +3,15 @@
 
 #if SUNRISE_SIMD_SSE2
 
+#include "base/simd/lanes.h"
 #include "fx/blend.h"
 #include "fx/simd/blend.h"
+#include "fx/simd/blend_kernels.h"
 #include "fx/simd/blend_weights.h"
 
 namespace fx::simd {
 
 namespace {
-
-// Four pixels at a time; the weights come in as one 16-bit lane per byte.
-inline __m128i mix4(__m128i a, __m128i b, __m128i w_lo, __m128i w_hi, __m128i keep) {
-    // A byte unpacked above a zero byte is the byte times 256, so the high word of its product
-    // with w is (byte * w) >> 8.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i p_lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), w_lo);
-    const __m128i p_hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), w_hi);
-    const __m128i q_lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, b), _mm_sub_epi16(full, w_lo));
-    const __m128i q_hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, b), _mm_sub_epi16(full, w_hi));
-    // Both terms are at most 254, so adding the words before packing cannot lose anything
-    // and the pack saturates exactly like min(255, p + q).
-    const __m128i mixed = _mm_packus_epi16(_mm_add_epi16(p_lo, q_lo), _mm_add_epi16(p_hi, q_hi));
-    const __m128i fourth = _mm_set1_epi32(std::int32_t(0xFF000000u));
-    return _mm_or_si128(_mm_andnot_si128(fourth, mixed), _mm_and_si128(fourth, keep));
-}
 
 // Sixteen weights (one byte each) into the fourth bytes of the sixteen pixels at p: each unpack
 // below a zero moves a byte up by one place.
@@ -46,13 +31,7 @@ inline void put_weights(std::uint8_t* p, __m128i weights) {
 
 void crossfade_sse2(std::uint8_t weight, const gfx::ScreenBuffer& first,
                     const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
-    const auto* a = reinterpret_cast<const __m128i*>(first.bytes.data());
-    const auto* b = reinterpret_cast<const __m128i*>(second.bytes.data());
-    auto* d = reinterpret_cast<__m128i*>(destination.bytes.data());
-    const __m128i w = _mm_set1_epi16(weight);
-    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 16; ++i)
-        _mm_store_si128(
-            d + i, mix4(_mm_load_si128(a + i), _mm_load_si128(b + i), w, w, _mm_load_si128(d + i)));
+    crossfade<base::simd::Sse2Lanes>(weight, first, second, destination);
 }
 
 void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
@@ -73,8 +52,8 @@ void mask_blend_sse2(const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& se
         const __m128i hi = _mm_unpackhi_epi8(biased, zero);
         const __m128i w_lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
         const __m128i w_hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
-        _mm_store_si128(d + i,
-                        mix4(pixels, _mm_load_si128(b + i), w_lo, w_hi, _mm_load_si128(d + i)));
+        _mm_store_si128(d + i, mix<base::simd::Sse2Lanes>(pixels, _mm_load_si128(b + i), w_lo, w_hi,
+                                                          _mm_load_si128(d + i)));
     }
 }
 

@@ -1,5 +1,5 @@
-// Four-neighbour averages four pixels a step and the in-place chain two pixels a step, for the
-// SSE2 loops of the texture and the screen blurs.
+// The in-place chain two pixels a step, for the SSE2 loops of the texture and the screen blurs
+// (the averages of whole vectors: gfx/simd/blur_kernels.h).
 #pragma once
 
 #include "base/simd.h"
@@ -11,18 +11,6 @@
 #include "gfx/blur_lanes.h"
 
 namespace gfx::blur_lanes {
-
-// Sixteen bytes (four pixels) of four-neighbour average, channel by channel.
-inline __m128i average4x4(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo =
-        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
-                      _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
-    __m128i hi =
-        _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
-                      _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-    return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
-}
 
 inline __m128i load16(const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -4,6 +4,8 @@
 
 #if SUNRISE_SIMD_SSE2
 
+#include "base/simd/lanes.h"
+#include "gfx/simd/blur_kernels.h"
 #include "gfx/simd/blur_lanes_sse2.h"
 #include "gfx/simd/texture_blur.h"
 
@@ -34,8 +36,9 @@ void blur_texture_separate_sse2(const std::uint8_t* s, std::uint8_t* d) {
         separate_row_ends(up, row, down, out);
         int x = 1;
         for (; x + 4 <= 255; x += 4)
-            store16(out + x * 4, average4x4(load16(up + x * 4), load16(row + x * 4 - 4),
-                                            load16(row + x * 4 + 4), load16(down + x * 4)));
+            store16(out + x * 4, average_of_four<base::simd::Sse2Lanes>(
+                                     load16(up + x * 4), load16(row + x * 4 - 4),
+                                     load16(row + x * 4 + 4), load16(down + x * 4)));
         for (; x < 255; ++x)
             store_pixel(out + x * 4,
                         average4(load_pixel(up + x * 4), load_pixel(row + x * 4 - 4),
