@@ -14,8 +14,8 @@ namespace {
 // A vector of pixels mixed, a * w + b * (255 - w) per byte, the weights one 16-bit lane per byte
 // (w_lo for the low half's bytes, w_hi for the high half's); the fourth bytes are keep's.
 template <class L>
-typename L::V mix(typename L::V a, typename L::V b, typename L::V w_lo, typename L::V w_hi,
-                  typename L::V keep) {
+inline typename L::V mix(typename L::V a, typename L::V b, typename L::V w_lo, typename L::V w_hi,
+                         typename L::V keep) {
     // A byte unpacked above a zero byte is the byte times 256, so the high word of its product
     // with w is (byte * w) >> 8.
     const auto zero = L::zero();
@@ -32,8 +32,8 @@ typename L::V mix(typename L::V a, typename L::V b, typename L::V w_lo, typename
 }
 
 template <class L>
-void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first, const gfx::ScreenBuffer& second,
-               gfx::ScreenBuffer& destination) {
+inline void crossfade(std::uint8_t weight, const gfx::ScreenBuffer& first,
+                      const gfx::ScreenBuffer& second, gfx::ScreenBuffer& destination) {
     static_assert(gfx::ScreenBuffer::kBytes % L::kBytes == 0 &&
                   alignof(gfx::ScreenBuffer) >= L::kBytes);
     const std::uint8_t* a = first.bytes.data();

@@ -18,7 +18,7 @@ constexpr int kSpanW = gfx::ScreenBuffer::kWidth;
 // byte and the count picks one; division by 3 is a multiplication by 43691 / 2^17, exact for sums
 // up to 765.
 template <class L>
-typename L::V masked(const std::uint8_t* s, const std::uint8_t* k) {
+inline typename L::V masked(const std::uint8_t* s, const std::uint8_t* k) {
     constexpr int up = -kSpanW * 4, left = -4, right = 4, down = kSpanW * 4;
     const auto zero = L::zero();
     const auto own_key = L::loadu(k);
@@ -55,7 +55,7 @@ typename L::V masked(const std::uint8_t* s, const std::uint8_t* k) {
 
 // Inner pixels [from, to) of the plain blur, a whole number of vectors, the fourth bytes kept.
 template <class L>
-void plain_span(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
+inline void plain_span(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
     constexpr int kStep = L::kBytes / 4;
     const auto fourth = L::set32(int(~gfx::blur_lanes::kColour));
     for (int p = from; p < to; p += kStep) {
@@ -68,7 +68,8 @@ void plain_span(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
 
 // Inner pixels [from, to) of the masked blur, the same way.
 template <class L>
-void masked_span(const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d, int from, int to) {
+inline void masked_span(const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d, int from,
+                        int to) {
     constexpr int kStep = L::kBytes / 4;
     const auto fourth = L::set32(int(~gfx::blur_lanes::kColour));
     for (int p = from; p < to; p += kStep) {

@@ -11,7 +11,7 @@ namespace fx::simd {
 namespace {
 
 template <class Lanes>
-void add_pass(const BiasedScreen* sources, int count, std::uint8_t* d, bool from_first) {
+inline void add_pass(const BiasedScreen* sources, int count, std::uint8_t* d, bool from_first) {
     using V = typename Lanes::V;
     static_assert(gfx::ScreenBuffer::kBytes % Lanes::kBytes == 0 &&
                   alignof(gfx::ScreenBuffer) >= Lanes::kBytes);

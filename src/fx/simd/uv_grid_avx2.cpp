@@ -3,13 +3,19 @@
 
 #if SUNRISE_SIMD_AVX2
 
+#include "base/simd/lanes.h"
 #include "fx/simd/uv_grid.h"
 
 SUNRISE_AVX2_BEGIN
 
+#include "base/simd/lanes_avx2.h"
+#include "fx/simd/uv_grid_kernels.h"
+
 namespace fx::simd {
 
 namespace {
+
+using base::simd::Avx2Lanes;
 
 // Two neighbouring blocks at a time: block i in the low 128 bits, block i + 1 in the high, each
 // worked as in block_rows (the transpose stays inside each half), so that one register holds a
@@ -26,25 +32,6 @@ inline __m256i pair_ramp(int start_a, int step_a, int start_b, int step_b) {
     const __m256i step = _mm256_set_m128i(_mm_set1_epi16(std::int16_t(step_b)),
                                           _mm_set1_epi16(std::int16_t(step_a)));
     return _mm256_add_epi16(start, _mm256_mullo_epi16(step, r));
-}
-
-inline void transpose8x16_pair(__m256i m[8]) {
-    const __m256i t0 = _mm256_unpacklo_epi16(m[0], m[1]), t1 = _mm256_unpackhi_epi16(m[0], m[1]);
-    const __m256i t2 = _mm256_unpacklo_epi16(m[2], m[3]), t3 = _mm256_unpackhi_epi16(m[2], m[3]);
-    const __m256i t4 = _mm256_unpacklo_epi16(m[4], m[5]), t5 = _mm256_unpackhi_epi16(m[4], m[5]);
-    const __m256i t6 = _mm256_unpacklo_epi16(m[6], m[7]), t7 = _mm256_unpackhi_epi16(m[6], m[7]);
-    const __m256i u0 = _mm256_unpacklo_epi32(t0, t2), u1 = _mm256_unpackhi_epi32(t0, t2);
-    const __m256i u2 = _mm256_unpacklo_epi32(t1, t3), u3 = _mm256_unpackhi_epi32(t1, t3);
-    const __m256i u4 = _mm256_unpacklo_epi32(t4, t6), u5 = _mm256_unpackhi_epi32(t4, t6);
-    const __m256i u6 = _mm256_unpacklo_epi32(t5, t7), u7 = _mm256_unpackhi_epi32(t5, t7);
-    m[0] = _mm256_unpacklo_epi64(u0, u4);
-    m[1] = _mm256_unpackhi_epi64(u0, u4);
-    m[2] = _mm256_unpacklo_epi64(u1, u5);
-    m[3] = _mm256_unpackhi_epi64(u1, u5);
-    m[4] = _mm256_unpacklo_epi64(u2, u6);
-    m[5] = _mm256_unpackhi_epi64(u2, u6);
-    m[6] = _mm256_unpacklo_epi64(u3, u7);
-    m[7] = _mm256_unpackhi_epi64(u3, u7);
 }
 
 // The left edges of two blocks for byte c of their entries (u or v): 8.8 values going down.
@@ -64,30 +51,12 @@ inline void block_pair_rows(const CornerGrid<EntryBytes>& grid, int i, int j, Bl
     const std::uint8_t* b2 = grid.entry(i + 2, j + 1);
     const __m256i ul = edge(t0, b0, t1, b1, 0), vl = edge(t0, b0, t1, b1, 1);
     const __m256i ur = edge(t1, b1, t2, b2, 0), vr = edge(t1, b1, t2, b2, 1);
-    const __m256i du = _mm256_srai_epi16(_mm256_sub_epi16(ur, ul), 3);
-    const __m256i dv = _mm256_srai_epi16(_mm256_sub_epi16(vr, vl), 3);
-    const __m256i high = _mm256_set1_epi16(std::int16_t(0xFF00));
-    __m256i u = ul, v = vl;
-    for (int k = 0; k < 8; ++k) {
-        rows.index[k] = _mm256_or_si256(_mm256_and_si256(v, high), _mm256_srli_epi16(u, 8));
-        u = _mm256_add_epi16(u, du);
-        v = _mm256_add_epi16(v, dv);
-    }
-    transpose8x16_pair(rows.index);
-    if constexpr (EntryBytes == 3) {
-        // As in block_rows: the row step of the shade is sr / 8 - sl / 8.
-        const __m256i sl =
-            pair_ramp(t0[2] << 8, (int(b0[2]) - t0[2]) * 32, t1[2] << 8, (int(b1[2]) - t1[2]) * 32);
-        const __m256i sr =
-            pair_ramp(t1[2] << 8, (int(b1[2]) - t1[2]) * 32, t2[2] << 8, (int(b2[2]) - t2[2]) * 32);
-        const __m256i ds = _mm256_sub_epi16(_mm256_srli_epi16(sr, 3), _mm256_srli_epi16(sl, 3));
-        __m256i shade = sl;
-        for (int k = 0; k < 8; ++k) {
-            rows.light[k] = _mm256_srli_epi16(shade, 8);
-            shade = _mm256_add_epi16(shade, ds);
-        }
-        transpose8x16_pair(rows.light);
-    }
+    block_indices<Avx2Lanes>(ul, vl, ur, vr, rows.index);
+    if constexpr (EntryBytes == 3)
+        block_light<Avx2Lanes>(
+            pair_ramp(t0[2] << 8, (int(b0[2]) - t0[2]) * 32, t1[2] << 8, (int(b1[2]) - t1[2]) * 32),
+            pair_ramp(t1[2] << 8, (int(b1[2]) - t1[2]) * 32, t2[2] << 8, (int(b2[2]) - t2[2]) * 32),
+            rows.light);
 }
 
 // The eight texels of one block row in one register. Loaded one by one, as gather_row does: on

@@ -9,7 +9,8 @@ namespace {
 
 // A vector of bytes averaged with three others, channel by channel: (a + b + c + d) >> 2.
 template <class L>
-typename L::V average_of_four(typename L::V a, typename L::V b, typename L::V c, typename L::V d) {
+inline typename L::V average_of_four(typename L::V a, typename L::V b, typename L::V c,
+                                     typename L::V d) {
     const auto zero = L::zero();
     const auto lo = L::add16(L::add16(L::unpacklo8(a, zero), L::unpacklo8(b, zero)),
                              L::add16(L::unpacklo8(c, zero), L::unpacklo8(d, zero)));
