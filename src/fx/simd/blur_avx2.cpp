@@ -17,29 +17,8 @@ SUNRISE_AVX2_BEGIN
 
 namespace fx::simd {
 
-namespace {
-
-constexpr int kScreenW = gfx::ScreenBuffer::kWidth;
-constexpr int kLastRow = int(gfx::ScreenBuffer::kPixels) - kScreenW;  // first pixel of row 199
-
-using gfx::load_pixel;
-using namespace gfx::blur_lanes;
-
-}  // namespace
-
 void blur_in_place_rows_avx2(std::uint8_t* d) {
-    constexpr int W = kScreenW;
-    alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
-    std::uint16_t* partial = room + (kHistory + 3) * 4;
-    const std::uint32_t left = load_pixel(d + (W - 1) * 4);
-    start_chain(partial, left);
-    __m256i last = chain_start4(left);
-    for (int p0 = W; p0 < kLastRow; p0 += W) {
-        std::uint8_t* row = d + p0 * 4;
-        sum_three8(row - W * 4, row + 4, row + W * 4, W, partial);
-        chain_row4<true>(partial, W, last, row);
-        continue_chain(partial, W);
-    }
+    in_place_rows<gfx::blur_lanes::ChainAvx2>(d);
 }
 
 void plain_span_avx2(const std::uint8_t* s, std::uint8_t* d, int from, int to) {

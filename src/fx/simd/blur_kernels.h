@@ -78,5 +78,24 @@ inline void masked_span(const std::uint8_t* s, const std::uint8_t* k, std::uint8
     }
 }
 
+// The inner rows (1 to 198) of the in-place blur of the screen at d, written once for both chains
+// (ChainSse2, ChainAvx2), the chain running on from row to row.
+template <class Chain>
+inline void in_place_rows(std::uint8_t* d) {
+    using namespace gfx::blur_lanes;
+    constexpr int W = kSpanW, kLastRow = int(gfx::ScreenBuffer::kPixels) - W;
+    alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
+    std::uint16_t* partial = room + (kHistory + 3) * 4;  // whole registers from partial on
+    const std::uint32_t left = gfx::load_pixel(d + (W - 1) * 4);
+    start_chain(partial, left);
+    typename Chain::V last = Chain::start(left);
+    for (int p0 = W; p0 < kLastRow; p0 += W) {
+        std::uint8_t* row = d + p0 * 4;
+        Chain::sum_three(row - W * 4, row + 4, row + W * 4, W, partial);
+        Chain::template row<true>(partial, W, last, row);
+        continue_chain(partial, W);
+    }
+}
+
 }  // namespace
 }  // namespace fx::simd

@@ -59,6 +59,20 @@ inline void sum_three8(const std::uint8_t* up, const std::uint8_t* right, const 
                              widen4(down + x * 4)));
 }
 
+// The chain four pixels a step, as a policy like ChainSse2.
+struct ChainAvx2 {
+    using V = __m256i;
+    static V start(std::uint32_t left) { return chain_start4(left); }
+    static void sum_three(const std::uint8_t* up, const std::uint8_t* right,
+                          const std::uint8_t* down, int count, std::uint16_t* out) {
+        sum_three8(up, right, down, count, out);
+    }
+    template <bool KeepFourth>
+    static void row(const std::uint16_t* partial, int count, V& last, std::uint8_t* out) {
+        chain_row4<KeepFourth>(partial, count, last, out);
+    }
+};
+
 }  // namespace gfx::blur_lanes
 
 #endif

@@ -69,6 +69,21 @@ inline void sum_three4(const std::uint8_t* up, const std::uint8_t* right, const 
     }
 }
 
+// The chain two pixels a step, as the policy of the in-place loops written once for both chains
+// (gfx/simd/texture_blur_kernels.h, fx/simd/blur_kernels.h).
+struct ChainSse2 {
+    using V = __m128i;
+    static V start(std::uint32_t left) { return chain_start2(left); }
+    static void sum_three(const std::uint8_t* up, const std::uint8_t* right,
+                          const std::uint8_t* down, int count, std::uint16_t* out) {
+        sum_three4(up, right, down, count, out);
+    }
+    template <bool KeepFourth>
+    static void row(const std::uint16_t* partial, int count, V& last, std::uint8_t* out) {
+        chain_row2<KeepFourth>(partial, count, last, out);
+    }
+};
+
 }  // namespace gfx::blur_lanes
 
 #endif

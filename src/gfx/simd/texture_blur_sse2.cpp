@@ -8,25 +8,14 @@
 #include "gfx/simd/blur_kernels.h"
 #include "gfx/simd/blur_lanes_sse2.h"
 #include "gfx/simd/texture_blur.h"
+#include "gfx/simd/texture_blur_kernels.h"
 
 namespace gfx::simd {
 
 void blur_texture_in_place_sse2(std::uint8_t* t) {
-    alignas(32) std::uint16_t room[(kHistory + 3 + 256) * 4];
-    std::uint16_t* partial = room + (kHistory + 3) * 4;
-    for (int y = 0; y < 256; ++y) {
-        std::uint8_t* row = t + y * 1024;
-        const std::uint8_t* up = t + ((y - 1) & 255) * 1024;
-        const std::uint8_t* down = t + ((y + 1) & 255) * 1024;
-        // Each row's chain starts from column 255 as it stands, not yet rewritten.
-        const std::uint32_t left = load_pixel(row + 255 * 4);
-        texture_row_partials<sum_three4>(up, row, down, partial);
-        start_chain(partial, left);
-        __m128i last = chain_start2(left);
-        chain_row2<false>(partial, 256, last, row);
-        texture_last_column(up, row, down);
-    }
+    texture_in_place<blur_lanes::ChainSse2>(t);
 }
+
 void blur_texture_separate_sse2(const std::uint8_t* s, std::uint8_t* d) {
     for (int y = 0; y < 256; ++y) {
         const std::uint8_t* row = s + y * 1024;
