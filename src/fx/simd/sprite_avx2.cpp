@@ -63,14 +63,7 @@ void combine_fetched_avx2(const std::uint32_t* texel_row, const std::uint8_t* co
         const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
         combine8_avx2<Op, Keyed>(t, out + x * 4, colour, key, c);
     }
-    for (; x < count; ++x) {
-        const std::uint32_t t = texel_row[column[x]];
-        if (Keyed && (t & kColour) == c.key) continue;
-        const std::uint32_t d = load_pixel(out + x * 4);
-        const __m128i n = Op<base::simd::Sse2Lanes>::apply(_mm_cvtsi32_si128(int(t)),
-                                                           _mm_cvtsi32_si128(int(d)), c);
-        store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
-    }
+    for (; x < count; ++x) combine_one<Op, Keyed>(texel_row[column[x]], out + x * 4, c);
 }
 
 void combine_under_avx2(const std::uint32_t* texels, std::uint8_t* out, std::uint8_t* done,

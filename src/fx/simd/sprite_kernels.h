@@ -43,21 +43,26 @@ struct Blend {
     }
 };
 
-// The pixels past the last whole vector, one at a time. Inlined into each loop, so that in the
-// AVX2 one it is compiled with AVX2's encoding: legacy SSE code that runs while the upper halves
-// of the vector registers hold values is many times slower on some processors, and a tail call
-// from an AVX2 function skips the vzeroupper that would clear them.
+// One texel combined into the pixel at `out`, for the pixels past the last whole vector. Inlined
+// into each loop, so that in the AVX2 one it is compiled with AVX2's encoding: legacy SSE code
+// that runs while the upper halves of the vector registers hold values is many times slower on
+// some processors, and a tail call from an AVX2 function skips the vzeroupper that would clear
+// them.
+template <template <class> class Op, bool Keyed>
+[[gnu::always_inline]] inline void combine_one(std::uint32_t t, std::uint8_t* out,
+                                               const OpContext& c) {
+    if (Keyed && (t & kColour) == c.key) return;
+    const std::uint32_t d = load_pixel(out);
+    const __m128i n =
+        Op<base::simd::Sse2Lanes>::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
+    store_pixel(out, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
+}
+
+// The fetched texels [x, count) one at a time.
 template <template <class> class Op, bool Keyed>
 [[gnu::always_inline]] inline void combine_tail(const std::uint32_t* texels, std::uint8_t* out,
                                                 int x, int count, const OpContext& c) {
-    using One = Op<base::simd::Sse2Lanes>;
-    for (; x < count; ++x) {
-        const std::uint32_t t = texels[x];
-        if (Keyed && (t & kColour) == c.key) continue;
-        const std::uint32_t d = load_pixel(out + x * 4);
-        const __m128i n = One::apply(_mm_cvtsi32_si128(int(t)), _mm_cvtsi32_si128(int(d)), c);
-        store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
-    }
+    for (; x < count; ++x) combine_one<Op, Keyed>(texels[x], out + x * 4, c);
 }
 
 }  // namespace

@@ -13,23 +13,28 @@ namespace fx::sprite_parts {
 
 namespace {
 
+// Four texels combined into the four pixels at `out`. Write mask: blue, green and red, and in the
+// keyed loops only where the texel's colour differs from the key.
+template <template <class> class Op, bool Keyed>
+inline void combine4_sse2(__m128i t, std::uint8_t* out, __m128i colour, __m128i key,
+                          const OpContext& c) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    __m128i write = colour;
+    if constexpr (Keyed)
+        write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
+    const __m128i n = Op<base::simd::Sse2Lanes>::apply(t, d, c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
+}
+
 template <template <class> class Op, bool Keyed>
 void combine_sse2(const std::uint32_t* texels, std::uint8_t* out, int count, const OpContext& c) {
     const __m128i colour = _mm_set1_epi32(int(kColour));
     const __m128i key = _mm_set1_epi32(int(c.key));
     int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
-        // Write mask: blue, green and red, and in the keyed loops only where the texel's
-        // colour differs from the key.
-        __m128i write = colour;
-        if constexpr (Keyed)
-            write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
-        const __m128i n = Op<base::simd::Sse2Lanes>::apply(t, d, c);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
-                         _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
-    }
+    for (; x + 4 <= count; x += 4)
+        combine4_sse2<Op, Keyed>(_mm_load_si128(reinterpret_cast<const __m128i*>(texels + x)),
+                                 out + x * 4, colour, key, c);
     combine_tail<Op, Keyed>(texels, out, x, count, c);
 }
 
@@ -41,26 +46,12 @@ void combine_fetched_sse2(const std::uint32_t* texel_row, const std::uint8_t* co
     const __m128i colour = _mm_set1_epi32(int(kColour));
     const __m128i key = _mm_set1_epi32(int(c.key));
     int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        const __m128i t =
+    for (; x + 4 <= count; x += 4)
+        combine4_sse2<Op, Keyed>(
             _mm_setr_epi32(int(texel_row[column[x]]), int(texel_row[column[x + 1]]),
-                           int(texel_row[column[x + 2]]), int(texel_row[column[x + 3]]));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x * 4));
-        __m128i write = colour;
-        if constexpr (Keyed)
-            write = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(t, colour), key), colour);
-        const __m128i n = Op<base::simd::Sse2Lanes>::apply(t, d, c);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
-                         _mm_or_si128(_mm_and_si128(write, n), _mm_andnot_si128(write, d)));
-    }
-    for (; x < count; ++x) {
-        const std::uint32_t t = texel_row[column[x]];
-        if (Keyed && (t & kColour) == c.key) continue;
-        const std::uint32_t d = load_pixel(out + x * 4);
-        const __m128i n = Op<base::simd::Sse2Lanes>::apply(_mm_cvtsi32_si128(int(t)),
-                                                           _mm_cvtsi32_si128(int(d)), c);
-        store_pixel(out + x * 4, (std::uint32_t(_mm_cvtsi128_si32(n)) & kColour) | (d & ~kColour));
-    }
+                           int(texel_row[column[x + 2]]), int(texel_row[column[x + 3]])),
+            out + x * 4, colour, key, c);
+    for (; x < count; ++x) combine_one<Op, Keyed>(texel_row[column[x]], out + x * 4, c);
 }
 
 // Eight indices at a time in 16-bit lanes, the texels loaded one by one.
