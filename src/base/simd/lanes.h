@@ -46,6 +46,7 @@ struct Sse2Lanes {
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm_madd_epi16(a, b); }
     static V srli32(V a, int n) { return _mm_srli_epi32(a, n); }
+    static V packs32(V a, V b) { return _mm_packs_epi32(a, b); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
 
     static V unpacklo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }

@@ -41,6 +41,7 @@ struct Avx2Lanes {
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
+    static V packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
 
     static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
