@@ -16,6 +16,8 @@ namespace fx::simd {
 
 using namespace tunnel_rays;
 
+namespace {
+
 // Rays whose angle in units lies this close to a rounding boundary are given std::atan2's own
 // value. The vector arctangent is within 1e-12 units of the true angle, libm's within 1e-12 too,
 // so everywhere else both round to the same whole number.
@@ -74,6 +76,8 @@ void angle_bytes4(__m256d hx, __m256d hy, std::uint8_t* out) {
     }
 }
 
+}  // namespace
+
 // angle_bytes4 over whole fours of n points; returns how many it did.
 std::size_t angle_bytes_avx2(const double* x, const double* y, std::size_t n, std::uint8_t* out) {
     std::size_t i = 0;
@@ -81,6 +85,8 @@ std::size_t angle_bytes_avx2(const double* x, const double* y, std::size_t n, st
         angle_bytes4(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i), out + i);
     return i;
 }
+
+namespace {
 
 // One of rotate_pair's two values for four pairs: (a c -+ b s) / -32768 rounded to nearest, ties
 // to even (the mode lrint uses), kept to 16 bits.
@@ -92,6 +98,8 @@ __m256d turned(__m256d a, __m256d c, __m256d b, __m256d s, bool minus) {
     const __m128i whole = _mm256_cvtpd_epi32(v);
     return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(whole, 16), 16));
 }
+
+}  // namespace
 
 // aim_cylinder_ray(0, 0, ray_direction(angles, n), 32) for four rays at a time, the same single-
 // and double-precision operations in the same order: only the arctangent is another's, and it
