@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "show/blocks.h"
+
 namespace show {
 
 namespace {
@@ -23,9 +25,9 @@ constexpr std::array<Scene, kLastScene> kScenes = {{
     {"small tunnel", nullptr, scene_08_small_tunnel},
     {"dissolve to lens", nullptr, scene_09_dissolve_to_lens},
     {"lens", nullptr, scene_10_lens},
-    {"tiles to first picture", scene_11_enter, scene_11_tiles_to_first_picture, Memory::kWhole},
+    {"tiles to first picture", clear_tile_screens, scene_11_tiles_to_first_picture, Memory::kWhole},
     {"first picture", nullptr, scene_12_first_picture},
-    {"tiles to second picture", scene_13_enter, scene_13_tiles_to_second_picture, Memory::kWhole},
+    {"tiles to second picture", clear_tile_screens, scene_13_tiles_to_second_picture, Memory::kWhole},
     {"second picture", nullptr, scene_14_second_picture},
     {"dissolve to tunnel", nullptr, scene_15_dissolve_to_tunnel},
     {"straight tunnel", nullptr, scene_16_straight_tunnel},
