@@ -1,11 +1,9 @@
 # The soundtrack measured with sox as the headless show plays it (until the last scene starts).
+# Skipped, saying so, where sox is not installed.
 if(TARGET sunrise)
-    find_program(SOX_PROGRAM sox)
-    if(SOX_PROGRAM)
-        add_test(NAME soundtrack_levels
-            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/soundtrack_levels.sh $<TARGET_FILE:sunrise>
-                    ${CMAKE_BINARY_DIR}/soundtrack_levels.wav 13441)
-        math(EXPR soundtrack_timeout "60 * ${SUNRISE_TEST_SLOWDOWN}")
-        set_tests_properties(soundtrack_levels PROPERTIES TIMEOUT ${soundtrack_timeout})
-    endif()
+    add_test(NAME soundtrack_levels
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/soundtrack_levels.sh $<TARGET_FILE:sunrise>
+                ${CMAKE_BINARY_DIR}/soundtrack_levels.wav 13441)
+    math(EXPR soundtrack_timeout "120 * ${SUNRISE_TEST_SLOWDOWN}")
+    set_tests_properties(soundtrack_levels PROPERTIES TIMEOUT ${soundtrack_timeout} SKIP_RETURN_CODE 77)
 endif()

@@ -73,9 +73,10 @@ class HostMusic final : public platform::MusicPlayer {
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
-        output.device =
-            player_.open(!settings_.nosound && !settings_.headless,
-                         settings_.headless ? &clock() : nullptr, settings_.virtual_until_switch);
+        // A real-time run plays on virtual time whenever it goes back to it: at a jump, or
+        // from the start to where --scene or --tick begins.
+        output.device = player_.open(!settings_.nosound && !settings_.headless,
+                                     settings_.headless ? &clock() : nullptr, !settings_.headless);
         if (!settings_.wav_file.empty()) {
             const std::string why = player_.write_wav(settings_.wav_file, inputs_, outputs_);
             if (!why.empty()) output.failure = cannot_write(why);
@@ -121,6 +122,7 @@ struct Host::Impl {
     explicit Impl(const HostSettings& settings)
         : pc(card_profile(settings.card), clock()),
           music(settings, files.inputs(), outputs),
+          headless(settings.headless),
           switch_later(settings.virtual_until_switch && !settings.headless) {}
     HostConsole console;
     HostFiles files;
@@ -130,6 +132,7 @@ struct Host::Impl {
     Pc pc;
     HostMusic music;
     std::unique_ptr<Window> window;
+    bool headless;
     bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
@@ -153,7 +156,6 @@ Host::Host(const HostSettings& settings) {
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
         impl_->pc.attach_display(impl_->window.get());
-        impl_->pc.attach_keyboard(&impl_->keyboard);
     }
     install_signal_handlers();
     keyboard_init();
@@ -190,6 +192,19 @@ Outputs& Host::outputs() {
 
 void Host::set_fast_forward(bool on) {
     impl_->pc.set_fast_forward(on);
+}
+
+void Host::rewind_time() {
+    rewind_clock();
+    impl_->switch_later = !impl_->headless;
+}
+
+void Host::show_now() {
+    impl_->pc.show_now();
+}
+
+void Host::set_overlay(std::vector<std::string> lines) {
+    if (impl_->window) impl_->window->set_overlay(std::move(lines));
 }
 
 void Host::switch_to_real_time() {

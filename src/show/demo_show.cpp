@@ -53,25 +53,15 @@ void DemoPacing::drawing_ended(int scene, bool ended_scene) {
 namespace {
 
 // Every frame waits for its retrace, so virtual time moves one tick a frame, but none is
-// converted or shown. Keys are only looked at (never taken) for Esc, now and then; the tick
-// limits at every poll.
+// converted or shown. Keys are only looked at (never taken) for Esc, now and then.
 class SkipPacing final : public Pacing {
   public:
-    SkipPacing(core::Demo& demo, FastForwardObserver* observer,
-               std::optional<std::uint32_t> give_up_at)
-        : demo_(demo), observer_(observer), give_up_at_(give_up_at) {}
+    SkipPacing(core::Demo& demo, FastForwardObserver* observer)
+        : demo_(demo), observer_(observer) {}
     std::uint16_t tick() override { return core::tick_count.load(); }
+    std::uint32_t ticks_since_start() override { return core::tick_count_wide.load(); }
     void present(FrameOrder) override { demo_.pacing.skip_frame(); }
     bool poll_esc() override {
-        const std::uint32_t now = core::tick_count_wide.load();
-        if (demo_.settings.tick_limit && now >= *demo_.settings.tick_limit) {
-            end = SeekEnd::kTickLimit;
-            return true;
-        }
-        if (give_up_at_ && now >= *give_up_at_) {
-            end = SeekEnd::kGaveUp;
-            return true;
-        }
         if (++polls_ % kLookEvery != 0) return false;
         const std::optional<platform::Key> key = demo_.platform.keyboard.peek_key();
         return key && key->scan == platform::kScanEsc;
@@ -81,25 +71,20 @@ class SkipPacing final : public Pacing {
         if (observer_) observer_->skipped(frames, frame.scene);
     }
     std::uint32_t frames = 0;
-    SeekEnd end = SeekEnd::kEsc;  // when a poll ends it
 
   private:
     static constexpr std::uint32_t kLookEvery = 32;
     core::Demo& demo_;
     FastForwardObserver* observer_;
-    std::optional<std::uint32_t> give_up_at_;
     std::uint32_t polls_ = 0;
 };
 
 }  // namespace
 
-SeekEnd fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing,
-                     int scene, FastForwardObserver* observer,
-                     std::optional<std::uint32_t> give_up_at) {
-    SkipPacing skip(demo, observer, give_up_at);
-    const bool reached = show::fast_forward(stage, timeline, skip, scene);
-    pacing.count_skipped(skip.frames);
-    return reached ? SeekEnd::kReached : skip.end;
+SeekResult seek(core::Demo& demo, Stage& stage, Timeline& timeline, const SeekTarget& target,
+                const SeekLimits& limits, FastForwardObserver* observer) {
+    SkipPacing skip(demo, observer);
+    return show::seek(stage, timeline, skip, target, limits);
 }
 
 }  // namespace show

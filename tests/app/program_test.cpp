@@ -1,9 +1,10 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
+#include <regex.h>
 
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "program_run.h"
@@ -15,6 +16,16 @@ using testing_support::run_program;
 using testing_support::RunResult;
 
 const std::string kData = std::string(" --data '") + SUNRISE_DATA_DIR + "'";
+
+// Whether a POSIX extended expression matches somewhere in text (std::regex is left out: its
+// inlined automaton sets off GCC 12's maybe-uninitialized warnings in the sanitizer build).
+bool contains_match(const std::string& text, const char* pattern) {
+    regex_t expression;
+    if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
+    const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&expression);
+    return found;
+}
 
 TEST(Program, ShowEndsWithTheFrameRateLine) {
     struct Case {
@@ -127,6 +138,21 @@ TEST(Program, MissingDataFolder) {
         << r.err;
 }
 
+// On virtual time the frame-rate line says 70 however fast the frames came: a line on stderr
+// says how many were drawn and how fast, so that the two are not read as contradicting.
+TEST(Program, AVirtualTimeRunSaysHowFastItReallyDrew) {
+    for (const std::string& run : {std::string("--headless --auto --ticks 350"),
+                                   std::string("--benchmark --auto --ticks 350")}) {
+        const RunResult r = run_program("PROGRAM --raw-console " + run + kData, 20);
+        EXPECT_EQ(r.exit_code, 0) << run;
+        EXPECT_TRUE(contains_match(r.err,
+                                   "^sunrise: 350 frames drawn in [0-9]+\\.[0-9]{2} s \\([0-9]+ "
+                                   "a second\\); the FPS line counts the show's own time, "
+                                   "one frame a tick\n$"))
+            << run << ": " << r.err;
+    }
+}
+
 TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
     const RunResult r = run_program(
@@ -147,28 +173,45 @@ TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
     ASSERT_NE(table, std::string::npos) << testing::PrintToString(r.out);
     const std::string lines = r.out.substr(table);
     // The run stops at tick 140: scene 1 alone, all its frames timed.
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")))
-        << lines;
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n20  text cloud +- +- +-\r\n")));
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
-                                                    "per second\r\n")));
+    EXPECT_TRUE(contains_match(lines, "\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")) << lines;
+    EXPECT_TRUE(contains_match(lines, "\r\n20  text cloud +- +- +-\r\n"));
+    EXPECT_TRUE(contains_match(lines,
+                               "\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
+                               "per second\r\n"));
     // Last, the conversion into the display's format (the automatic mode: 32 bits, linear).
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\\r\\nconversion \\(mode 410Fh, 32 bits a "
-                                                    "pixel, linear frame buffer\\): [0-9.]+ ms "
-                                                    "a frame\\r\\n$")))
+    EXPECT_TRUE(contains_match(lines,
+                               "\r\nconversion \\(mode 410Fh, 32 bits a "
+                               "pixel, linear frame buffer\\): [0-9.]+ ms "
+                               "a frame\r\n$"))
         << lines;
 }
 
-// The table's rows of scenes: number, frames, average and worst milliseconds.
+// The table's rows of scenes: number, frames, average and worst milliseconds ("-" rows left out).
 struct SceneRow {
     int frames;
     double average, worst;
 };
 std::map<int, SceneRow> scene_rows(const std::string& out) {
     std::map<int, SceneRow> rows;
-    const std::regex row("\r\n *([0-9]+)  [a-z ]+? +([0-9]+) +([0-9.]+) +([0-9.]+)(?=\r\n)");
-    for (std::sregex_iterator it(out.begin(), out.end(), row), end; it != end; ++it)
-        rows[std::stoi((*it)[1])] = {std::stoi((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+    const std::size_t table = out.find("\r\nscene ");
+    if (table == std::string::npos) return rows;
+    std::istringstream lines(out.substr(table + 2));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        // "20  text cloud      71   0.093   0.271": the last three fields are the numbers.
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;) words.push_back(w);
+        const auto number = [](const std::string& w) {
+            return !w.empty() && w.find_first_not_of("0123456789.") == std::string::npos;
+        };
+        if (words.size() < 5 || !number(words[0]) || !number(words[words.size() - 3]) ||
+            !number(words[words.size() - 2]) || !number(words.back()))
+            continue;
+        rows[std::stoi(words[0])] = {std::stoi(words[words.size() - 3]),
+                                     std::stod(words[words.size() - 2]), std::stod(words.back())};
+    }
     return rows;
 }
 
@@ -178,9 +221,11 @@ TEST(Program, BenchmarkTimesEveryScenesFramesAndTheOutro) {
     RunResult r = run_program("PROGRAM --raw-console --benchmark --auto --outro 0" + kData, 60);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto rows = scene_rows(r.out);
-    ASSERT_EQ(rows.size(), 20u) << r.out;
-    for (const auto& [scene, row] : rows) {
-        if (scene == 20) continue;  // an outro of 0 s: the first frame of the last scene ends it
+    ASSERT_GE(rows.size(), 19u) << r.out;
+    for (int scene = 1; scene < 20; ++scene) {
+        // An outro of 0 s: the first frame of the last scene ends the run.
+        ASSERT_TRUE(rows.contains(scene)) << "scene " << scene << "\n" << r.out;
+        const SceneRow& row = rows[scene];
         EXPECT_GT(row.frames, 0) << "scene " << scene;
         EXPECT_GT(row.average, 0) << "scene " << scene;
         EXPECT_GE(row.worst, row.average) << "scene " << scene;
@@ -194,10 +239,14 @@ TEST(Program, BenchmarkTimesEveryScenesFramesAndTheOutro) {
     EXPECT_GT(rows[20].average, 0);
 }
 
-TEST(Program, CommandLineErrorsAndHelp) {
+TEST(Program, CommandLineErrorsHelpAndVersion) {
     const RunResult help = run_program("PROGRAM --help", 20);
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("usage: sunrise"), std::string::npos);
+
+    const RunResult version = run_program("PROGRAM --version", 20);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(contains_match(version.out, "^sunrise [0-9]+\\.[0-9]+\\.[0-9]+\n$")) << version.out;
 
     const RunResult bad = run_program("PROGRAM --frobnicate", 20);
     EXPECT_EQ(bad.exit_code, 2);
@@ -216,6 +265,7 @@ TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
         {"PROGRAM --headless --raw-console --auto --ticks 10" + kData + " >/dev/full", 1, true},
         {"PROGRAM --headless --auto --ticks 10" + kData + " >&-", 1, true},
         {"PROGRAM --help >/dev/full", 1, true},
+        {"PROGRAM --version >/dev/full", 1, true},
         // A failure with its own code keeps it.
         {"PROGRAM --headless --card novesa" + kData + " >/dev/full", 1, true},
         {"PROGRAM --frobnicate >/dev/full", 2, false},

@@ -7,20 +7,12 @@
 set -u
 sunrise=$1 data=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-
-xvfb_pid= sunrise_pid=
-cleanup() {
-    [ -n "$sunrise_pid" ] && kill "$sunrise_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
 . "$here/xvfb.sh"
+need_tools Xvfb bc
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+stop_on_exit
 start_xvfb
 fail() { echo "FAILED: $*"; exit 1; }
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The keys come from a fifo: P after about a second of show, P again two seconds later.
 mkfifo keys
@@ -28,6 +20,8 @@ started=$(date +%s.%N)
 "$sunrise" --raw-console --auto --nosound --data "$data" --ticks 490 --scene-log log.csv <keys \
     >console.txt 2>stderr.txt &
 sunrise_pid=$!
+# A program that ended early makes the key writes below fail, not the script.
+trap '' PIPE
 exec 3>keys
 for _ in $(seq 200); do grep -q "Using mode" console.txt && break; sleep 0.05; done
 sleep 1
