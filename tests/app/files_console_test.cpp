@@ -34,7 +34,8 @@ class FilesConsole : public ::testing::Test {
     RunResult run(const std::string& args, const std::string& prefix = "") const {
         return testing_support::run_program(
             prefix + "timeout 30 " + program_ + " --raw-console --headless " +
-            "--auto --ticks 5 --data '" + data_.string() + "' " + args, 20);
+                "--auto --ticks 5 --data '" + data_.string() + "' " + args,
+            20);
     }
     fs::path dir_, data_;
     std::string program_ = "PROGRAM";  // the built program, or a copy another user can reach
@@ -110,7 +111,8 @@ TEST_F(FilesConsole, PathsOfTheUsersAreEchoedEscaped) {
     const std::string dump = dir_.string() + "/dump\\x1B[1m";
     const RunResult dumped = testing_support::run_program(
         "PROGRAM --raw-console --headless --data '" + data_.string() +
-        "' --dump-assets \"$(printf '" + dir_.string() + "/dump\\033[1m')\"", 20);
+            "' --dump-assets \"$(printf '" + dir_.string() + "/dump\\033[1m')\"",
+        20);
     EXPECT_EQ(dumped.exit_code, 0) << dumped.err;
     EXPECT_EQ(dumped.out, "    \xFE Assets written to " + dump + "\r\n");
     const RunResult missing = testing_support::run_program(
@@ -169,7 +171,9 @@ TEST(DataFolderSearch, TakesTheFirstFolderInItsOrder) {
         fs::create_directories(dir / "cwd");
         const RunResult r = testing_support::run_program(
             "cd '" + (dir / "cwd").string() + "' && unset SUNRISE_DATA && " + c.settings +
-            "timeout 30 '" + program + "' --raw-console --headless --auto --ticks 5 " + c.options, 20);
+                "timeout 30 '" + program + "' --raw-console --headless --auto --ticks 5 " +
+                c.options,
+            20);
         EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.out << r.err;
         EXPECT_TRUE(testing_support::ends_with(r.out, "    \xFE FPS: 70\r\n")) << c.what;
     }

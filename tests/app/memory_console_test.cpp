@@ -43,9 +43,11 @@ std::vector<Outcome> sweep(int from, int to, int step, const std::string& args) 
     const std::string d = dir.string();
     testing_support::run_program(
         "for v in $(seq " + std::to_string(from) + " " + std::to_string(step) + " " +
-        std::to_string(to) + "); do (ulimit -v $v; exec PROGRAM --raw-console --headless --auto " +
-        "--ticks 5 --data '" SUNRISE_DATA_DIR "' " + args + ") >'" + d + "/out.'$v 2>'" + d +
-        "/err.'$v; echo $? >'" + d + "/rc.'$v; done", 60);
+            std::to_string(to) +
+            "); do (ulimit -v $v; exec PROGRAM --raw-console --headless --auto " +
+            "--ticks 5 --data '" SUNRISE_DATA_DIR "' " + args + ") >'" + d + "/out.'$v 2>'" + d +
+            "/err.'$v; echo $? >'" + d + "/rc.'$v; done",
+        60);
     std::vector<Outcome> outcomes;
     for (int v = from; v <= to; v += step) {
         const std::string n = std::to_string(v);

@@ -198,7 +198,8 @@ TEST_F(MusicConsole, RefusesAnOutputThatCannotBeWrittenWhole) {
         // With a time limit: opening a fifo for writing could wait for a reader for ever.
         const RunResult run =
             testing_support::run_program("timeout 30 PROGRAM --raw-console --headless --auto " +
-                                         data_arg() + " --ticks 70 " + c.args, 20);
+                                             data_arg() + " --ticks 70 " + c.args,
+                                         20);
         EXPECT_EQ(run.exit_code, 1) << c.args;
         EXPECT_TRUE(ends_with(run.out, kDevice + "    \xFE " + c.line + "\r\n"))
             << c.args << ":\n"
@@ -217,7 +218,8 @@ TEST_F(MusicConsole, AWriteThatFailsEndsTheShowAndIsTold) {
     const std::string wav = (dir_ / "out.wav").string();
     const RunResult run = testing_support::run_program(
         "ulimit -f 100; trap '' XFSZ; PROGRAM --raw-console --headless --auto --ticks 700000 " +
-        data_arg() + " --wav " + wav, 20);
+            data_arg() + " --wav " + wav,
+        20);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(ends_with(
         run.out, "    \xFE FPS: 70\r\n    \xFE Cannot write " + wav + ": file too large\r\n"))

@@ -97,12 +97,14 @@ TEST(Seek, ASceneEnteredWhileTheEchoRingTurnsShowsWhatARunFromTheStartShows) {
 
     // The first frame of scene 7 from the start (the only one kept besides frame 0) ...
     r = run_program(show + "--ticks " + std::to_string(start + 1) + " --frames '" +
-                    (dir / "full").string() + "' --frames-every " + std::to_string(start), 20);
+                        (dir / "full").string() + "' --frames-every " + std::to_string(start),
+                    20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // ... and after a fast-forward, with the log of its first frames.
     r = run_program(show + "--scene 7 --ticks " + std::to_string(start + 3) + " --frames '" +
-                    (dir / "seek").string() + "' --scene-log '" + (dir / "seek.csv").string() +
-                    "'", 20);
+                        (dir / "seek").string() + "' --scene-log '" + (dir / "seek.csv").string() +
+                        "'",
+                    20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", start);
@@ -187,8 +189,8 @@ TEST(Seek, ATargetTheShowCannotReachByItsCommandsOrItsTickLimitIsRefused) {
     }
     // The estimate of scene 2 is good to the sun's growth: a limit between it and the scene's
     // true start passes the check and ends the fast-forward.
-    RunResult r = run_program(data + "--headless --ticks 1200 --scene-log '" +
-                              (dir / "log.csv").string() + "'", 20);
+    RunResult r = run_program(
+        data + "--headless --ticks 1200 --scene-log '" + (dir / "log.csv").string() + "'", 20);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<LogLine> log = read_log(dir / "log.csv");
     int start = 0;

@@ -30,7 +30,8 @@ TEST(StudyKeys, NoneChangesWhatTheShowDrawsWhilePlaying) {
     for (const auto& [name, keys] : {std::pair{"downs", downs}, std::pair{"mixed", mixed}}) {
         const fs::path out = dir / name;
         const auto r = run_program(
-            show + "--frames '" + out.string() + "' --scene-log '" + out.string() + ".csv'", 20, keys);
+            show + "--frames '" + out.string() + "' --scene-log '" + out.string() + ".csv'", 20,
+            keys);
         ASSERT_EQ(r.exit_code, 0) << name << ": " << r.err;
     }
     EXPECT_EQ(testing_support::slurp(dir / "downs.csv"), testing_support::slurp(dir / "mixed.csv"));

@@ -48,11 +48,13 @@ std::string compare(const Check& c, const fs::path& dir) {
     const fs::path full = dir / ("full_" + t), seek = dir / ("seek_" + t);
     RunResult r =
         run_program(kShow + "--ticks " + std::to_string(c.tick + 3) + " --frames '" +
-                    full.string() + "' --frames-every " + std::to_string(std::max(c.tick, 1)) +
-                    " --scene-log '" + full.string() + ".csv'", 20);
+                        full.string() + "' --frames-every " + std::to_string(std::max(c.tick, 1)) +
+                        " --scene-log '" + full.string() + ".csv'",
+                    20);
     if (r.exit_code != 0) return "the run from the start failed: " + r.err;
     r = run_program(kShow + "--tick " + t + " --ticks " + std::to_string(c.tick + 3) +
-                    " --frames '" + seek.string() + "' --scene-log '" + seek.string() + ".csv'", 20);
+                        " --frames '" + seek.string() + "' --scene-log '" + seek.string() + ".csv'",
+                    20);
     if (r.exit_code != 0) return "--tick " + t + " failed: " + r.err;
     const auto expected = testing_support::read_file(full / frame_name(c.tick));
     if (expected.empty()) return "no frame " + t + " from the start";
@@ -138,8 +140,8 @@ TEST(StartTick, ATickPastTheShowsEndIsRefused) {
     }
     EXPECT_TRUE(fs::is_empty(dir)) << "a capture refused leaves nothing";
     // The last tick is still a moment of the show.
-    const RunResult r = run_program(kShow + "--tick 14841 --ticks 14842 --scene-log '" +
-                                    (dir / "l.csv").string() + "'", 20);
+    const RunResult r = run_program(
+        kShow + "--tick 14841 --ticks 14842 --scene-log '" + (dir / "l.csv").string() + "'", 20);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> log = lines_of(dir / "l.csv");
     ASSERT_EQ(log.size(), 2u);

@@ -146,7 +146,8 @@ struct DataCopy {
     ~DataCopy() { fs::remove_all(dir); }
     std::string run(const std::string& args, int& exit_code) const {
         auto r = run_program("PROGRAM --headless --raw-console --auto --ticks 5 --data '" +
-                             dir.string() + "' " + args, 20);
+                                 dir.string() + "' " + args,
+                             20);
         exit_code = r.exit_code;
         return r.out;
     }
@@ -223,7 +224,8 @@ TEST(DumpAssets, WritesEveryBufferAndAPreviewThenExits) {
     const fs::path dir = testing_support::make_temp_dir("sunrise-dump");
     auto r = run_program("PROGRAM --headless --raw-console --data '" SUNRISE_DATA_DIR
                          "' --dump-assets '" +
-                         dir.string() + "'", 20);
+                             dir.string() + "'",
+                         20);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "    \xFE Assets written to " + dir.string() + "\r\n");
     struct Expected {
@@ -259,7 +261,8 @@ TEST(DumpAssets, WritesEveryBufferAndAPreviewThenExits) {
     fs::remove_all(dir);
 
     auto bad = run_program("PROGRAM --headless --raw-console --data '" SUNRISE_DATA_DIR
-                           "' --dump-assets /proc/forbidden", 20);
+                           "' --dump-assets /proc/forbidden",
+                           20);
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.out.find("    \xFE Dump failed: cannot create /proc/forbidden"),
               std::string::npos)

@@ -93,8 +93,8 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
     name += ".part-" + std::to_string(::getpid());
     const std::filesystem::path temporary =
         (target.has_parent_path() ? target.parent_path() : ".") / name;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
