@@ -35,7 +35,7 @@ void music_stopped();
 struct CanvasPicture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
-    std::uint32_t serial = 0;  // counts the retraces that changed it
+    std::uint32_t serial = 0;  // the retraces that read a picture, up to this one
 };
 
 class WebHost {
@@ -51,7 +51,8 @@ class WebHost {
     void push_key(platform::Key key);
     // While false the retraces leave the canvas picture alone (seeking runs frames unseen).
     void set_showing(bool showing);
-    const CanvasPicture& picture() const;
+    // The picture of the last retrace, made for the canvas on the first call after it.
+    const CanvasPicture& picture();
 
   private:
     struct Impl;
