@@ -14,7 +14,7 @@ CMAKE_QUIET := -DCMAKE_TARGET_MESSAGES=$(if $(V),ON,OFF)
 BUILD_VERBOSE := $(if $(V),--verbose)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test test-release test-sanitize bench clean web serve test-web
+.PHONY: all deps build run test test-release test-sanitize bench clean web web-single serve test-web
 
 all: build
 
@@ -54,6 +54,10 @@ web: build
 		-DCMAKE_BUILD_TYPE=Release -DSUNRISE_NATIVE_BUILD=$(abspath $(BUILD)) $(CMAKE_QUIET) \
 		$(CONFIGURE_QUIET)
 	$(Q)$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) $(BUILD_VERBOSE)
+
+# The page as one self-contained file, build-web/sunrise.html, that plays opened from the disk.
+web-single: web
+	$(Q)$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) --target single $(BUILD_VERBOSE)
 
 serve: web
 	$(Q)node web/serve.js $(WEB_BUILD) $(or $(PORT),8000)

@@ -1,5 +1,7 @@
-// The page's program: reads the address's settings, starts the demo compiled to WebAssembly,
-// answers its start-up with the page's keys and runs the show one browser frame at a time.
+// The page's program: reads the address's settings, loads the show (the program compiled to
+// WebAssembly, its data and the soundtrack) while the front door is shown, starts the program at
+// the click, answers its start-up with the page's keys and taps, and runs the show one browser
+// frame at a time; P pauses, Esc ends it, and "Play again" runs it anew without a reload.
 //
 // Settings (the address's query): scene=N starts at scene N; mode=N, access=lfb|bank and
 // palette=rgb|gray answer the menu; auto=1 takes the automatic choice; card=vbe2|vbe12|novesa|many;
@@ -29,34 +31,61 @@
     frames: (query.get("frames") ?? "").split(",").filter((n) => n !== "").map(Number),
     log: query.get("log") === "1",
   };
-  const startButton = document.getElementById("start");
+  const $ = (id) => document.getElementById(id);
+  const door = $("door"), startButton = $("start"), loadingLine = $("loading");
+  const noticeLine = $("notice"), pausedSign = $("paused"), endedPanel = $("ended");
+  const againButton = $("again");
+  const title = document.title;
+
+  let plan = null;         // the soundtrack's sync plan
+  let timelinePlan = null; // the scenes' first ticks and the syncs', for the controls
+  let compiled = null;     // the program, compiled once
+  let dataBytes = null;    // its data folder's package
+  let module = null;       // the running program: a fresh instance for every run
+  let lastSerial = -1;
+  let paused = false;
+  let pausedBy = "";       // "key" or "hidden"
+  let typed = [];          // the keys the start-up took, replayed by "Play again"
+  let runId = 0;           // frames of an earlier run stop when a new one starts
+  let musicPending = false;
+  const clock = sunriseClock.create();
 
   // What tests and a curious user can reach from the page's own console.
   const page = (window.sunrise = {
     settings,
     state: "loading",  // loading, waiting (for the click), starting, seeking, running, ended
     exitCode: null,
+    runs: 0,
     transcript: () => sunriseConsole.transcript(),
     // A kept frame's bytes (blue, green, red, x per pixel) in base64; null until presented.
     frame(n) {
       const at = call("sunrise_wanted_frame", n);
       if (!at) return null;
-      let text = "";
-      const bytes = module.HEAPU8.subarray(at, at + 320 * 200 * 4);
-      for (let i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return btoa(text);
+      return base64(module.HEAPU8.subarray(at, at + 320 * 200 * 4));
+    },
+    // The picture on the screen as last drawn, red, green, blue, alpha, in base64.
+    picture() {
+      const bytes = sunriseDisplay.pictureBytes();
+      return bytes ? base64(bytes) : null;
     },
     // frame,tick,scene,sync_count,sync_tick per presented frame.
     sceneLog: () => module.UTF8ToString(call("sunrise_scene_log")),
     tick: () => call("sunrise_tick"),
     sound: () => sunriseAudio.playing(),
+    soundProblem: () => sunriseAudio.problem(),
     scene: () => call("sunrise_scene"),
+    paused: () => paused,
+    rect: () => sunriseDisplay.rect(),
+    togglePause: () => togglePause(),
+    again: () => playAgain(),
   });
 
-  let plan = null;
-  let module = null;
-  let lastSerial = -1;
+  function base64(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
 
   // The program's functions of numbers, called directly: ccall, while the start-up sleeps in
   // its menu, would take the start-up's promise for its own.
@@ -73,12 +102,30 @@
     if (w > 0 && at) sunriseDisplay.draw(module.HEAPU8.subarray(at, at + w * h * 4));
   }
 
+  function notice(text, { fades = false, error = true } = {}) {
+    noticeLine.textContent = text;
+    noticeLine.hidden = !text;
+    noticeLine.classList.toggle("fades", fades);
+    noticeLine.classList.toggle("error", error);
+  }
+
+  // --- the end, and again ----------------------------------------------------------------
+
   function end(code) {
     page.exitCode = code;
     page.state = "ended";
-    sunriseConsole.note("The program has ended: reload the page to start it again.");
+    runId++;
+    setPaused(false);
     sunriseAudio.stop();
-    window.removeEventListener("keydown", onKey);
+    musicPending = false;
+    sunriseControls.show(false);
+    document.body.classList.remove("showing");
+    sunriseConsole.show(true);
+    sunriseConsole.allowChoices(false);
+    sunriseConsole.appendElement(againButton);
+    endedPanel.hidden = true;
+    againButton.hidden = false;
+    againButton.focus({ preventScroll: true });
   }
 
   // Esc from a frame's key poll: the shut-down prints the frame rate and goes back to text.
@@ -86,27 +133,45 @@
     end(call("sunrise_finish"));
   }
 
+  async function playAgain(options = {}) {
+    if (page.state !== "ended") return;
+    againButton.remove();
+    sunriseConsole.clear();
+    notice(sunriseAudio.problem() ? noSoundText() : "", { fades: true });
+    await run(options);
+  }
+
   // --- the show's frames -----------------------------------------------------------------
 
-  // Virtual time: every frame one tick on, as fast as the page allows.
-  function virtualStep() {
+  // Virtual time: every frame one tick on, as fast as the page allows. Only the last frame before
+  // the page's own frame is shown, so only its retrace reads the card's picture.
+  function virtualStep(id) {
+    if (id !== runId) return;
+    if (paused) return requestAnimationFrame(() => virtualStep(id));
     const until = performance.now() + 25;
-    do {
+    call("sunrise_set_showing", 0);
+    for (let last = false; !last;) {
+      last = performance.now() >= until;
+      if (last) call("sunrise_set_showing", 1);
       if (call("sunrise_frame") === 2) {
+        call("sunrise_set_showing", 1);
         showPicture();
         return finish();
       }
-    } while (performance.now() < until);
+    }
     showPicture();
-    requestAnimationFrame(virtualStep);
+    sunriseControls.update(call("sunrise_tick"));
+    requestAnimationFrame(() => virtualStep(id));
   }
 
-  // Real time: the clock follows the song being heard. Each frame is drawn once its tick has
-  // come and presented at the retrace after it, so a fast page draws every tick (70 frames a
-  // second whatever the monitor's rate); a page that falls behind skips ticks as a late
-  // retrace does.
-  function realTimeStep() {
-    const target = call("sunrise_music_start") + sunriseAudio.songTime() * PIT_HZ;
+  // Real time: the clock follows the song being heard (sunriseClock). Each frame is drawn once
+  // its tick has come and presented at the retrace after it; at each of the browser's frames the
+  // newest presented picture is shown. A page that falls behind skips ticks as a late retrace
+  // does.
+  function realTimeStep(id, frameTime) {
+    if (id !== runId || paused) return;
+    const song = clock.frame(frameTime, sunriseAudio.heard(frameTime));
+    const target = call("sunrise_music_start") + song * PIT_HZ;
     for (let frames = 0; frames < 6 && call("sunrise_now") <= target; ++frames) {
       if (target - call("sunrise_now") > TICK) call("sunrise_advance_to", target - TICK);
       if (call("sunrise_frame") === 2) {
@@ -115,17 +180,33 @@
       }
     }
     showPicture();
-    requestAnimationFrame(realTimeStep);
+    sunriseControls.update(call("sunrise_tick"));
+    requestAnimationFrame((t) => realTimeStep(id, t));
   }
+
+  // The song time where the show stands: where the music's clock has been moved to.
+  function songNow() {
+    return Math.max(0, (call("sunrise_now") - call("sunrise_music_start")) / PIT_HZ);
+  }
+
+  // The music joins the show once it is decoded: at the song time the show stands at.
+  function startMusic() {
+    musicPending = !sunriseAudio.play(clock.song);
+  }
+  sunriseAudio.onChange(() => {
+    if (musicPending && page.state === "running" && !paused && sunriseAudio.ready()) startMusic();
+    showSoundState();
+  });
 
   // scene=N: the show runs from its start unseen, on virtual time, up to scene N's first
   // frame (drawing only the scene before it); the song then starts where the show stands.
-  function seekStep(then) {
+  function seekStep(id, scene, then) {
+    if (id !== runId) return;
     const until = performance.now() + 40;
-    while (call("sunrise_scene") < settings.scene) {
-      if (call("sunrise_seek_frame", settings.scene) === 2) return finish();
+    while (call("sunrise_scene") < scene) {
+      if (call("sunrise_seek_frame", scene) === 2) return finish();
       if (performance.now() > until) {
-        requestAnimationFrame(() => seekStep(then));
+        requestAnimationFrame(() => seekStep(id, scene, then));
         return;
       }
     }
@@ -133,58 +214,191 @@
     then();
   }
 
-  function runShow() {
+  function runShow(scene) {
+    const id = runId;
     const begin = () => {
       page.state = "running";
       sunriseDisplay.canvas.hidden = false;
       sunriseConsole.show(false);
-      if (settings.virtual) return requestAnimationFrame(virtualStep);
-      const seconds = (call("sunrise_now") - call("sunrise_music_start")) / PIT_HZ;
-      sunriseAudio.play(seconds);
-      requestAnimationFrame(realTimeStep);
+      document.body.classList.add("showing");
+      sunriseControls.show(true);
+      if (settings.virtual) return requestAnimationFrame(() => virtualStep(id));
+      requestAnimationFrame((t) => {
+        clock.start(t, songNow());
+        startMusic();
+        realTimeStep(id, t);
+      });
     };
-    if (settings.scene > 1) {
+    if (scene > 1) {
       page.state = "seeking";
       call("sunrise_set_showing", 0);
       // The console stays in front while the show runs unseen.
       sunriseDisplay.canvas.hidden = true;
       sunriseConsole.show(true);
-      sunriseConsole.note(`Going to scene ${settings.scene}...`);
-      return requestAnimationFrame(() => seekStep(begin));
+      sunriseConsole.note(`Going to scene ${scene}...`);
+      return requestAnimationFrame(() => seekStep(id, scene, begin));
     }
     begin();
   }
 
-  // --- start-up ----------------------------------------------------------------------------
+  // --- pausing -----------------------------------------------------------------------------
+
+  function setPaused(on, why = "key") {
+    if (on === paused) return;
+    paused = on;
+    pausedBy = on ? why : "";
+    pausedSign.hidden = !on;
+    document.title = on ? `\u275a\u275a Paused \u00b7 ${title}` : title;
+    sunriseControls.setPaused(on);
+    if (settings.virtual) return;
+    if (on) {
+      clock.stop();
+      sunriseAudio.pause();
+    } else if (page.state === "running") {
+      sunriseAudio.resume();
+      const id = runId;
+      requestAnimationFrame((t) => {
+        clock.start(t);
+        realTimeStep(id, t);
+      });
+    }
+  }
+
+  function togglePause() {
+    if (page.state !== "running") return;
+    setPaused(!paused);
+    if (!paused && settings.virtual) requestAnimationFrame(() => virtualStep(runId));
+  }
+
+  // A hidden page draws no frames: song and show wait for it together, and go on together.
+  document.addEventListener("visibilitychange", () => {
+    if (page.state !== "running") return;
+    if (document.hidden && !paused) setPaused(true, "hidden");
+    else if (!document.hidden && pausedBy === "hidden") setPaused(false);
+  });
+
+  // --- keys and taps -----------------------------------------------------------------------
+
+  function sendKey(scan, character) {
+    if (page.state === "starting") typed.push([scan, character]);
+    call("sunrise_key", scan, character);
+  }
 
   function onKey(event) {
+    if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (sunriseControls.helpOpen()) return;  // the list of keys takes Esc itself
+    if (event.key === "?") {
+      event.preventDefault();
+      return sunriseControls.showHelp();
+    }
     if (event.code === "F11") {
       event.preventDefault();
-      sunriseDisplay.toggleFullscreen();
-      return;
+      return sunriseDisplay.toggleFullscreen();
+    }
+    if (!module || (page.state !== "starting" && page.state !== "running")) return;
+    if (page.state === "running") {
+      // The page's own keys never reach the show, as the window's never reach the program.
+      if (event.code === "KeyP" || event.code === "Pause") {
+        event.preventDefault();
+        if (!event.repeat) togglePause();
+        return;
+      }
+      if (event.code === "KeyM") {
+        event.preventDefault();
+        if (!event.repeat) toggleMute();
+        return;
+      }
+      if (event.code === "Escape" && paused) setPaused(false);
     }
     const key = sunriseKeys.biosKey(event);
-    if (!key || !module) return;
+    if (!key) return;
+    // Tab and the arrows stay the page's while its controls have the focus.
+    if (document.activeElement && document.activeElement.closest?.("#controls, #ended")) return;
     event.preventDefault();
-    call("sunrise_key", key.scan, key.character);
+    sendKey(key.scan, key.character);
+  }
+  window.addEventListener("keydown", onKey);
+
+  // Without a keyboard (a phone): a click or tap on one of the menu's numbered lines answers
+  // with its digit, as typing it would.
+  function onChoice(digit) {
+    if (page.state !== "starting") return;
+    sendKey(digit === 0 ? 0x0b : 0x01 + digit, 0x30 + digit);
   }
 
-  // Without a keyboard (a phone): a click on one of the menu's numbered lines answers with its
-  // digit, as typing it would.
-  function onConsoleLine(text) {
-    const choice = /^\s*(\d)\. /.exec(text);
-    if (!choice || page.state !== "starting") return;
-    const digit = Number(choice[1]);
-    call("sunrise_key", digit === 0 ? 0x0b : 0x01 + digit, 0x30 + digit);
+  // --- sound -------------------------------------------------------------------------------
+
+  function noSoundText() {
+    return `No sound: ${sunriseAudio.problem()}. The show runs silent, in time.`;
   }
 
-  async function start() {
+  function showSoundState() {
+    if (settings.virtual) return;
+    const problem = sunriseAudio.problem();
+    if (problem && page.state !== "loading" && page.state !== "waiting") {
+      if (noticeLine.dataset.problem !== problem) {
+        noticeLine.dataset.problem = problem;
+        notice(noSoundText(), { fades: page.state === "running" });
+        if (page.state === "starting") sunriseConsole.note(noSoundText(), true);
+      }
+      return;
+    }
+    if (page.state === "loading" || page.state === "waiting") return showLoading();
+    if (problem) return;
+    if (!sunriseAudio.ready() && page.state !== "ended") {
+      const p = sunriseAudio.progress();
+      const text = !p.done && p.total
+        ? `\u266a The soundtrack is loading: ${megabytes(p.loaded)} of ${megabytes(p.total)} MB`
+        : "\u266a The soundtrack is being decoded";
+      notice(page.state === "running" ? `${text}; the music joins in when it is ready.` : text,
+             { error: false });
+    } else if (!noticeLine.dataset.problem) {
+      notice("");
+    }
+  }
+
+  function megabytes(bytes) {
+    return (bytes / 1e6).toFixed(1);
+  }
+
+  function toggleMute() {
+    sunriseAudio.setMuted(!sunriseAudio.state().muted);
+  }
+  sunriseAudio.onChange(() => {
+    const s = sunriseAudio.state();
+    sunriseControls.setSound({ ...s, available: !sunriseAudio.problem() && s.context !== "none" });
+  });
+
+  // --- start-up ----------------------------------------------------------------------------
+
+  // A fresh instance of the program, its compiled code and data package shared by every run.
+  async function newInstance() {
+    const instance = await createSunrise({
+      sunrise: callbacks,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((made) => receive(made, compiled));
+        return {};
+      },
+      getPreloadedPackage: () => dataBytes.slice(0),
+    });
+    return instance;
+  }
+
+  // One run of the program, from its start-up log to the end of the show.
+  async function run({ scene = settings.scene, replay = null } = {}) {
+    runId++;
+    page.runs++;
     page.state = "starting";
-    sunriseConsole.onLineClick(onConsoleLine);
-    startButton.hidden = true;
-    window.addEventListener("keydown", onKey);
-    const sound = settings.virtual ? Promise.resolve(false)
-                                   : sunriseAudio.load("soundtrack.opus", plan);
+    page.exitCode = null;
+    lastSerial = -1;
+    module = await newInstance();
+    sunriseConsole.show(true);
+    sunriseConsole.allowChoices(true, onChoice);
+    // Without a keyboard the menu's lines are the way to answer it: say so.
+    const touch = window.matchMedia?.("(pointer: coarse)").matches && !replay?.length;
+    if (touch && !noticeLine.dataset.problem) notice("Tap a numbered line to choose it.", { error: false });
     for (const pit of plan.syncs) call("sunrise_plan_sync", pit);
     for (const n of settings.frames) call("sunrise_want_frame", n);
     if (settings.log) call("sunrise_keep_scene_log");
@@ -193,11 +407,32 @@
       [settings.mode, settings.access, settings.palette, settings.auto ? 1 : 0, 0, 0,
        settings.ticks, settings.card, plan.player,
        settings.virtual ? "No sound" : sunriseAudio.deviceName()]);
+    // "Play again": the answers the first run was given, as if typed at once.
+    typed = replay ?? [];
+    for (const [scan, character] of typed) call("sunrise_key", scan, character);
     const code = await module.ccall("sunrise_start", "number", [], [], { async: true });
+    sunriseConsole.allowChoices(false);
+    if (touch && !noticeLine.dataset.problem) notice("");
     if (code !== -1) return end(code);
-    await sound;
-    runShow();
+    runShow(scene);
   }
+
+  async function start() {
+    startButton.disabled = true;
+    door.hidden = true;
+    sunriseConsole.show(true);
+    if (!settings.virtual) {
+      sunriseAudio.unlock();
+      page.state = "starting";
+      // The console names the sound device: wait, a moment at most, until it is known whether
+      // there will be sound.
+      await sunriseAudio.known(1500);
+      sunriseAudio.decode();
+      showSoundState();
+    }
+    await run();
+  }
+  againButton.addEventListener("click", () => playAgain({ replay: typed }));
 
   // The callbacks the program makes (src/host/web/web_host.cpp).
   const callbacks = {
@@ -213,32 +448,95 @@
     musicStopped: () => sunriseAudio.stop(),
   };
 
+  function showLoading(parts) {
+    if (parts) showLoading.parts = parts;
+    const all = showLoading.parts ?? [];
+    const loaded = all.reduce((sum, p) => sum + p.loaded, 0);
+    const total = all.reduce((sum, p) => sum + p.total, 0);
+    const sound = sunriseAudio.progress();
+    if (page.state === "loading") {
+      loadingLine.textContent = total
+        ? `Loading the show: ${megabytes(loaded)} of ${megabytes(total)} MB`
+        : "Loading the show\u2026";
+    } else if (sunriseAudio.problem()) {
+      loadingLine.textContent = `Ready, without sound: ${sunriseAudio.problem()}.`;
+      loadingLine.classList.add("error");
+    } else if (!sound.done && sound.total) {
+      loadingLine.textContent =
+        `Ready \u00b7 the soundtrack: ${megabytes(sound.loaded)} of ${megabytes(sound.total)} MB`;
+    } else {
+      loadingLine.textContent = "Ready.";
+    }
+  }
+
   async function boot() {
-    plan = await (await fetch("soundtrack.json")).json();
-    await new Promise((resolve) => {
-      window.Module = {
-        sunrise: callbacks,
-        print: (text) => console.log(text),
-        printErr: (text) => console.warn(text),
-        onRuntimeInitialized: resolve,
-      };
-      const script = document.createElement("script");
-      script.src = "sunrise.js";
-      document.body.append(script);
+    door.querySelector(".poster img").src = sunriseAssets.url("poster.png", "image/png");
+    if (settings.virtual) door.hidden = true;
+    const parts = [{ loaded: 0, total: 0 }, { loaded: 0, total: 0 }];
+    const progress = (part) => (loaded, total) => {
+      parts[part] = { loaded, total };
+      showLoading(parts);
+    };
+    const planLoaded = sunriseAssets.json("soundtrack.json").then((json) => {
+      // The soundtrack starts coming at once: it is the largest file by far.
+      if (!settings.virtual) sunriseAudio.prefetch(json);
+      return json;
     });
-    module = window.Module;
+    const named = (name) => (error) => { throw new Error(`${name} ${error.message}`); };
+    const [planJson, timelineJson, wasm, data] = await Promise.all([
+      planLoaded.catch(named("soundtrack.json")),
+      sunriseAssets.json("timeline.json").catch(() => null),
+      sunriseAssets.bytes("sunrise.wasm", progress(0)).catch(named("sunrise.wasm")),
+      sunriseAssets.bytes("sunrise.data", progress(1)).catch(named("sunrise.data")),
+    ]);
+    plan = planJson;
+    timelinePlan = timelineJson;
+    dataBytes = data;
+    compiled = await WebAssembly.compile(wasm);
+    if (timelinePlan) sunriseControls.build(timelinePlan);
+    sunriseControls.connect({
+      togglePause,
+      toggleMute,
+      volume: (v) => sunriseAudio.setVolume(v),
+      mayFade: () => page.state === "running" && !paused,
+      seek: (tick) => goToScene(sceneOfTick(tick)),
+      scene: (n) => goToScene(n),
+    });
     if (settings.virtual) return start();
     page.state = "waiting";
-    startButton.hidden = false;
-    startButton.focus();
-    startButton.addEventListener("click", () => {
-      sunriseAudio.unlock();
-      start();
-    }, { once: true });
+    showLoading();
+    startButton.disabled = false;
+    startButton.focus({ preventScroll: true });
+    startButton.addEventListener("click", start, { once: true });
+  }
+
+  function sceneOfTick(tick) {
+    let scene = 1;
+    for (const s of timelinePlan?.scenes ?? []) if (s.tick <= tick) scene = s.scene;
+    return scene;
+  }
+
+  // Until the show can go to any tick, the controls go to the start of a scene: the program is
+  // run anew and fast-forwarded there, as ?scene=N does.
+  async function goToScene(scene) {
+    if (page.state !== "running" && page.state !== "ended") return;
+    if (page.state === "running") {
+      runId++;
+      sunriseAudio.stop();
+      page.state = "ended";
+    }
+    setPaused(false);
+    againButton.remove();
+    sunriseConsole.clear();
+    document.body.classList.remove("showing");
+    await run({ scene, replay: typed });
   }
 
   boot().catch((error) => {
-    sunriseConsole.error(`sunrise: the page could not start: ${error}`);
+    sunriseConsole.show(true);
+    sunriseConsole.error(`sunrise: the page could not start: ${error.message ?? error}`);
+    loadingLine.textContent = `The show could not be loaded: ${error.message ?? error}`;
+    loadingLine.classList.add("error");
     page.state = "ended";
   });
 })();
