@@ -60,10 +60,20 @@ inline __m128i mix4(__m128i a, __m128i b, __m128i w_lo, __m128i w_hi, __m128i ke
     // with w is (byte * w) >> 8.
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
+#if defined(__wasm_simd128__)
+    // WebAssembly has no high-word product: the low word of byte * w, at most 65025, shifted.
+    const __m128i p_lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w_lo), 8);
+    const __m128i p_hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w_hi), 8);
+    const __m128i q_lo =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_sub_epi16(full, w_lo)), 8);
+    const __m128i q_hi =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_sub_epi16(full, w_hi)), 8);
+#else
     const __m128i p_lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), w_lo);
     const __m128i p_hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), w_hi);
     const __m128i q_lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, b), _mm_sub_epi16(full, w_lo));
     const __m128i q_hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, b), _mm_sub_epi16(full, w_hi));
+#endif
     // Both terms are at most 254, so adding the words before packing cannot lose anything
     // and the pack saturates exactly like min(255, p + q).
     const __m128i mixed = _mm_packus_epi16(_mm_add_epi16(p_lo, q_lo), _mm_add_epi16(p_hi, q_hi));
