@@ -63,7 +63,7 @@ serve: web
 	$(Q)node web/serve.js $(WEB_BUILD) $(or $(PORT),8000)
 
 # The page in headless Chromium against the native program (skipped where Chromium cannot start).
-test-web: web
+test-web: web-single
 	SUNRISE_WEB_DIR=$(abspath $(WEB_BUILD)) SUNRISE_PROGRAM=$(abspath $(BUILD))/sunrise \
 		SUNRISE_DATA=$(abspath $(BUILD))/data node --test tests/web/
 

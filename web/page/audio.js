@@ -160,11 +160,13 @@ const sunriseAudio = (() => {
       source.loopEnd = plan.loop_end / plan.mix_rate;
     }
     source.connect(gain);
-    // A moment ahead, so that the first samples are not cut: the song then stands that much
-    // further on.
+    // A moment ahead, so that the first samples are not cut, and as much again as the sound
+    // takes to reach the speakers: the song then stands that much further on, and what is
+    // heard is where the show stands.
     const ahead = 0.06;
+    const latency = context.outputLatency || context.baseLatency || 0;
     startedAt = context.currentTime + ahead;
-    offset = seconds + ahead;
+    offset = seconds + ahead + latency;
     source.start(startedAt, bufferPosition(offset));
     freshAfter = performance.now();
     return true;

@@ -73,6 +73,7 @@
     tick: () => call("sunrise_tick"),
     sound: () => sunriseAudio.playing(),
     soundProblem: () => sunriseAudio.problem(),
+    soundState: () => sunriseAudio.state().context,
     scene: () => call("sunrise_scene"),
     paused: () => paused,
     rect: () => sunriseDisplay.rect(),
@@ -99,14 +100,21 @@
     lastSerial = serial;
     const w = call("sunrise_picture_width"), h = call("sunrise_picture_height");
     const at = call("sunrise_picture_rgba");
-    if (w > 0 && at) sunriseDisplay.draw(module.HEAPU8.subarray(at, at + w * h * 4));
+    if (!(w > 0 && at)) return;
+    sunriseDisplay.draw(module.HEAPU8.subarray(at, at + w * h * 4));
+    page.firstPictureAt ??= performance.now();
   }
 
+  // The line over the page that says what goes on with the sound; one that `fades` stays in
+  // sight for a while, then goes with the controls.
+  let fadeTimer = 0;
   function notice(text, { fades = false, error = true } = {}) {
     noticeLine.textContent = text;
     noticeLine.hidden = !text;
-    noticeLine.classList.toggle("fades", fades);
+    noticeLine.classList.remove("fades");
     noticeLine.classList.toggle("error", error);
+    clearTimeout(fadeTimer);
+    if (fades) fadeTimer = setTimeout(() => noticeLine.classList.add("fades"), 12000);
   }
 
   // --- the end, and again ----------------------------------------------------------------
@@ -280,7 +288,10 @@
   // --- keys and taps -----------------------------------------------------------------------
 
   function sendKey(scan, character) {
-    if (page.state === "starting") typed.push([scan, character]);
+    if (page.state === "starting") {
+      typed.push([scan, character]);
+      page.lastAnswerAt = performance.now();
+    }
     call("sunrise_key", scan, character);
   }
 
@@ -392,6 +403,7 @@
     page.runs++;
     page.state = "starting";
     page.exitCode = null;
+    page.firstPictureAt = page.lastAnswerAt = null;
     lastSerial = -1;
     module = await newInstance();
     sunriseConsole.show(true);
