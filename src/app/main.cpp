@@ -124,7 +124,22 @@ bool go_to_scene(int scene, const std::vector<std::uint32_t>& syncs, host::Host&
     return reached;
 }
 
-int run(const app::Options& options, host::Host& host) {
+// After a run on virtual time the frame-rate line says 70, one frame a tick, however fast the
+// frames were really drawn: one more line says that, so the two do not seem to disagree.
+std::string virtual_time_note(const show::BenchmarkReport& report) {
+    const double seconds = std::chrono::duration<double>(report.wall).count();
+    if (report.frames == 0 || seconds <= 0) return {};
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "sunrise: %u frame%s drawn in %.2f s (%.0f a second); the FPS line counts the "
+                  "show's own time, one frame a tick",
+                  unsigned(report.frames), report.frames == 1 ? "" : "s", seconds,
+                  report.frames / seconds);
+    return line;
+}
+
+// The show's run; `note` is a line for stderr once the console is done.
+int run(const app::Options& options, host::Host& host, std::string& note) {
     platform::Platform& platform = host.platform();
     const core::DemoSettings settings = app::demo_settings(options);
     if (options.test_card) {
@@ -198,6 +213,7 @@ int run(const app::Options& options, host::Host& host) {
         progress.clear();
     }
     if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
+    if (app::host_settings(options).headless) note = virtual_time_note(report);
     return 0;
 }
 
@@ -214,16 +230,20 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text().c_str(), stdout);
         return stdout_written();
     }
+    if (parsed.show_version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return stdout_written();
+    }
     if (parsed.list_scenes) {
         for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
             std::printf("%2d  %s\n", n, show::scene(n).name);
         return stdout_written();
     }
     int code = 0;
-    std::string message;
+    std::string message, note;
     try {
         host::Host host(app::host_settings(parsed.options));
-        code = run(parsed.options, host);
+        code = run(parsed.options, host, note);
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;
@@ -236,6 +256,7 @@ int main(int argc, char** argv) {
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    if (code == 0 && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     // Lines that never reached the console make a run that seemed to succeed a failed one;
     // a failure that has its own exit code keeps it.
     if (const int error = host::console_write_error(); error != 0) {

@@ -378,6 +378,14 @@ struct Window::Impl {
     bool fullscreen = false;
     bool fullscreen_by_hand = false;
     SDL_Rect windowed{};  // where the window was before fullscreen, to come back to
+    bool title_paused = false;
+
+    // The title says so while the show is paused.
+    void show_paused(bool paused) {
+        if (paused == title_paused) return;
+        title_paused = paused;
+        SDL_SetWindowTitle(window, paused ? "Sunrise (paused)" : "Sunrise");
+    }
 
     // The video subsystem, at start: a run that cannot show a window ends before it starts.
     void start_video() {
@@ -487,6 +495,7 @@ struct Window::Impl {
         renderer = nullptr;
         window = nullptr;
         picture_w = picture_h = sharp_w = sharp_h = 0;
+        title_paused = false;  // a new window starts with the plain title
     }
 
     SDL_Texture* texture(SDL_Texture*& t, int& tw, int& th, int w, int h, int access,
@@ -663,6 +672,7 @@ void Window::mode_changed(VesaCard& card) {
 
 void Window::retrace(VesaCard& card) {
     if (!impl_->window) return;
+    impl_->show_paused(false);
     impl_->pump();
     card.read_picture(impl_->shown);
     if (impl_->shown.width > 0) impl_->draw(impl_->shown);
@@ -670,6 +680,7 @@ void Window::retrace(VesaCard& card) {
 
 void Window::paused(VesaCard&) {
     if (!impl_->window) return;
+    impl_->show_paused(true);
     impl_->pump();
     // The picture as it stood, drawn again for a window that was resized or uncovered.
     if (impl_->shown.width > 0) impl_->draw(impl_->shown);

@@ -184,4 +184,16 @@ xdotool key alt+Return
 check_window "$id" "leaving --fullscreen" "$fitting"
 end_session
 
-echo "the window fits the desktop and fullscreen shows the whole picture ($wm)"
+# Pause: the title says so until P comes again.
+title_becomes() {
+    for _ in $(seq 40); do [ "$(xdotool getwindowname "$id")" = "$1" ] && return 0; sleep 0.05; done
+    return 1
+}
+session pause --scale 2
+xdotool key p
+title_becomes "Sunrise (paused)" || fail "paused, the title is '$(xdotool getwindowname "$id")'"
+xdotool key p
+title_becomes "Sunrise" || fail "resumed, the title is '$(xdotool getwindowname "$id")'"
+end_session
+
+echo "the window fits the desktop, fullscreen shows the whole picture, the title tells a pause ($wm)"
