@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/simd.h"
 
@@ -65,10 +66,13 @@ void add_pass_portable(const BiasedScreen* sources, int count, std::uint8_t* d, 
 }
 
 #if SUNRISE_SIMD_SSE2
-void add_pass_sse2(const BiasedScreen* sources, int count, std::uint8_t* d, bool from_first) {
-    const __m128i* src[kMaxSources];
-    __m128i bias[kMaxSources];
-    for (int k = 0; k < count; ++k) {
+// The pass with the number of sources known when compiling, so that their pointers and biases
+// stay in registers (WebAssembly keeps arrays of them in memory and reads them every step).
+template <int Count>
+void add_pass_sse2_of(const BiasedScreen* sources, std::uint8_t* d, bool from_first) {
+    const __m128i* src[Count];
+    __m128i bias[Count];
+    for (int k = 0; k < Count; ++k) {
         src[k] = reinterpret_cast<const __m128i*>(sources[k].screen->bytes.data());
         bias[k] = _mm_set1_epi8(char(sources[k].bias));
     }
@@ -76,10 +80,22 @@ void add_pass_sse2(const BiasedScreen* sources, int count, std::uint8_t* d, bool
     const int first = from_first ? 1 : 0;
     for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 16; ++i) {
         __m128i v = from_first ? _mm_load_si128(src[0] + i) : _mm_load_si128(out + i);
-        for (int k = first; k < count; ++k)
+        for (int k = first; k < Count; ++k)
             v = _mm_adds_epu8(v, _mm_subs_epu8(_mm_load_si128(src[k] + i), bias[k]));
         _mm_store_si128(out + i, v);
     }
+}
+
+template <int... Counts>
+void add_pass_sse2_in(const BiasedScreen* sources, int count, std::uint8_t* d, bool from_first,
+                      std::integer_sequence<int, Counts...>) {
+    (void)((count == Counts + 1 ? (add_pass_sse2_of<Counts + 1>(sources, d, from_first), true)
+                                : false) ||
+           ...);
+}
+
+void add_pass_sse2(const BiasedScreen* sources, int count, std::uint8_t* d, bool from_first) {
+    add_pass_sse2_in(sources, count, d, from_first, std::make_integer_sequence<int, kMaxSources>{});
 }
 #endif
 
