@@ -96,7 +96,7 @@ void blur_in_place_rows_sse2(std::uint8_t* d) {
     std::uint16_t* partial = room + (kHistory + 3) * 4;  // whole registers from partial on
     const std::uint32_t left = load_pixel(d + (W - 1) * 4);
     start_chain(partial, left);
-    __m128i last = chain_start2(left);
+    ChainTail last = chain_start2(left);
     for (int p0 = W; p0 < kLastRow; p0 += W) {
         std::uint8_t* row = d + p0 * 4;
         sum_three4(row - W * 4, row + 4, row + W * 4, W, partial);

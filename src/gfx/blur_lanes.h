@@ -83,27 +83,40 @@ inline void continue_chain(std::uint16_t* partial, int count) {
 }
 
 #if SUNRISE_SIMD_SSE2
-// The chain's last two outputs, (y_(x-2), y_(x-1)), for a chain started from `left`.
-inline __m128i chain_start2(std::uint32_t left) {
-    return _mm_slli_si128(widen(left), 8);
+// The chain's last four outputs, (y_(x-4), y_(x-3)) and (y_(x-2), y_(x-1)), for a chain started
+// from `left`.
+struct ChainTail {
+    __m128i older, newer;
+};
+inline ChainTail chain_start2(std::uint32_t left) {
+    return {_mm_setzero_si128(), _mm_slli_si128(widen(left), 8)};
 }
 
-// `count` pixels (a multiple of 4) of the chain two at a time, from partial sums with their
-// history; `last` holds (y_(x-2), y_(x-1)) and is left at the row's last two. Each four pixels are
-// stored whole, or, KeepFourth, with the fourth bytes `out` held before.
+// q_x = 4 a_x + a_(x-1) for the two pixels from x.
+inline __m128i pair_q(const std::uint16_t* partial, int x) {
+    return _mm_add_epi16(
+        _mm_slli_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(partial + x * 4)), 2),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(partial + x * 4 - 4)));
+}
+
+// `count` pixels (a multiple of 4) of the chain from partial sums with their history, four a
+// step as two chains of pairs side by side: y_x = (16 q_x + q_(x-2) + y_(x-4)) >> 8, so that each
+// pair waits only for the pair four pixels back. `last` is left at the row's last four. Each four
+// pixels are stored whole, or, KeepFourth, with the fourth bytes `out` held before.
 template <bool KeepFourth>
-inline void chain_row2(const std::uint16_t* partial, int count, __m128i& last, std::uint8_t* out) {
+inline void chain_row2(const std::uint16_t* partial, int count, ChainTail& last,
+                       std::uint8_t* out) {
     const __m128i fourth = _mm_set1_epi32(int(~kColour));
+    __m128i q_before = pair_q(partial, -2);
     for (int x = 0; x < count; x += 4) {
-        const __m128i* a = reinterpret_cast<const __m128i*>(partial + x * 4);
-        const __m128i* before = reinterpret_cast<const __m128i*>(partial + x * 4 - 4);
-        const __m128i q0 =
-            _mm_add_epi16(_mm_slli_epi16(_mm_load_si128(a), 2), _mm_loadu_si128(before));
-        const __m128i y0 = _mm_srli_epi16(_mm_add_epi16(q0, last), 4);
-        const __m128i q1 =
-            _mm_add_epi16(_mm_slli_epi16(_mm_load_si128(a + 1), 2), _mm_loadu_si128(before + 1));
-        last = _mm_srli_epi16(_mm_add_epi16(q1, y0), 4);
-        __m128i v = _mm_packus_epi16(y0, last);
+        const __m128i q0 = pair_q(partial, x), q1 = pair_q(partial, x + 2);
+        const __m128i y0 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q0, 4), q_before), last.older), 8);
+        const __m128i y1 =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 4), q0), last.newer), 8);
+        last = {y0, y1};
+        q_before = q1;
+        __m128i v = _mm_packus_epi16(y0, y1);
         if constexpr (KeepFourth)
             v = _mm_or_si128(_mm_andnot_si128(fourth, v),
                              _mm_and_si128(fourth, load16(out + x * 4)));

@@ -48,7 +48,7 @@ void blur_texture_in_place_sse2(std::uint8_t* t) {
         const std::uint32_t left = load_pixel(row + 255 * 4);
         texture_row_partials<sum_three4>(up, row, down, partial);
         start_chain(partial, left);
-        __m128i last = chain_start2(left);
+        ChainTail last = chain_start2(left);
         chain_row2<false>(partial, 256, last, row);
         texture_last_column(up, row, down);
     }
