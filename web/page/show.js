@@ -48,6 +48,7 @@
   let typed = [];          // the keys the start-up took, replayed by "Play again"
   let runId = 0;           // frames of an earlier run stop when a new one starts
   let musicPending = false;
+  let quiet = false;       // a run the controls started: the console stays behind the picture
   const clock = sunriseClock.create();
 
   // What tests and a curious user can reach from the page's own console.
@@ -152,11 +153,13 @@
   // --- the show's frames -----------------------------------------------------------------
 
   // Virtual time: every frame one tick on, as fast as the page allows. Only the last frame before
-  // the page's own frame is shown, so only its retrace reads the card's picture.
+  // the page's own frame is shown, so only its retrace reads the card's picture; and the page's
+  // frames come in slices of 45 ms (about 20 pictures a second of a show running many times
+  // faster than real time), so that showing and scaling the picture take little of the time.
   function virtualStep(id) {
     if (id !== runId) return;
     if (paused) return requestAnimationFrame(() => virtualStep(id));
-    const until = performance.now() + 25;
+    const until = performance.now() + 45;
     call("sunrise_set_showing", 0);
     for (let last = false; !last;) {
       last = performance.now() >= until;
@@ -240,6 +243,15 @@
     if (scene > 1) {
       page.state = "seeking";
       call("sunrise_set_showing", 0);
+      if (quiet) {
+        // The last picture stays while the show runs unseen.
+        notice(`Going to scene ${scene}\u2026`, { error: false });
+        const then = begin;
+        return requestAnimationFrame(() => seekStep(id, scene, () => {
+          if (noticeLine.textContent.startsWith("Going to")) notice("");
+          then();
+        }));
+      }
       // The console stays in front while the show runs unseen.
       sunriseDisplay.canvas.hidden = true;
       sunriseConsole.show(true);
@@ -398,7 +410,8 @@
   }
 
   // One run of the program, from its start-up log to the end of the show.
-  async function run({ scene = settings.scene, replay = null } = {}) {
+  async function run({ scene = settings.scene, replay = null, behind = false } = {}) {
+    quiet = behind;
     runId++;
     page.runs++;
     page.state = "starting";
@@ -406,7 +419,7 @@
     page.firstPictureAt = page.lastAnswerAt = null;
     lastSerial = -1;
     module = await newInstance();
-    sunriseConsole.show(true);
+    sunriseConsole.show(!quiet);
     sunriseConsole.allowChoices(true, onChoice);
     // Without a keyboard the menu's lines are the way to answer it: say so.
     const touch = window.matchMedia?.("(pointer: coarse)").matches && !replay?.length;
@@ -452,7 +465,8 @@
     errorLine: (line) => sunriseConsole.error(line),
     displayMode(graphics, width, height) {
       sunriseDisplay.mode(graphics, width, height);
-      sunriseConsole.show(!graphics);
+      if (!quiet || !graphics) sunriseConsole.show(!graphics && !quiet);
+      if (quiet) sunriseDisplay.canvas.hidden = false;
       lastSerial = -1;
     },
     // The song starts with the show's first frame (runShow), where seeking may have moved it.
@@ -532,16 +546,16 @@
   // run anew and fast-forwarded there, as ?scene=N does.
   async function goToScene(scene) {
     if (page.state !== "running" && page.state !== "ended") return;
-    if (page.state === "running") {
+    const behind = page.state === "running";
+    if (behind) {
       runId++;
       sunriseAudio.stop();
-      page.state = "ended";
     }
     setPaused(false);
     againButton.remove();
     sunriseConsole.clear();
-    document.body.classList.remove("showing");
-    await run({ scene, replay: typed });
+    if (!behind) document.body.classList.remove("showing");
+    await run({ scene, replay: typed, behind });
   }
 
   boot().catch((error) => {
