@@ -62,6 +62,9 @@ test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
 		$(if $(RESULTS),--output-junit $(abspath $(RESULTS))) $(NO_INPUT)
 
+# The sanitize preset's folder (binaryDir in CMakePresets.json).
+SANITIZE_BUILD := build-sanitize
+
 test-sanitize: deps-test
 	$(Q)cmake --preset sanitize $(CMAKE_QUIET) $(CONFIGURE_QUIET)
 	$(Q)cmake --build --preset sanitize -j $(JOBS) $(BUILD_VERBOSE)
@@ -121,5 +124,6 @@ deb: deps deps-deb
 	$(Q)cmake --build $(BUILD) -j $(JOBS) --target install_files $(BUILD_VERBOSE)
 	$(Q)deb=$$(scripts/make-deb.sh $(BUILD) .) && lintian --fail-on error "$$deb" && echo "$$deb"
 
+# Every build folder by the variable that names it: `make clean BUILD=out` removes out/, not build/.
 clean:
-	rm -rf build build-sanitize $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

@@ -157,6 +157,11 @@ const OptionEntry kOptions[] = {
          r.options.start_scene = int(*n);
          return true;
      }},
+    {"--tick", "T", "start the show at tick T (70 a second), exactly as from the start", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.start_tick = parse_uint(v);
+         return r.options.start_tick.has_value();
+     }},
     {"--record", "FILE", "render the show into a .mp4 (H.264, AAC) or .mkv (lossless) file",
      "a .mp4 or .mkv file",
      [](ParseResult& r, const std::string& v) {
@@ -238,6 +243,10 @@ const OptionConflict kConflicts[] = {
     {"--scene", "--test-card", "the test card is no show"},
     {"--scene", "--dump-assets", "the dump ends before the show"},
     {"--scene", "--wav", "the file holds the soundtrack from the song's start"},
+    {"--scene", "--tick", "each says where the show starts"},
+    {"--tick", "--test-card", "the test card is no show"},
+    {"--tick", "--dump-assets", "the dump ends before the show"},
+    {"--tick", "--wav", "the file holds the soundtrack from the song's start"},
 };
 
 const OptionEntry* find_option(std::string_view name) {
@@ -287,7 +296,7 @@ host::HostSettings host_settings(const Options& o) {
     // A dump shows nothing and plays nothing: it needs no display. Captures and the benchmark
     // run on virtual time, without a window or a sound device.
     s.headless = o.headless || !o.dump_assets_dir.empty() || !o.record_file.empty() || o.benchmark;
-    s.virtual_until_switch = o.start_scene > 1;
+    s.virtual_until_switch = o.start_scene > 1 || o.start_tick.value_or(0) > 0;
     s.raw_console = o.raw_console;
     s.data_dir = o.data_dir;
     s.card = o.card;
@@ -378,6 +387,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         }
     }
     result.error = check_rules(given);
+    const Options& o = result.options;
+    if (result.error.empty() && o.ticks && o.start_tick && *o.ticks <= *o.start_tick)
+        result.error = "sunrise: --ticks " + std::to_string(*o.ticks) + " is not after --tick " +
+                       std::to_string(*o.start_tick) + ": the show would end where it starts";
     return result;
 }
 

@@ -45,6 +45,7 @@ struct Options {
     std::optional<int> record_scale;          // --record-scale N: pixels N columns wide
     std::optional<double> outro_seconds;      // --outro SECONDS: the last scene's time
     int start_scene = 1;                      // --scene N: the show starts at scene N
+    std::optional<std::uint32_t> start_tick;  // --tick T: the show starts at tick T
     bool benchmark = false;                   // --benchmark: a timed headless run
 };
 

@@ -72,9 +72,10 @@ class HostMusic final : public platform::MusicPlayer {
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
-        output.device =
-            player_.open(!settings_.nosound && !settings_.headless,
-                         settings_.headless ? &clock() : nullptr, settings_.virtual_until_switch);
+        // A real-time run plays on virtual time whenever it goes back to it: at a jump, or
+        // from the start to where --scene or --tick begins.
+        output.device = player_.open(!settings_.nosound && !settings_.headless,
+                                     settings_.headless ? &clock() : nullptr, !settings_.headless);
         if (!settings_.wav_file.empty()) {
             const std::string why = player_.write_wav(settings_.wav_file, inputs_);
             if (!why.empty()) output.failure = cannot_write(why);
@@ -117,6 +118,7 @@ struct Host::Impl {
     explicit Impl(const HostSettings& settings)
         : pc(card_profile(settings.card), clock()),
           music(settings, files.inputs()),
+          headless(settings.headless),
           switch_later(settings.virtual_until_switch && !settings.headless) {}
     HostConsole console;
     HostFiles files;
@@ -125,6 +127,7 @@ struct Host::Impl {
     Pc pc;
     HostMusic music;
     std::unique_ptr<Window> window;
+    bool headless;
     bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
@@ -148,7 +151,6 @@ Host::Host(const HostSettings& settings) {
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
         impl_->pc.attach_display(impl_->window.get());
-        impl_->pc.attach_keyboard(&impl_->keyboard);
     }
     install_signal_handlers();
     keyboard_init();
@@ -177,6 +179,19 @@ MusicPlayer& Host::music_player() {
 
 void Host::set_fast_forward(bool on) {
     impl_->pc.set_fast_forward(on);
+}
+
+void Host::rewind_time() {
+    rewind_clock();
+    impl_->switch_later = !impl_->headless;
+}
+
+void Host::show_now() {
+    impl_->pc.show_now();
+}
+
+void Host::set_overlay(std::vector<std::string> lines) {
+    if (impl_->window) impl_->window->set_overlay(std::move(lines));
 }
 
 void Host::switch_to_real_time() {

@@ -17,9 +17,9 @@ class Display {
     virtual ~Display() = default;
     virtual void mode_changed(VesaCard& card) = 0;
     virtual void retrace(VesaCard& card) = 0;
-    // Called over and over while real-time play is paused: keep the picture shown and the
-    // monitor's own events handled.
-    virtual void paused(VesaCard&) {}
+    // The card's picture as it is now, shown again, and the monitor's own events handled: over
+    // and over while the show is paused, and after each step.
+    virtual void show_again(VesaCard&) {}
 };
 
 // The PC the demo runs on: its real-mode address space, the virtual card's BIOS behind int 0x10,
@@ -42,21 +42,18 @@ class Pc final : public platform::Machine {
     VesaCard& card() { return card_; }
     // The monitor to show the card's picture on (none: headless).
     void attach_display(Display* display) { display_ = display; }
-    // Where a pause looks for Esc while it holds the show (none: only P again resumes it).
-    void attach_keyboard(platform::Keyboard* keyboard) { keyboard_ = keyboard; }
     // While fast-forwarding the monitor is shown only every so many retraces: enough to keep a
     // window answering, without drawing thousands of unchanged pictures.
     void set_fast_forward(bool on) { fast_forward_ = on; }
+    // The monitor shows the card's picture now (see Display::show_again).
+    void show_now() {
+        if (display_) display_->show_again(card_);
+    }
 
   private:
-    // At a retrace of real-time play: while a pause is asked for, the clock stands still here
-    // and the monitor keeps being shown; Esc or a request to quit ends the pause.
-    void hold_while_paused();
-
     std::vector<std::uint8_t> low_memory_;
     VesaCard card_;
     Display* display_ = nullptr;
-    platform::Keyboard* keyboard_ = nullptr;
     bool fast_forward_ = false;
     std::uint32_t retraces_ = 0;
     std::uint32_t next_paragraph_ = 0x1000;  // conventional blocks start above the first 64 KB

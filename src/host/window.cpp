@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/keyboard.h"
+#include "host/overlay.h"
 #include "host/pause.h"
 #include "host/png_file.h"
 
@@ -373,6 +374,8 @@ struct Window::Impl {
     std::vector<std::uint32_t> blended_row;
     bool plain_across = false;  // the shown width is the picture's: rows need no spreading
     Picture shown;              // the card's picture, decoded anew at each retrace
+    Picture overlaid;           // the same with the overlay drawn over it
+    std::vector<std::string> overlay_lines;
     bool screenshot_pending = false;
     // Fullscreen as asked for, and whether this window does it by hand (no window manager).
     bool fullscreen = false;
@@ -509,7 +512,16 @@ struct Window::Impl {
         return t;
     }
 
-    void draw(const Picture& p) {
+    // The card's picture `native`, with the overlay when it is on; the screenshot's picture of
+    // the card's own size is always `native`.
+    void draw(const Picture& native) {
+        const Picture* shown_picture = &native;
+        if (overlay_shown() && !overlay_lines.empty()) {
+            overlaid = native;
+            draw_overlay(overlaid, overlay_lines);
+            shown_picture = &overlaid;
+        }
+        const Picture& p = *shown_picture;
         if (!texture(picture, picture_w, picture_h, p.width, p.height, SDL_TEXTUREACCESS_STREAMING,
                      SDL_ScaleModeNearest))
             return;
@@ -537,7 +549,7 @@ struct Window::Impl {
         }
         if (screenshot_pending) {
             screenshot_pending = false;
-            save_screenshot(p, dest);
+            save_screenshot(native, dest);
         }
         SDL_RenderPresent(renderer);
     }
@@ -644,7 +656,15 @@ struct Window::Impl {
                 } else if ((k.sym == SDLK_PAUSE || k.sym == SDLK_p) && quit_acts_as_esc()) {
                     if (!e.key.repeat) toggle_pause();
                 } else if (std::optional<Key> key = bios_key(k)) {
-                    push_key(*key);
+                    const std::optional<Control> control =
+                        quit_acts_as_esc() ? control_of(*key) : std::nullopt;
+                    // A held arrow steps on; the other controls act once a press.
+                    const bool steps =
+                        control == Control::kStepForward || control == Control::kStepBack;
+                    if (!control)
+                        push_key(*key);
+                    else if (!e.key.repeat || steps)
+                        push_control(*control);
                 }
             }
         }
@@ -678,12 +698,17 @@ void Window::retrace(VesaCard& card) {
     if (impl_->shown.width > 0) impl_->draw(impl_->shown);
 }
 
-void Window::paused(VesaCard&) {
+void Window::show_again(VesaCard& card) {
     if (!impl_->window) return;
     impl_->show_paused(true);
     impl_->pump();
-    // The picture as it stood, drawn again for a window that was resized or uncovered.
+    // Drawn again also for a window that was resized or uncovered, or an overlay switched.
+    card.read_picture(impl_->shown);
     if (impl_->shown.width > 0) impl_->draw(impl_->shown);
+}
+
+void Window::set_overlay(std::vector<std::string> lines) {
+    impl_->overlay_lines = std::move(lines);
 }
 
 }  // namespace host

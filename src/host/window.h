@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/pc.h"
 
@@ -52,7 +53,9 @@ class Window final : public Display {
     // Throws platform::Exit when the window for a graphics mode cannot be made.
     void mode_changed(VesaCard& card) override;
     void retrace(VesaCard& card) override;
-    void paused(VesaCard& card) override;
+    void show_again(VesaCard& card) override;
+    // The overlay's lines, drawn over the picture while the overlay is on (host::overlay_shown).
+    void set_overlay(std::vector<std::string> lines);
 
   private:
     struct Impl;

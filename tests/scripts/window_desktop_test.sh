@@ -7,27 +7,16 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 work=$2 wm=$3
-for tool in Xvfb xdotool xwininfo xprop import compare convert identify; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$here/xvfb.sh"
+need_tools Xvfb xdotool xwininfo xprop import compare convert identify
 if [ "$wm" != none ] && ! command -v "$wm" >/dev/null; then
     echo "skipped: the window manager $wm is not installed (scripts/install-deps.sh installs it)"
     exit 77
 fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-xvfb_pid='' wm_pid='' sunrise_pid=''
-cleanup() {
-    [ -n "$sunrise_pid" ] && kill "$sunrise_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-. "$here/xvfb.sh"
+stop_on_exit
 start_xvfb
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() { echo "FAILED ($wm): $*"; exit 1; }
 
