@@ -152,15 +152,7 @@ void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row, st
             _mm_storel_epi64(reinterpret_cast<__m128i*>(done + x), packed);
         }
     }
-    for (; x < count; ++x) {
-        if (Marked && done[x] != 0) continue;
-        const std::uint16_t u = std::uint16_t(u_row + u_part[x]);
-        const std::uint16_t v = std::uint16_t(v_row + v_part[x]);
-        const std::uint32_t t = texels[(v & 0xFF00) | (u >> 8)];
-        if ((t & kColour) == key) continue;
-        store_pixel(out + x * 4, (t & kColour) | (load_pixel(out + x * 4) & ~kColour));
-        if (Marked) done[x] = 0xFF;
-    }
+    copy_under_turned_tail<Marked>(texels, u_row, v_row, u_part, v_part, out, done, x, count, key);
 }
 
 // Lanes of the eight texels at p whose colour is not the key.
