@@ -423,6 +423,69 @@ describe("the show in the web page", { timeout: 600000 }, () => {
       }
     });
 
+    // The native frames of a run started at --tick T, by their numbers.
+    function nativeAtTick(tick, frames, name) {
+      const dir = path.join(scratch, name);
+      native(["--mode", "4", "--access", "lfb", "--tick", `${tick}`, "--ticks", `${tick + frames}`,
+              "--frames", dir]);
+      return { dir, numbers: fs.readdirSync(dir).map((f) => Number(/\d+/.exec(f)[0])).sort((a, b) => a - b) };
+    }
+
+    it("starts at ?t=T with the frames of the native --tick T, byte for byte", async (t) => {
+      if (skip) return t.skip(skip);
+      // Inside the dissolve to the photo wall, and late in the last scene's feedback.
+      for (const tick of [2713, 13900]) {
+        const { dir, numbers } = nativeAtTick(tick, 2, `tick-${tick}`);
+        const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb` +
+                                        `&t=${tick}&ticks=${tick + 2}&frames=${numbers.join(",")}`);
+        try {
+          await page.waitFor("window.sunrise && sunrise.state === 'ended'");
+          for (const n of numbers) await assertFrame(page, dir, n, `t=${tick}`);
+        } finally {
+          await page.close();
+        }
+      }
+    });
+
+    it("goes where the timeline is clicked, exactly as --tick, and steps by a tick while paused", async (t) => {
+      if (skip) return t.skip(skip);
+      const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb&ticks=100000`);
+      // The picture on the screen against the native frame of that tick.
+      const assertShown = async (what) => {
+        const tick = await page.evaluate("sunrise.shownTick()");
+        const { dir, numbers } = nativeAtTick(tick, 1, `shown-${tick}`);
+        const expected = readPng(fs.readFileSync(path.join(dir, `frame_${String(numbers[0]).padStart(6, "0")}.png`))).rgb;
+        const rgba = Buffer.from(await page.evaluate("sunrise.picture()"), "base64");
+        const rgb = Buffer.alloc((rgba.length / 4) * 3);
+        for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgba.copy(rgb, o, i, i + 3);
+        assert.ok(rgb.equals(expected), `${what}: the picture of tick ${tick} differs from --tick ${tick}`);
+        return tick;
+      };
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'running' && sunrise.tick() > 200");
+        await page.press("p", "KeyP", 80);
+        await page.waitFor("sunrise.paused()");
+        await page.click("#timeline");
+        await page.waitFor("sunrise.shownTick() > 6000");
+        const clicked = await assertShown("a click on the timeline");
+        assert.ok(await page.evaluate("sunrise.paused()"), "still paused");
+        await page.press("ArrowRight", "ArrowRight", 39);
+        await page.waitFor(`sunrise.shownTick() === ${clicked + 1}`);
+        await assertShown("a step on");
+        for (let i = 0; i < 3; ++i) await page.press("ArrowLeft", "ArrowLeft", 37);
+        await page.waitFor(`sunrise.shownTick() === ${clicked - 2}`);
+        await assertShown("three steps back");
+        await page.waitFor(`location.search.includes("t=${clicked - 2}")`, { timeout: 3000 });
+        // The overlay is the page's, over the picture, never in it.
+        const before = await page.evaluate("sunrise.picture()");
+        await page.press("Tab", "Tab", 9);
+        assert.match(await page.evaluate("sunrise.overlay()"), new RegExp(`^scene \\d+ .*\ntick ${clicked - 2} `));
+        assert.equal(await page.evaluate("sunrise.picture()"), before);
+      } finally {
+        await page.close();
+      }
+    });
+
     it("plays as one file, sunrise.html, opened from the disk with nothing beside it", async (t) => {
       if (skip) return t.skip(skip);
       const single = path.join(webDir, "sunrise.html");

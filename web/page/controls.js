@@ -108,6 +108,9 @@ const sunriseControls = (() => {
   timeline.addEventListener("pointerup", (event) => {
     if (!dragging) return;
     dragging = false;
+    // A pointer leaves the keys to the show (the arrows step it while paused); the keyboard's
+    // focus on the timeline keeps them the timeline's.
+    timeline.blur();
     handlers.seek?.(tickAt(event.clientX));
   });
   timeline.addEventListener("pointercancel", () => { dragging = false; });
@@ -121,6 +124,10 @@ const sunriseControls = (() => {
     handlers.seek?.(Math.min(plan.end, Math.max(0, now + step)));
   });
 
+  // Buttons clicked with a pointer give the keys back to the show; reached by the keyboard, they
+  // keep the focus.
+  for (const button of bar.querySelectorAll("button"))
+    button.addEventListener("click", (event) => { if (event.detail > 0) button.blur(); });
   playPause.addEventListener("click", () => handlers.togglePause?.());
   sceneList.addEventListener("change", () => {
     const scene = Number(sceneList.value);

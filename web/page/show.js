@@ -3,7 +3,8 @@
 // the click, answers its start-up with the page's keys and taps, and runs the show one browser
 // frame at a time; P pauses, Esc ends it, and "Play again" runs it anew without a reload.
 //
-// Settings (the address's query): scene=N starts at scene N; mode=N, access=lfb|bank and
+// Settings (the address's query): scene=N starts at scene N, t=T at tick T (as --scene and
+// --tick; the address follows the show's position as t=T); mode=N, access=lfb|bank and
 // palette=rgb|gray answer the menu; auto=1 takes the automatic choice; card=vbe2|vbe12|novesa|many;
 // virtual=1 runs on virtual time, one tick per frame as fast as the page can, without sound
 // (frame n is drawn at tick n, as in the native headless run); ticks=N ends the show at tick N.
@@ -22,6 +23,7 @@
   const settings = {
     virtual: query.get("virtual") === "1",
     scene: Math.min(number("scene"), 20),  // the last scene
+    tick: Math.max(0, number("t")),
     mode: number("mode"),
     access: { lfb: 1, bank: 2 }[query.get("access")] ?? 0,
     palette: { rgb: 1, gray: 2, grey: 2 }[query.get("palette")] ?? 0,
@@ -35,6 +37,7 @@
   const door = $("door"), startButton = $("start"), loadingLine = $("loading");
   const noticeLine = $("notice"), pausedSign = $("paused"), endedPanel = $("ended");
   const againButton = $("again");
+  const overlayLine = $("overlay");
   const title = document.title;
 
   let plan = null;         // the soundtrack's sync plan
@@ -48,7 +51,12 @@
   let typed = [];          // the keys the start-up took, replayed by "Play again"
   let runId = 0;           // frames of an earlier run stop when a new one starts
   let musicPending = false;
-  let quiet = false;       // a run the controls started: the console stays behind the picture
+  // The show stands where a headless run stands at its tick (after a jump or a step): a step on
+  // is one more frame.
+  let exact = false;
+  let moved = false;       // steps or jumps while paused: the song goes on from the new place
+  let overlayShown = false;
+  const shownTimes = [];   // when the pictures of the last second were shown
   const clock = sunriseClock.create();
 
   // What tests and a curious user can reach from the page's own console.
@@ -80,6 +88,9 @@
     rect: () => sunriseDisplay.rect(),
     togglePause: () => togglePause(),
     again: () => playAgain(),
+    shownTick: () => call("sunrise_shown_tick"),
+    seek: (tick) => jump({ tick }),
+    overlay: () => (overlayShown ? overlayLine.textContent : null),
   });
 
   function base64(bytes) {
@@ -103,7 +114,44 @@
     const at = call("sunrise_picture_rgba");
     if (!(w > 0 && at)) return;
     sunriseDisplay.draw(module.HEAPU8.subarray(at, at + w * h * 4));
-    page.firstPictureAt ??= performance.now();
+    const now = performance.now();
+    page.firstPictureAt ??= now;
+    shownTimes.push(now);
+    while (now - shownTimes[0] > 1000) shownTimes.shift();
+    showMoment();
+  }
+
+  // The overlay's lines, the controls and the address, for the frame shown.
+  let addressAt = 0;
+  function showMoment(force = false) {
+    const tick = call("sunrise_shown_tick");
+    sunriseControls.update(tick);
+    if (overlayShown) {
+      const text = module.UTF8ToString(call("sunrise_overlay", paused ? -1 : shownTimes.length));
+      overlayLine.textContent = text.trimEnd();
+      const box = sunriseDisplay.rect();
+      overlayLine.style.left = `${box.x + 8}px`;
+      overlayLine.style.top = `${box.y + 8}px`;
+    }
+    // The address follows the position, so that a moment can be shared; not at every frame.
+    const now = performance.now();
+    if (force || now - addressAt > 1000) {
+      addressAt = now;
+      const address = new URLSearchParams(location.search);
+      address.delete("scene");
+      address.set("t", String(tick));
+      try {
+        history.replaceState(null, "", `${location.pathname}?${address}`);
+      } catch {
+        // a page opened from the disk may refuse it: the address stays
+      }
+    }
+  }
+
+  function toggleOverlay() {
+    overlayShown = !overlayShown;
+    overlayLine.hidden = !overlayShown;
+    if (overlayShown && module) showMoment();
   }
 
   // The line over the page that says what goes on with the sound; one that `fades` stays in
@@ -171,7 +219,6 @@
       }
     }
     showPicture();
-    sunriseControls.update(call("sunrise_tick"));
     requestAnimationFrame(() => virtualStep(id));
   }
 
@@ -191,7 +238,6 @@
       }
     }
     showPicture();
-    sunriseControls.update(call("sunrise_tick"));
     requestAnimationFrame((t) => realTimeStep(id, t));
   }
 
@@ -209,56 +255,126 @@
     showSoundState();
   });
 
-  // scene=N: the show runs from its start unseen, on virtual time, up to scene N's first
-  // frame (drawing only the scene before it); the song then starts where the show stands.
-  function seekStep(id, scene, then) {
-    if (id !== runId) return;
-    const until = performance.now() + 40;
-    while (call("sunrise_scene") < scene) {
-      if (call("sunrise_seek_frame", scene) === 2) return finish();
-      if (performance.now() > until) {
-        requestAnimationFrame(() => seekStep(id, scene, then));
-        return;
-      }
+  // Goes to a moment (exactly as --tick or --scene, see sunrise_seek): {tick} or {scene}; from
+  // the show's start again when `restart`. False where the show ends before it, which ends the
+  // program with the native line; the show then stands there, the next frame the target's.
+  function seekTo(target, restart) {
+    const kind = target.scene ? 1 : 0;
+    const result = call("sunrise_seek", kind, target.scene ?? target.tick, restart ? 1 : 0);
+    if (result === 2) {
+      finish();
+      return false;
     }
-    call("sunrise_set_showing", 1);
-    then();
+    if (result === 1) {
+      const seconds = call("sunrise_last_scene_ticks") / 70;
+      const what = target.scene ? `scene ${target.scene}` : `tick ${target.tick}`;
+      sunriseConsole.show(true);
+      end(call("sunrise_finish"));
+      sunriseConsole.error(`sunrise: the show ends ${seconds} s into its last scene: it never reaches ${what}`);
+      page.exitCode = 1;
+      return false;
+    }
+    exact = true;
+    return true;
   }
 
-  function runShow(scene) {
-    const id = runId;
-    const begin = () => {
-      page.state = "running";
-      sunriseDisplay.canvas.hidden = false;
-      sunriseConsole.show(false);
-      document.body.classList.add("showing");
-      sunriseControls.show(true);
-      if (settings.virtual) return requestAnimationFrame(() => virtualStep(id));
-      requestAnimationFrame((t) => {
-        clock.start(t, songNow());
-        startMusic();
-        realTimeStep(id, t);
-      });
-    };
-    if (scene > 1) {
-      page.state = "seeking";
-      call("sunrise_set_showing", 0);
-      if (quiet) {
-        // The last picture stays while the show runs unseen.
-        notice(`Going to scene ${scene}\u2026`, { error: false });
-        const then = begin;
-        return requestAnimationFrame(() => seekStep(id, scene, () => {
-          if (noticeLine.textContent.startsWith("Going to")) notice("");
-          then();
-        }));
+  // Frames until one is presented, and its picture shown at once; false when the show ends.
+  function showOneFrame() {
+    for (;;) {
+      const result = call("sunrise_frame");
+      if (result === 2) {
+        finish();
+        return false;
       }
-      // The console stays in front while the show runs unseen.
-      sunriseDisplay.canvas.hidden = true;
-      sunriseConsole.show(true);
-      sunriseConsole.note(`Going to scene ${scene}...`);
-      return requestAnimationFrame(() => seekStep(id, scene, begin));
+      if (result === 0) break;
     }
-    begin();
+    call("sunrise_show_now");
+    showPicture();
+    return true;
+  }
+
+  // The song and the page's clock go on from where the show now stands.
+  function followShow() {
+    const id = runId;
+    requestAnimationFrame((t) => {
+      if (id !== runId || paused || page.state !== "running") return;
+      clock.start(t, songNow());
+      if (!settings.virtual) startMusic();
+    });
+  }
+
+  // A jump from the controls or the keys: to {tick} or {scene}, while playing or paused. Paused,
+  // the frame of the moment reached is shown; playing, the show and the song go on from there.
+  function jump(target) {
+    if (page.state !== "running") return false;
+    if (!paused) runId++;  // the frames of the old place stop
+    sunriseAudio.stop();
+    if (!seekTo(target, true)) return false;
+    if (paused) {
+      moved = true;
+      if (!showOneFrame()) return false;
+      showMoment(true);
+      return true;
+    }
+    const id = runId;
+    if (settings.virtual) {
+      requestAnimationFrame(() => virtualStep(id));
+      return true;
+    }
+    requestAnimationFrame((t) => {
+      clock.start(t, songNow());
+      startMusic();
+      realTimeStep(id, t);
+    });
+    return true;
+  }
+
+  // Paused: `ticks` ticks on (or back) from the frame shown, exactly as a headless run draws
+  // that tick.
+  function step(ticks) {
+    if (!paused || page.state !== "running") return;
+    if (ticks > 0 && exact) {
+      moved = true;
+      for (let i = 0; i < ticks; ++i) if (!showOneFrame()) return;
+      showMoment(true);
+      return;
+    }
+    const shown = call("sunrise_shown_tick");
+    const tick = Math.max(0, shown + ticks);
+    if (tick === shown && exact) return;
+    jump({ tick });
+  }
+
+  // The studio's scene keys: the next scene's first frame, the one before (or tick 0), tick 0.
+  function jumpScene(direction) {
+    const scene = call("sunrise_scene");
+    if (direction > 0) {
+      if (scene < 20) jump({ scene: scene + 1 });
+    } else if (direction < 0) {
+      jump(scene > 2 ? { scene: scene - 1 } : { tick: 0 });
+    } else {
+      jump({ tick: 0 });
+    }
+  }
+
+  function runShow({ scene = 0, tick = 0 } = {}) {
+    const id = runId;
+    page.state = "running";
+    if (tick > 0 || scene > 1) {
+      // The show runs unseen from its start to that moment, as --tick and --scene do.
+      call("sunrise_set_showing", 0);
+      if (!seekTo(tick > 0 ? { tick } : { scene }, false)) return;
+    }
+    sunriseDisplay.canvas.hidden = false;
+    sunriseConsole.show(false);
+    document.body.classList.add("showing");
+    sunriseControls.show(true);
+    if (settings.virtual) return requestAnimationFrame(() => virtualStep(id));
+    requestAnimationFrame((t) => {
+      clock.start(t, songNow());
+      startMusic();
+      realTimeStep(id, t);
+    });
   }
 
   // --- pausing -----------------------------------------------------------------------------
@@ -266,19 +382,31 @@
   function setPaused(on, why = "key") {
     if (on === paused) return;
     paused = on;
+    // Played on in real time, the show no longer stands where a headless run would.
+    if (!on && !settings.virtual) exact = false;
     pausedBy = on ? why : "";
     pausedSign.hidden = !on;
     document.title = on ? `\u275a\u275a Paused \u00b7 ${title}` : title;
     sunriseControls.setPaused(on);
+    if (module && page.state === "running") showMoment(true);
     if (settings.virtual) return;
     if (on) {
       clock.stop();
       sunriseAudio.pause();
     } else if (page.state === "running") {
-      sunriseAudio.resume();
       const id = runId;
+      if (moved) {
+        // Steps or jumps moved the show: the song starts again where it now stands.
+        sunriseAudio.stop();
+        sunriseAudio.resume();
+      } else {
+        sunriseAudio.resume();
+      }
+      const from = moved ? songNow() : undefined;
+      moved = false;
       requestAnimationFrame((t) => {
-        clock.start(t);
+        clock.start(t, from);
+        if (from !== undefined) startMusic();
         realTimeStep(id, t);
       });
     }
@@ -329,6 +457,17 @@
       if (event.code === "KeyM") {
         event.preventDefault();
         if (!event.repeat) toggleMute();
+        return;
+      }
+      // The studio's keys, as in the native window: the overlay, steps while paused, jumps.
+      const studio = {
+        Tab: () => toggleOverlay(), KeyI: () => toggleOverlay(),
+        ArrowRight: () => step(1), ArrowLeft: () => step(-1),
+        PageDown: () => jumpScene(1), PageUp: () => jumpScene(-1), Home: () => jumpScene(0),
+      }[event.code];
+      if (studio && !document.activeElement?.closest?.("#controls, #ended, dialog")) {
+        event.preventDefault();
+        if (!event.repeat || event.code === "ArrowRight" || event.code === "ArrowLeft") studio();
         return;
       }
       if (event.code === "Escape" && paused) setPaused(false);
@@ -410,8 +549,9 @@
   }
 
   // One run of the program, from its start-up log to the end of the show.
-  async function run({ scene = settings.scene, replay = null, behind = false } = {}) {
-    quiet = behind;
+  async function run({ scene = settings.scene, tick = settings.tick, replay = null } = {}) {
+    exact = false;
+    moved = false;
     runId++;
     page.runs++;
     page.state = "starting";
@@ -419,12 +559,14 @@
     page.firstPictureAt = page.lastAnswerAt = null;
     lastSerial = -1;
     module = await newInstance();
-    sunriseConsole.show(!quiet);
+    sunriseConsole.show(true);
     sunriseConsole.allowChoices(true, onChoice);
     // Without a keyboard the menu's lines are the way to answer it: say so.
     const touch = window.matchMedia?.("(pointer: coarse)").matches && !replay?.length;
     if (touch && !noticeLine.dataset.problem) notice("Tap a numbered line to choose it.", { error: false });
     for (const pit of plan.syncs) call("sunrise_plan_sync", pit);
+    for (const [at, order, row] of plan.rows ?? []) call("sunrise_plan_row", at, order, row);
+    if (plan.loop_end_pit) call("sunrise_plan_loop", plan.loop_start_pit, plan.loop_end_pit);
     for (const n of settings.frames) call("sunrise_want_frame", n);
     if (settings.log) call("sunrise_keep_scene_log");
     module.ccall("sunrise_configure", null,
@@ -439,7 +581,7 @@
     sunriseConsole.allowChoices(false);
     if (touch && !noticeLine.dataset.problem) notice("");
     if (code !== -1) return end(code);
-    runShow(scene);
+    runShow({ scene, tick });
   }
 
   async function start() {
@@ -465,8 +607,7 @@
     errorLine: (line) => sunriseConsole.error(line),
     displayMode(graphics, width, height) {
       sunriseDisplay.mode(graphics, width, height);
-      if (!quiet || !graphics) sunriseConsole.show(!graphics && !quiet);
-      if (quiet) sunriseDisplay.canvas.hidden = false;
+      sunriseConsole.show(!graphics);
       lastSerial = -1;
     },
     // The song starts with the show's first frame (runShow), where seeking may have moved it.
@@ -525,8 +666,8 @@
       toggleMute,
       volume: (v) => sunriseAudio.setVolume(v),
       mayFade: () => page.state === "running" && !paused,
-      seek: (tick) => goToScene(sceneOfTick(tick)),
-      scene: (n) => goToScene(n),
+      seek: (tick) => jump({ tick }),
+      scene: (n) => jump(n > 1 ? { scene: n } : { tick: 0 }),
     });
     if (settings.virtual) return start();
     page.state = "waiting";
@@ -534,28 +675,6 @@
     startButton.disabled = false;
     startButton.focus({ preventScroll: true });
     startButton.addEventListener("click", start, { once: true });
-  }
-
-  function sceneOfTick(tick) {
-    let scene = 1;
-    for (const s of timelinePlan?.scenes ?? []) if (s.tick <= tick) scene = s.scene;
-    return scene;
-  }
-
-  // Until the show can go to any tick, the controls go to the start of a scene: the program is
-  // run anew and fast-forwarded there, as ?scene=N does.
-  async function goToScene(scene) {
-    if (page.state !== "running" && page.state !== "ended") return;
-    const behind = page.state === "running";
-    if (behind) {
-      runId++;
-      sunriseAudio.stop();
-    }
-    setPaused(false);
-    againButton.remove();
-    sunriseConsole.clear();
-    if (!behind) document.body.classList.remove("showing");
-    await run({ scene, replay: typed, behind });
   }
 
   boot().catch((error) => {

@@ -121,6 +121,12 @@ class CanvasDisplay final : public Display {
         if (shown_.width == 0) return;
         ++serial_;
     }
+    void show_again(VesaCard& card) override {
+        const bool was = showing_;
+        showing_ = true;
+        retrace(card);
+        showing_ = was;
+    }
     const CanvasPicture& canvas_picture() {
         if (picture_.serial == serial_) return picture_;
         picture_.serial = serial_;
@@ -172,6 +178,7 @@ WebHost::WebHost(const WebSettings& settings)
     impl_->music.on_start = [](std::uint64_t t) { page::music_started(t); };
     impl_->music.on_stop = [] { page::music_stopped(); };
     impl_->pc.attach_display(&impl_->display);
+    impl_->music.set_rows(settings.rows, settings.loop_start, settings.loop_end);
 }
 
 WebHost::~WebHost() {
@@ -194,6 +201,10 @@ void WebHost::push_key(platform::Key key) {
 
 void WebHost::set_showing(bool showing) {
     impl_->display.showing_ = showing;
+}
+
+void WebHost::show_now() {
+    impl_->pc.show_now();
 }
 
 const CanvasPicture& WebHost::picture() {

@@ -17,9 +17,11 @@ namespace host::web {
 
 struct WebSettings {
     std::string card = "vbe2";
-    std::string device = "No sound";   // the sound device the console names
-    std::string player;                // the player that rendered the soundtrack
-    std::vector<std::uint64_t> syncs;  // the sync plan (timer counts from the music's start)
+    std::string device = "No sound";      // the sound device the console names
+    std::string player;                   // the player that rendered the soundtrack
+    std::vector<std::uint64_t> syncs;     // the sync plan (timer counts from the music's start)
+    std::vector<platform::SongRow> rows;  // where the song's rows start, the same way
+    std::uint64_t loop_start = 0, loop_end = 0;  // the song's loop, the same way
 };
 
 // What the page is told, through the functions it registers on its module (web/*.js).
@@ -51,6 +53,8 @@ class WebHost {
     void push_key(platform::Key key);
     // While false the retraces leave the canvas picture alone (seeking runs frames unseen).
     void set_showing(bool showing);
+    // The card's picture as it is now, for the canvas.
+    void show_now();
     // The picture of the last retrace, made for the canvas on the first call after it.
     const CanvasPicture& picture();
 
