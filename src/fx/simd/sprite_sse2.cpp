@@ -120,13 +120,7 @@ void copy_under_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, st
                             const std::uint16_t* u_part, const std::uint16_t* v_part,
                             std::uint8_t* out, std::uint8_t* done, int count, std::uint32_t key,
                             const KeyBounds& bounds) {
-    const __m128i row0 = _mm_set1_epi16(std::int16_t(bounds.row)),
-                  row_last = _mm_set1_epi16(std::int16_t(bounds.rows - 1));
-    const __m128i col0 = _mm_set1_epi16(std::int16_t(bounds.col)),
-                  col_last = _mm_set1_epi16(std::int16_t(bounds.cols - 1));
-    const __m128i u0 = _mm_set1_epi16(std::int16_t(u_row)),
-                  v0 = _mm_set1_epi16(std::int16_t(v_row));
-    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
+    const TurnedTexels8 turned(bounds, u_row, v_row);
     const __m128i colour = _mm_set1_epi32(int(kColour));
     const __m128i keys = _mm_set1_epi32(int(key));
     const __m128i zero = _mm_setzero_si128();
@@ -155,26 +149,8 @@ void copy_under_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, st
             if (eight == ~std::uint64_t(0)) continue;
             marks_lo = widen(std::uint32_t(eight)), marks_hi = widen(std::uint32_t(eight >> 32));
         }
-        const __m128i u =
-            _mm_add_epi16(u0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_part + x)));
-        const __m128i v =
-            _mm_add_epi16(v0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_part + x)));
-        // Eight texels outside the bounds are all the key: nothing to write. Inside: the row and
-        // the column from the bounds' first, unsigned, at most the last.
-        const __m128i row = _mm_sub_epi16(_mm_srli_epi16(v, 8), row0);
-        const __m128i col = _mm_sub_epi16(_mm_srli_epi16(u, 8), col0);
-        const __m128i outside =
-            _mm_or_si128(_mm_subs_epu16(row, row_last), _mm_subs_epu16(col, col_last));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) == 0) continue;
-        const __m128i index = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
-        const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
-        const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-        const __m128i t_lo =
-            _mm_setr_epi32(int(texels[a & 0xFFFF]), int(texels[(a >> 16) & 0xFFFF]),
-                           int(texels[(a >> 32) & 0xFFFF]), int(texels[a >> 48]));
-        const __m128i t_hi =
-            _mm_setr_epi32(int(texels[b & 0xFFFF]), int(texels[(b >> 16) & 0xFFFF]),
-                           int(texels[(b >> 32) & 0xFFFF]), int(texels[b >> 48]));
+        __m128i t_lo, t_hi;
+        if (!turned.fetch(texels, u_part, v_part, x, t_lo, t_hi)) continue;
         const __m128i now_lo = write4(t_lo, marks_lo, out + x * 4);
         const __m128i now_hi = write4(t_hi, marks_hi, out + x * 4 + 16);
         if constexpr (Marked) {
@@ -210,23 +186,12 @@ inline unsigned block_lanes(const std::uint32_t* texels, int k, int top, int bot
            unsigned(_mm_movemask_ps(_mm_castsi128_ps(hi))) << 4;
 }
 
-// key_bounds_avx2's scan with SSE2 alone.
+// The key's bounds (scan_key_bounds) with this width's scans.
 KeyBounds key_bounds_sse2(const std::uint32_t* texels, std::uint32_t key) {
     const __m128i keys = _mm_set1_epi32(int(key));
-    int top = 0;
-    while (top < 256 && !row_has_other(texels + top * 256, keys)) ++top;
-    if (top == 256) return {0, 0, 0, 0};
-    int bottom = 255;
-    while (!row_has_other(texels + bottom * 256, keys)) --bottom;
-    int left = 0;
-    unsigned lanes = 0;
-    while ((lanes = block_lanes(texels, left, top, bottom, keys)) == 0) left += 8;
-    left += __builtin_ctz(lanes);
-    int right = 248;
-    while ((lanes = block_lanes(texels, right, top, bottom, keys)) == 0) right -= 8;
-    right += 31 - __builtin_clz(lanes);
-    return {std::uint16_t(top), std::uint16_t(bottom - top + 1), std::uint16_t(left),
-            std::uint16_t(right - left + 1)};
+    return scan_key_bounds(
+        texels, [&](const std::uint32_t* row) { return row_has_other(row, keys); },
+        [&](int k, int top, int bottom) { return block_lanes(texels, k, top, bottom, keys); });
 }
 
 }  // namespace
