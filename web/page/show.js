@@ -599,7 +599,8 @@
     }
     await run();
   }
-  againButton.addEventListener("click", () => playAgain({ replay: typed }));
+  // Again from the show's first frame, with the answers the menu was given.
+  againButton.addEventListener("click", () => playAgain({ replay: typed, scene: 0, tick: 0 }));
 
   // The callbacks the program makes (src/host/web/web_host.cpp).
   const callbacks = {

@@ -134,7 +134,11 @@ void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour, const 
 }
 
 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx, Columns band) {
-    fill_shown_cells(screen, c, cx, band, fill_avx2);
+    // A lambda, not the function itself, so that the fill is inlined in the walk.
+    fill_shown_cells(screen, c, cx, band,
+                     [](std::uint8_t* s, int l, int t, int r, int b, std::uint32_t v) {
+                         fill_avx2(s, l, t, r, b, v);
+                     });
 }
 
 }  // namespace fx::simd
