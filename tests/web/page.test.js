@@ -445,6 +445,24 @@ describe("the show in the web page", { timeout: 600000 }, () => {
           await page.close();
         }
       }
+      // Past the show's end (its last scene runs 20 s): the native line, exit code 1.
+      let nativeLine = "";
+      try {
+        execFileSync(program, ["--headless", "--data", dataDir, "--mode", "4", "--access", "lfb",
+                               "--tick", "99999"], { encoding: "utf8", stdio: ["ignore", "ignore", "pipe"] });
+      } catch (error) {
+        assert.equal(error.status, 1);
+        nativeLine = error.stderr.trim().split("\n").pop();
+      }
+      const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb&t=99999`);
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'ended'");
+        assert.equal(await page.evaluate("sunrise.exitCode"), 1);
+        const shown = await page.evaluate("document.querySelector('#console .error').textContent");
+        assert.equal(shown, nativeLine.replace("--tick ", "t="));
+      } finally {
+        await page.close();
+      }
     });
 
     it("goes where the timeline is clicked, exactly as --tick, and steps by a tick while paused", async (t) => {

@@ -66,6 +66,9 @@ const sunriseConsole = (() => {
         const after = i === parts.length - 1 && part === "";
         if (!after) newLine().classList.add(...classes);
         else newLine();
+      } else if (part && classes.length && !current.textContent) {
+        // A line of its own begins on the empty line the last one ended with.
+        current.classList.add(...classes);
       }
       if (part) current.append(document.createTextNode(part));
       const width = current.textContent.length;

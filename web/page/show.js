@@ -266,12 +266,14 @@
       return false;
     }
     if (result === 1) {
-      const seconds = call("sunrise_last_scene_ticks") / 70;
-      const what = target.scene ? `scene ${target.scene}` : `tick ${target.tick}`;
+      // As the native program for a --tick past the end: the shut-down, one line, exit code 1.
+      const line = `sunrise: the show ends at tick ${call("sunrise_last_tick")}, ` +
+        `${Math.floor((call("sunrise_last_scene_ticks") * 17045) / 1193182)} s into its last scene: it never reaches ` +
+        (target.scene ? `scene ${target.scene}` : `t=${target.tick}`);
       sunriseConsole.show(true);
-      end(call("sunrise_finish"));
-      sunriseConsole.error(`sunrise: the show ends ${seconds} s into its last scene: it never reaches ${what}`);
-      page.exitCode = 1;
+      call("sunrise_finish");
+      sunriseConsole.error(line);
+      end(1);
       return false;
     }
     exact = true;

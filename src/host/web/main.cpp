@@ -54,8 +54,9 @@ class FrameRecorder final : public show::FrameObserver {
     show::Moment shown;  // the last presented frame, for the overlay
 };
 
-// How far into its last scene the show may be sought: the native program's outro, 20 seconds.
-constexpr std::uint32_t kLastSceneTicks = 20 * 70;
+// How far into its last scene the show may be sought: the native program's outro, 20 seconds,
+// as whole ticks at least that long (20 s is 1400.04 ticks: 1401).
+constexpr std::uint32_t kLastSceneTicks = 1401;
 
 struct Program {
     host::web::WebSettings settings;
@@ -67,7 +68,8 @@ struct Program {
     show::Timeline timeline;
     FrameRecorder recorder;
     bool show_running = false;
-    std::string overlay;  // the overlay's lines as last asked for
+    std::string overlay;          // the overlay's lines as last asked for
+    std::uint32_t last_tick = 0;  // the show's last tick, as a seek past it found it
 };
 
 Program& program() {
@@ -189,6 +191,7 @@ EMSCRIPTEN_KEEPALIVE int sunrise_seek(int kind, double value, int restart) {
     p.host->set_showing(false);
     const show::SeekResult result = show::seek(*p.demo, *p.stage, p.timeline, target, limits);
     p.host->set_showing(true);
+    p.last_tick = result.last_tick;
     // The frames it ran take their numbers, as in a run from the start.
     p.pacing->count_skipped(result.presented);
     if (result.last_scene_from) p.pacing->last_scene_began_at(*result.last_scene_from);
@@ -203,8 +206,11 @@ EMSCRIPTEN_KEEPALIVE int sunrise_seek(int kind, double value, int restart) {
     return 2;
 }
 
-// The show's last tick as a seek within kLastSceneTicks of its last scene finds it (after a
-// sunrise_seek that returned 1), for the line that says so.
+// After a sunrise_seek that returned 1, for the line that says so: the show's last tick, and how
+// many ticks its last scene runs.
+EMSCRIPTEN_KEEPALIVE double sunrise_last_tick() {
+    return double(program().last_tick);
+}
 EMSCRIPTEN_KEEPALIVE double sunrise_last_scene_ticks() {
     return kLastSceneTicks;
 }
