@@ -11,13 +11,15 @@ const path = require("node:path");
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
   ".wasm": "application/wasm", ".json": "application/json", ".opus": "audio/ogg",
-  ".data": "application/octet-stream", ".png": "image/png",
+  ".data": "application/octet-stream", ".png": "image/png", ".svg": "image/svg+xml",
 };
 
-// The page's files: those of web/page/ and what the build puts beside them.
+// The page's files: those of web/page/ and what the build puts beside them (web/CMakeLists.txt:
+// the program, its data, the soundtrack, the timeline and its still, the page as one file).
 const pageFiles = new Set([
   ...fs.readdirSync(path.join(__dirname, "page")),
   "sunrise.js", "sunrise.wasm", "sunrise.data", "soundtrack.json", "soundtrack.opus",
+  "timeline.json", "poster.png", "sunrise.html",
 ]);
 
 // What a request asks for: {status: 200, name} for one of the page's files, else the status

@@ -13,7 +13,8 @@ const { serve, target } = require("../../web/serve.js");
 
 const serveScript = path.resolve(__dirname, "../../web/serve.js");
 const pageNames = [...fs.readdirSync(path.resolve(__dirname, "../../web/page")),
-                   "sunrise.js", "sunrise.wasm", "sunrise.data", "soundtrack.json", "soundtrack.opus"];
+                   "sunrise.js", "sunrise.wasm", "sunrise.data", "soundtrack.json", "soundtrack.opus",
+                   "timeline.json", "poster.png", "sunrise.html"];
 
 // A small random generator of its own, so that a failure can be run again from its seed.
 function generator(seed) {
