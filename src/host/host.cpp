@@ -53,14 +53,32 @@ class HostKeyboard final : public platform::Keyboard {
     void set_show_running(bool running) override { set_quit_acts_as_esc(running); }
 };
 
+// In real time the card's display keeps step with the callback of its own period (the tick):
+// each retrace ends as that callback is due, so the frame that waits for it reads the new tick.
 class HostTimer final : public platform::Timer {
   public:
+    explicit HostTimer(VesaCard& card) : card_(card) {}
     bool add_callback(platform::TimerCallback callback, std::uint32_t period) override {
-        return add_timer_callback(callback, period);
+        if (!add_timer_callback(callback, period)) return false;
+        if (period == kTickPeriod) {
+            display_callback_ = callback;
+            lock_display();
+        }
+        return true;
     }
     void remove_callback(platform::TimerCallback callback) override {
         remove_timer_callback(callback);
+        if (callback == display_callback_) display_callback_ = nullptr;
     }
+    // Virtual time keeps the display where it is: headless runs stay as they always were.
+    void lock_display() {
+        if (display_callback_ == nullptr || clock().is_virtual()) return;
+        if (const auto next = next_timer_call(display_callback_)) card_.set_display_origin(*next);
+    }
+
+  private:
+    VesaCard& card_;
+    platform::TimerCallback display_callback_ = nullptr;
 };
 
 // Headless runs never touch the sound device and play on the virtual clock (and may write what
@@ -121,8 +139,8 @@ struct Host::Impl {
     HostConsole console;
     HostFiles files;
     HostKeyboard keyboard;
-    HostTimer timer;
     Pc pc;
+    HostTimer timer{pc.card()};
     HostMusic music;
     std::unique_ptr<Window> window;
     bool switch_later;
@@ -184,6 +202,7 @@ void Host::switch_to_real_time() {
     impl_->switch_later = false;
     switch_clock_to_real_time();
     timer_follow_real_clock();
+    impl_->timer.lock_display();
     impl_->music.player().follow_real_clock();
 }
 

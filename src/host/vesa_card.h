@@ -83,10 +83,19 @@ class VesaCard {
     // Video memory from its start, with the window's contents put back first.
     const std::uint8_t* video_memory();
 
+    // The display's frames of platform::kTickPeriod begin (its retraces end) at the clock counts
+    // origin + k x kTickPeriod; origin 0 until told otherwise. Real-time play puts them on the
+    // tick timer's calls: a frame that waits for the retrace then reads the tick that retrace
+    // brings, however late its thread wakes (up to a frame), instead of racing the timer.
+    void set_display_origin(std::uint64_t origin);
     // True while the 70 Hz display is in its vertical retrace at PIT time t.
-    static bool in_retrace(std::uint64_t t);
+    bool in_retrace(std::uint64_t t) const;
     // The retrace: the last kRetraceCounts of every display frame of platform::kTickPeriod.
     static constexpr std::uint32_t kRetraceCounts = 1024;
+    // The end of the retrace the last retrace wait saw end (the start of the display frame it
+    // returned in), whenever the reading thread woke: the moment the frame the show ended there
+    // belongs to.
+    std::uint64_t last_retrace_end() const { return last_retrace_end_; }
 
   private:
     void set_mode(std::uint16_t number, bool linear);
@@ -111,6 +120,8 @@ class VesaCard {
     std::uint8_t dac_index_ = 0;
     int dac_component_ = 0;
     bool last_status_retrace_ = false;
+    std::uint64_t origin_ = 0;  // below kTickPeriod
+    std::uint64_t last_retrace_end_ = 0;
 };
 
 }  // namespace host
