@@ -22,6 +22,7 @@
 #include "host/frame_files.h"
 #include "host/host.h"
 #include "host/keyboard.h"
+#include "host/present_log.h"
 #include "host/progress.h"
 #include "show/benchmark.h"
 #include "show/demo_show.h"
@@ -90,7 +91,12 @@ int dump_assets(const std::string& dir, core::Demo& demo, platform::Console& con
 // What a run keeps of its frames. Each output is made before the start-up goes on, so one that
 // cannot be written (or an encoder that cannot start) stops the run before the show.
 struct FrameOutputs {
-    FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing) {
+    FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing)
+        : host_(host) {
+        // The window first: it takes its copy of each frame before slower observers run.
+        if (show::FrameObserver* window = host.window_frames()) pacing.observe(*window);
+        if (!options.present_log.empty())
+            host.log_presentation(&present_log.emplace(options.present_log));
         if (!options.frames_dir.empty())
             pacing.observe(frames.emplace(options.frames_dir, options.frames_every));
         if (!options.scene_log.empty())
@@ -104,8 +110,16 @@ struct FrameOutputs {
             pacing.observe(capture.emplace(c, host.pc(), host.music_player()));
         }
     }
+    ~FrameOutputs() { host_.log_presentation(nullptr); }
+    // The present log, once the window has shown its last picture.
+    void finish_present_log() {
+        host_.log_presentation(nullptr);
+        if (present_log) present_log->finish();
+    }
+    host::Host& host_;
     std::optional<host::FrameDump> frames;
     std::optional<host::SceneLog> scene_log;
+    std::optional<host::PresentLog> present_log;
     std::optional<host::Capture> capture;
 };
 
@@ -191,6 +205,7 @@ int run(const app::Options& options, host::Host& host) {
     report.display = show::display_format(demo.video.state);
     demo.shut_down();
     if (outputs.scene_log) outputs.scene_log->finish();
+    outputs.finish_present_log();
     if (outputs.capture) {
         // The encoder's last frames and, for MP4, the index moved to the front.
         progress.say("finishing " + options.record_file);

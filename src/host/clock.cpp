@@ -126,6 +126,15 @@ class HostClock final : public Clock {
         return base_time_ + std::chrono::nanoseconds(std::int64_t(ns));
     }
 
+    std::uint64_t count_at(Steady::time_point t) {
+        if (virtual_.load()) return virtual_now_.load();
+        std::lock_guard lock(real_mutex_);
+        if (paused_) return base_count_;
+        if (t >= base_time_) return base_count_ + counts_between(base_time_, t);
+        const std::uint64_t back = counts_between(t, base_time_);
+        return back < base_count_ ? base_count_ - back : 0;
+    }
+
   private:
     // Real time: each actor's events that have come due, earliest actor first, until none is.
     void run_due_actors() {
@@ -196,6 +205,14 @@ bool clock_paused() {
 
 Steady::time_point real_time_of(std::uint64_t counts) {
     return host_clock().real_time(counts);
+}
+
+std::uint64_t counts_at(Steady::time_point t) {
+    return host_clock().count_at(t);
+}
+
+Steady::time_point clock_start() {
+    return real_start();
 }
 
 }  // namespace host

@@ -61,5 +61,10 @@ bool clock_paused();
 // sleep on their own condition variables until an absolute deadline). While the clock is paused
 // that moment is unknown: a moment shortly ahead is given, so sleepers look again.
 std::chrono::steady_clock::time_point real_time_of(std::uint64_t counts);
+// Real time: the count the clock reads (or read, or will read) at the steady-clock moment t; while
+// paused, the count it stands at. Virtual time: now().
+std::uint64_t counts_at(std::chrono::steady_clock::time_point t);
+// The steady-clock moment the clock was first used, about the program's start.
+std::chrono::steady_clock::time_point clock_start();
 
 }  // namespace host

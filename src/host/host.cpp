@@ -1,6 +1,9 @@
 // The two back ends of the platform: the same services on real or on virtual time.
 #include "host/host.h"
 
+#include <chrono>
+#include <thread>
+
 #include "base/escape.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -8,6 +11,7 @@
 #include "host/data_folder.h"
 #include "host/files.h"
 #include "host/keyboard.h"
+#include "host/pause.h"
 #include "host/pc.h"
 #include "host/signals.h"
 #include "host/timer.h"
@@ -44,9 +48,33 @@ class HostFiles final : public platform::Files {
     InputFiles inputs_;
 };
 
+// The show's key check, once a frame, is where a pause holds real-time play: the clock stands
+// still there (the tick, the music and the retraces with it) while the window goes on showing
+// the last picture and taking keys on its own thread. The terminal is still read (P again
+// resumes); Esc or a request to quit ends the pause and is left for the check.
+void hold_while_paused() {
+    if (!pause_requested()) return;
+    if (clock().is_virtual()) {
+        // Virtual time never waits for anyone: the key changes nothing there.
+        cancel_pause();
+        return;
+    }
+    pause_clock(true);
+    while (pause_requested()) {
+        const std::optional<platform::Key> key = host::peek_key();
+        if (key && key->scan == platform::kScanEsc) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    cancel_pause();
+    pause_clock(false);
+}
+
 class HostKeyboard final : public platform::Keyboard {
   public:
-    std::optional<platform::Key> peek_key() override { return host::peek_key(); }
+    std::optional<platform::Key> peek_key() override {
+        hold_while_paused();
+        return host::peek_key();
+    }
     platform::Key wait_key() override { return host::wait_key(); }
     void flush_keys() override { host::flush_keys(); }
     bool input_ended() override { return host::input_ended(); }
@@ -129,6 +157,19 @@ class HostMusic final : public platform::MusicPlayer {
     host::MusicPlayer player_;
 };
 
+// Each frame the show presents goes to the window as it stands in the card.
+class WindowFrames final : public show::FrameObserver {
+  public:
+    WindowFrames(Window& window, Pc& pc) : window_(window), pc_(pc) {}
+    void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
+        window_.frame_presented(pc_.card(), number, frame.tick);
+    }
+
+  private:
+    Window& window_;
+    Pc& pc_;
+};
+
 }  // namespace
 
 struct Host::Impl {
@@ -143,6 +184,7 @@ struct Host::Impl {
     HostTimer timer{pc.card()};
     HostMusic music;
     std::unique_ptr<Window> window;
+    std::unique_ptr<WindowFrames> window_frames;
     bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
@@ -165,8 +207,8 @@ Host::Host(const HostSettings& settings) {
     // show one ends here, before the terminal is touched.
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
+        impl_->window_frames = std::make_unique<WindowFrames>(*impl_->window, impl_->pc);
         impl_->pc.attach_display(impl_->window.get());
-        impl_->pc.attach_keyboard(&impl_->keyboard);
     }
     install_signal_handlers();
     keyboard_init();
@@ -191,6 +233,14 @@ Pc& Host::pc() {
 
 MusicPlayer& Host::music_player() {
     return impl_->music.player();
+}
+
+show::FrameObserver* Host::window_frames() {
+    return impl_->window_frames.get();
+}
+
+void Host::log_presentation(PresentLog* log) {
+    if (impl_->window) impl_->window->log_presentation(log);
 }
 
 void Host::set_fast_forward(bool on) {

@@ -8,6 +8,7 @@
 
 #include "host/window.h"
 #include "platform/platform.h"
+#include "show/demo_show.h"
 
 namespace host {
 
@@ -27,6 +28,7 @@ struct HostSettings {
 
 class MusicPlayer;
 class Pc;
+class PresentLog;
 
 // Sets the process up for the demo (console, keys, signals, clock) and gives the platform back
 // on every way out: the terminal as it was, the console flushed.
@@ -41,6 +43,12 @@ class Host {
     // What captures read: the virtual PC (its card's picture) and the music as it plays.
     Pc& pc();
     MusicPlayer& music_player();
+    // What real-time play with a window observes of the show's frames so that the window shows
+    // each (nullptr: headless).
+    show::FrameObserver* window_frames();
+    // Every picture the window shows from now on gets a line in `log` (nullptr: none); a run
+    // without a window has none to log.
+    void log_presentation(PresentLog* log);
     // Fast-forward: the window is shown only now and then.
     void set_fast_forward(bool on);
     // The end of a fast-forward in real-time play: the clock, the timer and the music go on in

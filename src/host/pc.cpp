@@ -2,12 +2,6 @@
 // the ports.
 #include "host/pc.h"
 
-#include <chrono>
-#include <optional>
-#include <thread>
-
-#include "host/pause.h"
-
 namespace host {
 
 namespace {
@@ -69,29 +63,8 @@ std::uint8_t Pc::port_in(std::uint16_t port) {
     if (port == 0x3DA && (value & 0x08)) {
         if (display_ && (!fast_forward_ || ++retraces_ % kFastForwardShowEvery == 0))
             display_->retrace(card_);
-        hold_while_paused();
     }
     return value;
-}
-
-void Pc::hold_while_paused() {
-    if (!pause_requested()) return;
-    Clock& clock = card_.clock();
-    if (clock.is_virtual()) {
-        // Virtual time never waits for anyone: the key changes nothing there.
-        cancel_pause();
-        return;
-    }
-    pause_clock(true);
-    while (pause_requested()) {
-        if (display_) display_->paused(card_);
-        // Reads the terminal too (P again resumes); Esc and quit requests stay for the show.
-        const std::optional<platform::Key> key = keyboard_ ? keyboard_->peek_key() : std::nullopt;
-        if (key && key->scan == platform::kScanEsc) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    cancel_pause();
-    pause_clock(false);
 }
 
 void Pc::port_out(std::uint16_t port, std::uint8_t value) {

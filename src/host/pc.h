@@ -11,15 +11,13 @@
 
 namespace host {
 
-// The monitor: told when the display changes mode and shown the picture at every retrace.
+// The monitor: told when the display changes mode and at every retrace (where one that is not
+// handed the show's frames reads the card's picture).
 class Display {
   public:
     virtual ~Display() = default;
     virtual void mode_changed(VesaCard& card) = 0;
     virtual void retrace(VesaCard& card) = 0;
-    // Called over and over while real-time play is paused: keep the picture shown and the
-    // monitor's own events handled.
-    virtual void paused(VesaCard&) {}
 };
 
 // The PC the demo runs on: its real-mode address space, the virtual card's BIOS behind int 0x10,
@@ -42,21 +40,14 @@ class Pc final : public platform::Machine {
     VesaCard& card() { return card_; }
     // The monitor to show the card's picture on (none: headless).
     void attach_display(Display* display) { display_ = display; }
-    // Where a pause looks for Esc while it holds the show (none: only P again resumes it).
-    void attach_keyboard(platform::Keyboard* keyboard) { keyboard_ = keyboard; }
-    // While fast-forwarding the monitor is shown only every so many retraces: enough to keep a
-    // window answering, without drawing thousands of unchanged pictures.
+    // While fast-forwarding the monitor is told only of every so many retraces: enough for a
+    // picture now and then, without reading thousands of unchanged pictures.
     void set_fast_forward(bool on) { fast_forward_ = on; }
 
   private:
-    // At a retrace of real-time play: while a pause is asked for, the clock stands still here
-    // and the monitor keeps being shown; Esc or a request to quit ends the pause.
-    void hold_while_paused();
-
     std::vector<std::uint8_t> low_memory_;
     VesaCard card_;
     Display* display_ = nullptr;
-    platform::Keyboard* keyboard_ = nullptr;
     bool fast_forward_ = false;
     std::uint32_t retraces_ = 0;
     std::uint32_t next_paragraph_ = 0x1000;  // conventional blocks start above the first 64 KB

@@ -286,8 +286,12 @@ std::uint8_t VesaCard::port_in(std::uint16_t port) {
         if (retrace) {
             last_retrace_end_ = next_frame;
             clock.wait_until(next_frame);
-        } else {
+        } else if (clock.is_virtual()) {
             clock.wait_until(next_frame - kRetraceCounts);
+        } else {
+            // Real time sleeps through the retrace to its end: the reader sees it once, as it
+            // ends, and one wake-up a frame is enough.
+            clock.wait_until(next_frame);
         }
         retrace = !retrace;
     } else if (!retrace) {
