@@ -7,6 +7,7 @@
 
 #include "host/clock.h"
 #include "host/vesa_card.h"
+#include "host/zeroed_bytes.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -45,7 +46,7 @@ class Pc final : public platform::Machine {
     void set_fast_forward(bool on) { fast_forward_ = on; }
 
   private:
-    std::vector<std::uint8_t> low_memory_;
+    ZeroedBytes low_memory_;
     VesaCard card_;
     Display* display_ = nullptr;
     bool fast_forward_ = false;

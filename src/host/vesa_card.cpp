@@ -175,6 +175,7 @@ void VesaCard::flush_window() {
     if (start >= vram_.size()) return;
     const std::size_t n = std::min<std::uint64_t>(window_bytes(), vram_.size() - start);
     std::memcpy(vram_.data() + start, low_memory_ + kWindowBase, n);
+    written_end_ = std::max<std::uint64_t>(written_end_, start + n);
 }
 
 void VesaCard::load_window() {
@@ -199,7 +200,12 @@ void VesaCard::set_mode(std::uint16_t number, bool linear) {
         current_ = *m;
     else
         current_ = {};
-    std::fill(vram_.begin(), vram_.end(), 0);
+    // The BIOS clears video memory; what was never written is zero already. The new mode's
+    // visible page is touched here too, so that the first picture does not wait for its pages.
+    const std::uint64_t page = std::uint64_t(current_.width) * current_.height *
+                               std::max(1, bytes_per_pixel(current_.depth));
+    std::memset(vram_.data(), 0,
+                std::min<std::uint64_t>(std::max(written_end_, page), vram_.size()));
     load_window();
 }
 
@@ -303,6 +309,10 @@ std::uint8_t VesaCard::port_in(std::uint16_t port) {
     }
     last_status_retrace_ = retrace;
     return retrace ? 0x09 : 0x00;  // bit 3: vertical retrace; bit 0: display disabled
+}
+
+void VesaCard::note_mapped(std::uint32_t bytes) {
+    written_end_ = std::max<std::uint64_t>(written_end_, bytes);
 }
 
 std::uint8_t* VesaCard::linear_frame_buffer() {

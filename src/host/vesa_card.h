@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/zeroed_bytes.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -64,6 +65,9 @@ class VesaCard {
     // The linear frame buffer seen from the program (nullptr if the card has none).
     std::uint8_t* linear_frame_buffer();
     std::uint32_t memory_bytes() const { return std::uint32_t(vram_.size()); }
+    // The program may write the linear frame buffer's first `bytes` from now on (it has mapped
+    // them): a mode set clears at least those.
+    void note_mapped(std::uint32_t bytes);
 
     Clock& clock() { return clock_; }
 
@@ -110,7 +114,10 @@ class VesaCard {
     CardProfile profile_;
     std::uint8_t* low_memory_;
     Clock& clock_;
-    std::vector<std::uint8_t> vram_;
+    ZeroedBytes vram_;
+    // Video memory past this was never written (through a mapping or the window) and is still
+    // zero: a mode set, which clears video memory, need not touch it.
+    std::uint64_t written_end_ = 0;
     std::uint16_t mode_ = 3;
     bool linear_ = false;
     CardMode current_{};
