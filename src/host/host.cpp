@@ -1,7 +1,10 @@
 // The two back ends of the platform: the same services on real or on virtual time.
 #include "host/host.h"
 
+#include <sys/mman.h>
+
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "base/escape.h"
@@ -15,6 +18,7 @@
 #include "host/pc.h"
 #include "host/signals.h"
 #include "host/timer.h"
+#include "platform/memory.h"
 
 namespace host {
 
@@ -191,6 +195,27 @@ struct Host::Impl {
 
 namespace {
 
+// The demo's memory blocks come from one region of large pages, mapped once for the process
+// and never released (blocks live until the end): the start-up's buffers then cost a handful of
+// page faults instead of thousands (a fault of 4 KB costs about as much as one of 2 MB, most of
+// which is clearing). Where the system gives no large pages, the region is of small ones, cut
+// the same way.
+void offer_large_pages() {
+    static bool offered = false;
+    if (offered) return;
+    offered = true;
+    // Room for the start-up's buffers and pictures (some 13 MiB); later blocks, and all of them
+    // when the room is used up, come from the standard allocator.
+    constexpr std::size_t kRegion = std::size_t(16) << 20, kLarge = std::size_t(2) << 20;
+    void* mapped = ::mmap(nullptr, kRegion + kLarge, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mapped);
+    auto* aligned = static_cast<std::uint8_t*>(mapped) + (kLarge - at % kLarge) % kLarge;
+    ::madvise(aligned, kRegion, MADV_HUGEPAGE);
+    platform::offer_block_region({aligned, kRegion});
+}
+
 // The clock decides which back end runs; it is chosen before anything reads it.
 const HostSettings& choose_clock(const HostSettings& settings) {
     use_virtual_clock(settings.headless || settings.virtual_until_switch);
@@ -200,6 +225,7 @@ const HostSettings& choose_clock(const HostSettings& settings) {
 }  // namespace
 
 Host::Host(const HostSettings& settings) {
+    offer_large_pages();
     set_raw_console(settings.raw_console);
     set_data_dir(settings.data_dir);
     impl_ = std::make_unique<Impl>(choose_clock(settings));
