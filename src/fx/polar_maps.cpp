@@ -76,6 +76,10 @@ SUNRISE_TARGET_AVX2 std::size_t depth_bytes_avx2(const std::int16_t* x, std::siz
 
 }  // namespace
 
+void prepare_polar_points() {
+    kept_angles();
+}
+
 PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
     return {kept_angles()(x, y), std::uint8_t(polar_depth(x, row_of(y), depth_constant))};
 }
