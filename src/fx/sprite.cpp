@@ -930,17 +930,34 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
 // marks (0xFF) the pixels that a later sprite has already written, and a sprite fetches and
 // writes only the others. Whole sprites in turn, not rows, so that what a sprite skips depends on
 // the sprites before it alone and never waits for texels still on their way.
+// What a stack's call works with, kept between calls (one set for each thread that draws bands):
+// the photo wall asks for it every frame, and fresh buffers cost clearing and fresh pages.
+struct Kept {
+    std::vector<TurnedRectangle> rects;
+    std::vector<TurnedPlan> plans;
+    std::vector<const TurnedPlan*> drawn;
+    std::vector<std::uint8_t> done;
+};
+
+Kept& kept_for_this_thread() {
+    thread_local Kept kept;
+    return kept;
+}
+
 void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
                        gfx::ScreenBuffer& destination, ScreenBand band) {
     for (const TurnedSprite& sprite : sprites)
         if (sprite.params.pixel_op != PixelOp::kCopyKeyed)
             throw std::invalid_argument("a stack of turned sprites holds keyed copies only");
-    std::vector<TurnedRectangle> rects;
-    rects.reserve(sprites.size());
+    Kept& kept = kept_for_this_thread();
+    std::vector<TurnedRectangle>& rects = kept.rects;
+    std::vector<TurnedPlan>& plans = kept.plans;
+    std::vector<const TurnedPlan*>& drawn = kept.drawn;  // top first
+    rects.clear();
+    drawn.clear();
     for (TurnedSprite& sprite : sprites)
         rects.push_back(turned_rectangle(sprite.x, sprite.y, sprite.rotation));
-    std::vector<TurnedPlan> plans(sprites.size());
-    std::vector<const TurnedPlan*> drawn;  // top first
+    plans.assign(sprites.size(), TurnedPlan{});
     for (std::size_t i = sprites.size(); i-- > 0;)
         if (plan_turned(rects[i], *sprites[i].source, scratch, sprites[i].params, band, plans[i]))
             drawn.push_back(&plans[i]);
@@ -951,7 +968,8 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
     // measured slower with the scan than without.
     const KeyBounds whole;
     // Row-major marks, and room for the last step of the last row.
-    std::vector<std::uint8_t> done(std::size_t(band.bottom - band.top) * kScreenW + kStep);
+    std::vector<std::uint8_t>& done = kept.done;
+    done.assign(std::size_t(band.bottom - band.top) * kScreenW + kStep, 0);
     alignas(32) TexelRow texels{};
     for (const TurnedPlan* plan : drawn) {
         const Placement& pl = plan->pl;
@@ -1004,6 +1022,14 @@ Level chosen_level() {
 }
 
 }  // namespace
+
+void prepare_sprite_stack(std::size_t sprites) {
+    Kept& kept = kept_for_this_thread();
+    kept.rects.reserve(sprites);
+    kept.plans.resize(sprites);
+    kept.drawn.reserve(sprites);
+    kept.done.resize(std::size_t(gfx::ScreenBuffer::kHeight) * kScreenW + 8);
+}
 
 void draw_scaled_sprite(const gfx::Texture& source, gfx::ScreenBuffer& destination,
                         SpriteParams& params) {
