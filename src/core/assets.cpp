@@ -15,6 +15,8 @@
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
 #include "fx/polar_maps.h"
+#include "fx/sprite.h"
+#include "fx/vortex.h"
 #include "gfx/plane.h"
 #include "gfx/sine_tables.h"
 #include "gfx/texture_blur.h"
@@ -127,7 +129,8 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
     // map made from the first. They read and write nothing the other steps do, and only they
     // draw from `random`, so they are made on a thread of their own while this one goes on: the
     // bytes are the same. That thread also gives the buffers only the show writes their pages
-    // (fresh zero pages cost a fault at their first write), so that no frame waits for them.
+    // (fresh zero pages cost a fault at their first write) and makes the effects' kept values,
+    // so that no frame waits for them.
     Beside generated([&b, &random] {
         for (gfx::ScreenBuffer* screen : {b.work_screen[1], b.work_screen[3], b.work_screen[4],
                                           b.work_screen[5], b.work_screen[6], b.work_screen[7]})
@@ -136,6 +139,9 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
         std::fill_n(b.distortion_grid, kDistortionGridBytes, std::uint8_t(0));
         gfx::generate_startup_textures(b.gen_texture, random);
         gfx::texture_to_grey(*b.gen_texture[0], *b.height_map);
+        // The effects' kept values, made now rather than in the first frame that asks.
+        fx::prepare_polar_points();
+        fx::prepare_vortex();
     });
     formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
@@ -217,6 +223,8 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
     // 15. The glow layer.
     b.work_screen[2]->bytes.fill(0);
     fx::draw_radial_glow(*b.work_screen[2], 60, 170, 12, 255, 255, 255);
+    // The photo wall's six pictures are drawn as a stack on this thread, the show's.
+    fx::prepare_sprite_stack(6);
     generated.join();
 }
 
