@@ -17,8 +17,10 @@
 #include "core/buffers.h"
 #include "fake_platform.h"
 #include "gfx/sine_tables.h"
+#include "host/sequencer.h"
 #include "show/driver.h"
 #include "show/scenes.h"
+#include "show/seek.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ std::vector<std::uint16_t> sync_ticks() {
 }
 
 // The whole show as a headless run plays it: one frame a tick from tick 0, the sync commands at
-// the soundtrack's ticks, until 10 seconds into the last scene.
+// the soundtrack's ticks, until 10 seconds into the last scene (or as long as a seek runs it).
 class ShowClock : public show::Pacing {
   public:
     ShowClock(Prepared& p, std::vector<std::uint16_t> syncs) : p_(p), syncs_(std::move(syncs)) {}
@@ -234,5 +236,59 @@ BENCHMARK(BM_ShowWhole)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A seek from the show's start to a tick, on the soundtrack's sync ticks but without the music
+// itself (BM_Seek_Music times that): the run without drawing, then the frames drawn again. The
+// ticks: the end of the sunrise's fade (the whole sunrise drawn again), the middle of the photo
+// wall, the end of the pulsing grid, and the first and the last tick of a 20-second outro.
+void BM_Seek(benchmark::State& state) {
+    Prepared& p = prepared();
+    show::Stage stage = p.stage();
+    const std::vector<std::uint16_t> syncs = sync_ticks();
+    if (syncs.size() != 14) {
+        state.SkipWithError("no sync plan beside the soundtrack");
+        return;
+    }
+    const std::uint32_t tick = std::uint32_t(state.range(0));
+    show::SeekResult result;
+    for (auto _ : state) {
+        p.sync_count = 0;
+        p.sync_tick = 0;
+        show::Timeline tl;
+        ShowClock clock(p, syncs);
+        clock.end_at(0xFFFF);
+        result = show::seek(stage, tl, clock, show::SeekTarget::at_tick(tick));
+        if (result.end != show::SeekEnd::kReached) state.SkipWithError("not reached");
+    }
+    state.counters["frames"] = result.frames;
+    state.counters["drawn"] = result.drawn;
+}
+BENCHMARK(BM_Seek)
+    ->Arg(1120)
+    ->Arg(3600)
+    ->Arg(13440)
+    ->Arg(13441)
+    ->Arg(14841)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The music a seek plays on its way: the soundtrack from its start up to the last tick of a
+// 20-second outro (212 s of song), each tracker tick mixed as the headless run mixes it.
+void BM_Seek_Music(benchmark::State& state) {
+    std::ifstream in(std::string(SUNRISE_DATA_DIR) + "/tortilla.xm", std::ios::binary);
+    const std::vector<std::uint8_t> module((std::istreambuf_iterator<char>(in)), {});
+    host::TickSequencer sequencer;
+    if (module.empty() || !sequencer.load(module)) {
+        state.SkipWithError("no soundtrack");
+        return;
+    }
+    const std::uint64_t frames_to_play = std::uint64_t(14842) * 17045 * 44100 / 1193182;
+    for (auto _ : state) {
+        sequencer.start();
+        for (std::uint64_t frames = 0; frames < frames_to_play;)
+            frames += sequencer.next_tick().samples.size() / 2;
+    }
+}
+BENCHMARK(BM_Seek_Music)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -21,7 +21,7 @@ procedural_names="sine_table_8 sine_table_16 gen_texture_0 gen_texture_1 gen_tex
 
 dump=$(mktemp -d)
 trap 'rm -rf "$dump"' EXIT
-"$program" --headless --raw-console --data "$data" --dump-assets "$dump" >/dev/null
+"$program" --headless --raw-console --data "$data" --dump-assets "$dump" </dev/null >/dev/null
 
 (cd "$dump" && sha256sum -- *.bin) | sort -k2 >"$dump/all.sha256"
 grep_names() { for n in $procedural_names; do echo " $n.bin"; done; }

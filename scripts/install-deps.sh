@@ -1,11 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tools and the tests need; skips what is already there.
+# Installs the Debian packages a part of the work needs; skips what is already there.
+#   scripts/install-deps.sh [run] [test] [web] [deb]
+# run (always): build the program and its data tools, play the show (make run, make install);
+# test: the tests and benchmarks (make test, make bench); web: the browser build and its tests
+# (make web, make test-web); deb: the Debian package (make deb).
 set -euo pipefail
-packages=(cmake make g++ pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev libgtest-dev libbenchmark-dev
-          libcairo2-dev xvfb xauth x11-utils ffmpeg sox clang libclang-rt-14-dev libssl-dev
-          imagemagick xdotool libx11-dev openbox emscripten nodejs chromium)
+run=(cmake make g++ pkg-config libsdl2-dev libasound2-dev libxmp-dev libpng-dev libx11-dev
+     libcairo2-dev)
+test=(libgtest-dev libbenchmark-dev libssl-dev xvfb xauth x11-utils ffmpeg sox clang
+      libclang-rt-14-dev imagemagick xdotool openbox dpkg-dev lintian desktop-file-utils man-db
+      appstream)
+web=(ffmpeg emscripten nodejs chromium)
+deb=(dpkg-dev lintian)
+
+packages=("${run[@]}")
+for group in "$@"; do
+    case $group in
+        run) ;;
+        test) packages+=("${test[@]}") ;;
+        web) packages+=("${web[@]}") ;;
+        deb) packages+=("${deb[@]}") ;;
+        *) echo "install-deps.sh: no group '$group' (run, test, web, deb)" >&2; exit 2 ;;
+    esac
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -2,10 +2,11 @@
 # Level checks of the soundtrack as the headless show plays it, up to the start of the last scene:
 # no clipping, a normal music level, no DC, no silent second, energy in bass, middle and highs.
 set -eu
+command -v sox >/dev/null || { echo "skipped: sox is not installed"; exit 77; }
 program=$1
 wav=$2
 ticks=$3
-"$program" --headless --ticks "$ticks" --wav "$wav" >/dev/null
+"$program" --headless --auto --ticks "$ticks" --wav "$wav" </dev/null >/dev/null
 
 # The "Overall" column of one line of `sox ... stats`: measure LINE [EFFECT...] [-- STATS OPTION...]
 measure() {

@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/studio.h"
 #include "base/escape.h"
 #include "core/demo.h"
 #include "core/files.h"
 #include "core/frame.h"
 #include "host/audio.h"
 #include "host/capture.h"
+#include "host/clock.h"
 #include "host/console.h"
 #include "host/dump.h"
 #include "host/frame_files.h"
 #include "host/host.h"
 #include "host/keyboard.h"
+#include "host/pause.h"
 #include "host/present_log.h"
 #include "host/progress.h"
 #include "show/benchmark.h"
@@ -123,26 +126,78 @@ struct FrameOutputs {
     std::optional<host::Capture> capture;
 };
 
-// --scene N: the show runs unseen from its start to the scene's first frame, then on real time
-// (or on in virtual time when the run is headless). False when Esc came first.
-bool go_to_scene(int scene, const std::vector<std::uint32_t>& syncs, host::Host& host,
-                 core::Demo& demo, show::Stage& stage, show::Timeline& timeline,
-                 show::DemoPacing& pacing, host::Progress& progress) {
-    progress.begin("fast-forward to scene " + std::to_string(scene),
-                   show::estimated_start_tick(scene, syncs));
-    host.set_fast_forward(true);
-    const bool reached = show::fast_forward(demo, stage, timeline, pacing, scene, &progress);
-    host.set_fast_forward(false);
-    progress.clear();
-    host.switch_to_real_time();
-    return reached;
+// Where --scene or --tick starts the show, if anywhere but its start.
+std::optional<show::SeekTarget> start_target(const app::Options& options) {
+    if (options.start_tick.value_or(0) > 0) return show::SeekTarget::at_tick(*options.start_tick);
+    if (options.start_scene > show::kFirstScene)
+        return show::SeekTarget::at_scene(options.start_scene);
+    return std::nullopt;
 }
 
-int run(const app::Options& options, host::Host& host) {
+// The show runs unseen from its start to that moment, then on real time (or on in virtual time
+// when the run is headless). The frames it ran take their numbers, as in a run from the start.
+show::SeekResult go_to(const show::SeekTarget& target, const show::SeekLimits& limits,
+                       const std::vector<std::uint32_t>& syncs, host::Host& host, core::Demo& demo,
+                       show::Stage& stage, show::Timeline& timeline, show::DemoPacing& pacing,
+                       host::Progress& progress) {
+    if (target.kind == show::SeekTarget::Kind::kScene)
+        progress.begin("fast-forward to scene " + std::to_string(target.scene),
+                       show::estimated_start_tick(target.scene, syncs));
+    else
+        progress.begin("fast-forward to tick " + std::to_string(target.tick), target.tick);
+    host.set_fast_forward(true);
+    const show::SeekResult result = show::seek(demo, stage, timeline, target, limits, &progress);
+    host.set_fast_forward(false);
+    progress.clear();
+    pacing.count_skipped(result.presented);
+    if (result.last_scene_from) pacing.last_scene_began_at(*result.last_scene_from);
+    host.switch_to_real_time();
+    return result;
+}
+
+// The line for a --tick past the show's end.
+std::string never_reached(std::uint32_t tick, std::uint32_t last_tick, double outro_seconds) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "sunrise: the show ends at tick %u, %g s into its last scene: it never reaches "
+                  "--tick %u",
+                  unsigned(last_tick), outro_seconds, unsigned(tick));
+    return line;
+}
+
+// After a run on virtual time the frame-rate line says 70, one frame a tick, however fast the
+// frames were really drawn: one more line says that, so the two do not seem to disagree.
+std::string virtual_time_note(const show::BenchmarkReport& report) {
+    const double seconds = std::chrono::duration<double>(report.wall).count();
+    if (report.frames == 0 || seconds <= 0) return {};
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "sunrise: %u frame%s drawn in %.2f s (%.0f a second); the FPS line counts the "
+                  "show's own time, one frame a tick",
+                  unsigned(report.frames), report.frames == 1 ? "" : "s", seconds,
+                  report.frames / seconds);
+    return line;
+}
+
+// The show's run; `note` is a line for stderr once the console is done.
+int run(const app::Options& options, host::Host& host, std::string& note) {
     platform::Platform& platform = host.platform();
     const core::DemoSettings settings = app::demo_settings(options);
     if (options.test_card) {
-        core::run_test_card(platform, settings);
+        // Pause holds the test card too, in real time (virtual time waits for no one).
+        const bool real_time = !app::host_settings(options).headless;
+        core::run_test_card(platform, settings, [&] {
+            if (!host::pause_requested()) return true;
+            if (!real_time) {
+                host::cancel_pause();
+                return true;
+            }
+            host::pause_clock(true);
+            const bool go_on = app::while_paused(host);
+            host::cancel_pause();
+            host::pause_clock(false);
+            return go_on;
+        });
         return 0;
     }
     core::Demo demo(platform, settings);
@@ -150,11 +205,14 @@ int run(const app::Options& options, host::Host& host) {
     if (!options.dump_assets_dir.empty())
         return dump_assets(options.dump_assets_dir, demo, platform.console);
 
-    // The last scene of a capture or a benchmark runs this long; the show runs until Esc.
+    // The last scene of a capture or a benchmark runs this long; the show runs until Esc. A
+    // moment to start at lies before the end of that time (20 seconds when the run has none).
+    const double outro_seconds = options.outro_seconds.value_or(app::kDefaultOutroSeconds);
     std::optional<std::uint32_t> outro_ticks;
     if (!options.record_file.empty() || options.benchmark)
-        outro_ticks =
-            app::ticks_of_seconds(options.outro_seconds.value_or(app::kDefaultOutroSeconds));
+        outro_ticks = app::ticks_of_seconds(outro_seconds);
+    show::SeekLimits limits;
+    limits.last_scene_ticks = app::ticks_of_seconds(outro_seconds);
     show::DemoPacing pacing(demo.pacing);
     FrameOutputs outputs(options, host, pacing);
     host::Progress progress;
@@ -168,19 +226,38 @@ int run(const app::Options& options, host::Host& host) {
     refuse_scenes_out_of_reach(options, outro_ticks.has_value(), syncs);
     show::Stage stage = show::stage_of(demo);
     show::Timeline timeline;
-    const bool reached =
-        options.start_scene <= show::kFirstScene ||
-        go_to_scene(options.start_scene, syncs, host, demo, stage, timeline, pacing, progress);
+    // Real-time play takes the keys that step and jump through the show.
+    std::optional<app::Studio> studio;
+    if (!app::host_settings(options).headless) {
+        demo.keep_show_start();
+        studio.emplace(host, demo, stage, timeline, pacing);
+    }
+    bool reached = true;
+    std::string never;  // a --tick past the show's end: nothing of it is shown
+    std::optional<std::uint32_t> last_scene_from;
+    if (const std::optional<show::SeekTarget> target = start_target(options)) {
+        const show::SeekResult seek =
+            go_to(*target, limits, syncs, host, demo, stage, timeline, pacing, progress);
+        reached = seek.end == show::SeekEnd::kReached;
+        if (seek.end == show::SeekEnd::kPastEnd)
+            never = never_reached(target->tick, seek.last_tick, outro_seconds);
+        last_scene_from = seek.last_scene_from;
+    }
 
     show::BenchmarkReport report;
     if (reached) {
         if (outputs.capture || outputs.frames || options.benchmark) {
             // Long work shows its progress, up to the tick limit or the last scene's outro.
             std::optional<std::uint64_t> end = options.ticks;
-            if (outro_ticks)
-                if (const auto last = show::estimated_start_tick(show::kLastScene, syncs))
+            if (outro_ticks) {
+                const auto last = last_scene_from
+                                      ? last_scene_from
+                                      : show::estimated_start_tick(show::kLastScene, syncs);
+                if (last)
                     end = std::min<std::uint64_t>(end.value_or(UINT64_MAX), *last + *outro_ticks);
+            }
             progress.begin(work_label(options), frames_to_end(core::tick_count_wide.load(), end));
+            if (last_scene_from) progress.last_scene_began();
             pacing.observe(progress);
         }
         if (options.benchmark) {
@@ -189,21 +266,27 @@ int run(const app::Options& options, host::Host& host) {
         }
         const std::uint32_t numbered = pacing.frames_numbered();
         const auto started = std::chrono::steady_clock::now();
-        show::run_show(stage, timeline, pacing);
+        if (studio)
+            while (show::run_frame(stage, timeline, pacing) != show::FrameResult::kEsc &&
+                   studio->between_frames()) {
+            }
+        else
+            show::run_show(stage, timeline, pacing);
         report.wall = std::chrono::steady_clock::now() - started;
         report.frames = pacing.frames_numbered() - numbered;
         progress.clear();
     }
-    if (outputs.capture && host::quit_requested()) {
+    if (outputs.capture && (host::quit_requested() || !never.empty())) {
         // Ctrl-C or SIGTERM: the capture is not the show's end, so nothing is kept.
         outputs.capture->abandon();
         demo.shut_down();
-        throw platform::Exit{
-            1, "sunrise: capture interrupted; nothing written to " + options.record_file};
+        throw platform::Exit{1, (never.empty() ? "sunrise: capture interrupted" : never) +
+                                    "; nothing written to " + options.record_file};
     }
     demo.pacing.time_presentation(nullptr);
     report.display = show::display_format(demo.video.state);
     demo.shut_down();
+    if (!never.empty()) throw platform::Exit{1, never};
     if (outputs.scene_log) outputs.scene_log->finish();
     outputs.finish_present_log();
     if (outputs.capture) {
@@ -213,6 +296,7 @@ int run(const app::Options& options, host::Host& host) {
         progress.clear();
     }
     if (options.benchmark) platform.console.print_text("\r\n" + show::benchmark_table(report));
+    if (app::host_settings(options).headless) note = virtual_time_note(report);
     return 0;
 }
 
@@ -229,16 +313,20 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text().c_str(), stdout);
         return stdout_written();
     }
+    if (parsed.show_version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return stdout_written();
+    }
     if (parsed.list_scenes) {
         for (int n = show::kFirstScene; n <= show::kLastScene; ++n)
             std::printf("%2d  %s\n", n, show::scene(n).name);
         return stdout_written();
     }
     int code = 0;
-    std::string message;
+    std::string message, note;
     try {
         host::Host host(app::host_settings(parsed.options));
-        code = run(parsed.options, host);
+        code = run(parsed.options, host, note);
     } catch (const platform::Exit& exit) {
         code = exit.code;
         message = exit.message;
@@ -251,6 +339,7 @@ int main(int argc, char** argv) {
     }
     // After the host has given the terminal back and flushed the console.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    if (code == 0 && !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     // Lines that never reached the console make a run that seemed to succeed a failed one;
     // a failure that has its own exit code keeps it.
     if (const int error = host::console_write_error(); error != 0) {

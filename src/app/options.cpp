@@ -61,7 +61,7 @@ const OptionEntry kOptions[] = {
      [](ParseResult& r, const std::string&) { return r.options.headless = true; }},
     {"--raw-console", "", "write the console's exact DOS bytes (code page 437, CR LF)", "",
      [](ParseResult& r, const std::string&) { return r.options.raw_console = true; }},
-    {"--data", "DIR", "data folder (else $SUNRISE_DATA, data/ beside the program, .)", "",
+    {"--data", "DIR", "data folder (else $SUNRISE_DATA, then next to the program)", "",
      [](ParseResult& r, const std::string& v) {
          r.options.data_dir = v;
          return !v.empty();
@@ -117,7 +117,7 @@ const OptionEntry kOptions[] = {
      [](ParseResult& r, const std::string&) { return r.options.test_card = true; }},
     {"--fullscreen", "", "start in fullscreen (Alt+Enter or F11 toggles)", "",
      [](ParseResult& r, const std::string&) { return r.options.fullscreen = true; }},
-    {"--scale", "N", "window of N times 320 x 240", "",
+    {"--scale", "N", "window of N times 320 x 240", "1 to 16",
      [](ParseResult& r, const std::string& v) {
          const std::optional<std::uint32_t> n = parse_uint(v);
          if (!n || *n < 1 || *n > 16) return false;
@@ -167,6 +167,11 @@ const OptionEntry kOptions[] = {
          r.options.start_scene = int(*n);
          return true;
      }},
+    {"--tick", "T", "start the show at tick T (70 a second), exactly as from the start", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.start_tick = parse_uint(v);
+         return r.options.start_tick.has_value();
+     }},
     {"--record", "FILE", "render the show into a .mp4 (H.264, AAC) or .mkv (lossless) file",
      "a .mp4 or .mkv file",
      [](ParseResult& r, const std::string& v) {
@@ -198,16 +203,14 @@ const OptionEntry kOptions[] = {
      }},
     {"--benchmark", "", "time a headless run of the whole show and print a table", "",
      [](ParseResult& r, const std::string&) { return r.options.benchmark = true; }},
-    {"--help", "", "this text", "",
+    {"--version", "", "print the program's version", "",
+     [](ParseResult& r, const std::string&) { return r.show_version = true; }},
+    {"--help", "", "print this list of options", "",
      [](ParseResult& r, const std::string&) { return r.show_help = true; }},
     {"-h", "", "", "", [](ParseResult& r, const std::string&) { return r.show_help = true; }},
 };
 
-// Options that mean something only together with another.
-struct Requirement {
-    std::string_view option, needs, or_needs;
-};
-const Requirement kRequirements[] = {
+const OptionRequirement kRequirements[] = {
     {"--wav", "--headless", "--record"},
     {"--frames-every", "--frames", ""},
     {"--fps", "--record", ""},
@@ -215,12 +218,8 @@ const Requirement kRequirements[] = {
     {"--outro", "--record", "--benchmark"},
 };
 
-// Options that cannot be used together: the second asks for something the first makes
-// impossible, so one of them would be silently ignored.
-struct Conflict {
-    std::string_view first, second, why;
-};
-const Conflict kConflicts[] = {
+// The second asks for something the first makes impossible.
+const OptionConflict kConflicts[] = {
     {"--auto", "--mode", "--auto chooses the mode itself"},
     {"--test-card", "--dump-assets", "each runs in place of the show"},
     {"--test-card", "--module", "the test card plays no music"},
@@ -263,6 +262,10 @@ const Conflict kConflicts[] = {
     {"--scene", "--test-card", "the test card is no show"},
     {"--scene", "--dump-assets", "the dump ends before the show"},
     {"--scene", "--wav", "the file holds the soundtrack from the song's start"},
+    {"--scene", "--tick", "each says where the show starts"},
+    {"--tick", "--test-card", "the test card is no show"},
+    {"--tick", "--dump-assets", "the dump ends before the show"},
+    {"--tick", "--wav", "the file holds the soundtrack from the song's start"},
 };
 
 const OptionEntry* find_option(std::string_view name) {
@@ -284,11 +287,11 @@ std::string str(std::string_view text) {
 // The first rule the given options break, as the line for the user (a contradiction before a
 // missing companion, which would not mend it); empty when none.
 std::string check_rules(const std::set<std::string_view>& given) {
-    for (const Conflict& c : kConflicts)
+    for (const OptionConflict& c : kConflicts)
         if (given.contains(c.first) && given.contains(c.second))
             return "sunrise: " + str(c.first) + " and " + str(c.second) +
                    " cannot be used together (" + str(c.why) + ")";
-    for (const Requirement& r : kRequirements) {
+    for (const OptionRequirement& r : kRequirements) {
         if (!given.contains(r.option) || given.contains(r.needs)) continue;
         if (r.or_needs.empty()) return "sunrise: " + str(r.option) + " needs " + str(r.needs);
         if (!given.contains(r.or_needs))
@@ -312,7 +315,7 @@ host::HostSettings host_settings(const Options& o) {
     // A dump shows nothing and plays nothing: it needs no display. Captures and the benchmark
     // run on virtual time, without a window or a sound device.
     s.headless = o.headless || !o.dump_assets_dir.empty() || !o.record_file.empty() || o.benchmark;
-    s.virtual_until_switch = o.start_scene > 1;
+    s.virtual_until_switch = o.start_scene > 1 || o.start_tick.value_or(0) > 0;
     s.raw_console = o.raw_console;
     s.data_dir = o.data_dir;
     s.card = o.card;
@@ -339,14 +342,32 @@ core::DemoSettings demo_settings(const Options& o) {
 std::string usage_text() {
     constexpr std::size_t kHelpColumn = 21;  // where the descriptions start, after two blanks
     std::string text = "usage: sunrise [options]\n";
-    for (const OptionEntry& o : kOptions) {
-        if (o.help.empty()) continue;
+    for (const OptionHelp& o : documented_options()) {
         std::string left = str(o.name);
         if (!o.value_name.empty()) left.append(" ").append(o.value_name);
         left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
         text.append("  ").append(left).append(o.help).append("\n");
     }
     return text;
+}
+
+std::vector<OptionHelp> documented_options() {
+    std::vector<OptionHelp> list;
+    for (const OptionEntry& o : kOptions)
+        if (!o.help.empty()) list.push_back({o.name, o.value_name, o.help, o.accepted});
+    return list;
+}
+
+std::span<const OptionRequirement> option_requirements() {
+    return kRequirements;
+}
+
+std::span<const OptionConflict> option_conflicts() {
+    return kConflicts;
+}
+
+std::string version_line() {
+    return "sunrise " SUNRISE_VERSION;
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
@@ -385,6 +406,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         }
     }
     result.error = check_rules(given);
+    const Options& o = result.options;
+    if (result.error.empty() && o.ticks && o.start_tick && *o.ticks <= *o.start_tick)
+        result.error = "sunrise: --ticks " + std::to_string(*o.ticks) + " is not after --tick " +
+                       std::to_string(*o.start_tick) + ": the show would end where it starts";
     return result;
 }
 

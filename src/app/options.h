@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/demo.h"
@@ -13,9 +15,9 @@ namespace app {
 
 struct Options {
     // Running
-    bool headless = false;     // no window, no sound device, virtual time
-    bool raw_console = false;  // write the exact DOS bytes (code page 437, CR LF)
-    std::string data_dir;      // --data DIR; empty: SUNRISE_DATA, data/ beside the program, cwd
+    bool headless = false;               // no window, no sound device, virtual time
+    bool raw_console = false;            // write the exact DOS bytes (code page 437, CR LF)
+    std::string data_dir;                // --data DIR; empty: the search of host::set_data_dir
     std::optional<std::uint32_t> ticks;  // --ticks N: the first key poll at or after tick N is Esc
     bool nosound = false;                // no sound device ("No sound"); the sequencer still runs
     std::optional<int> threads;          // --threads N; unset: the default of the run's kind
@@ -45,6 +47,7 @@ struct Options {
     std::optional<int> record_scale;          // --record-scale N: pixels N columns wide
     std::optional<double> outro_seconds;      // --outro SECONDS: the last scene's time
     int start_scene = 1;                      // --scene N: the show starts at scene N
+    std::optional<std::uint32_t> start_tick;  // --tick T: the show starts at tick T
     bool benchmark = false;                   // --benchmark: a timed headless run
 };
 
@@ -56,12 +59,35 @@ std::uint32_t ticks_of_seconds(double seconds);
 struct ParseResult {
     Options options;
     bool show_help = false;
-    bool list_scenes = false;  // --list-scenes: the scenes' numbers and names
-    std::string error;         // non-empty: a line for the user, exit code 2
+    bool show_version = false;  // --version: the program's name and version
+    bool list_scenes = false;   // --list-scenes: the scenes' numbers and names
+    std::string error;          // non-empty: a line for the user, exit code 2
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);
 std::string usage_text();
+
+// The option table, the one source of --help, the man page and the documentation's test.
+struct OptionHelp {
+    std::string_view name;        // "--scale"
+    std::string_view value_name;  // "N"; empty: a flag
+    std::string_view help;        // the line --help prints
+    std::string_view accepted;    // the values taken, where they are not plain from the help
+};
+// Options that mean something only together with another (or_needs: or with that one).
+struct OptionRequirement {
+    std::string_view option, needs, or_needs;
+};
+// Options refused together: one of them would be silently ignored.
+struct OptionConflict {
+    std::string_view first, second, why;
+};
+// In the order --help lists them, aliases (-h) left out.
+std::vector<OptionHelp> documented_options();
+std::span<const OptionRequirement> option_requirements();
+std::span<const OptionConflict> option_conflicts();
+// "sunrise VERSION", the line --version prints.
+std::string version_line();
 
 // What the host and the demo are told.
 host::HostSettings host_settings(const Options& options);

@@ -16,17 +16,54 @@
 #define SUNRISE_SIMD_SSE2 0
 #endif
 
-// AVX2 is compiled function by function (SUNRISE_TARGET_AVX2 on each, no global -march) and run
-// only where the processor reports it, so only x86 compilers that can ask have it.
+// AVX2 is compiled for the AVX2 files alone (no global -march) and run only where the processor
+// reports it, so only x86 compilers that can ask have it. An AVX2 file's code stands between
+// SUNRISE_AVX2_BEGIN and SUNRISE_AVX2_END, which compile what is defined between them for AVX2.
+// Not a flag for the whole file (-mavx2): the inline functions and templates of the headers it
+// includes (the library's, gfx's) would come out as AVX2 code under the names they have in every
+// other file, the linker keeps one copy of each for all, and the plain and SSE2 paths could run
+// AVX2 instructions on a processor without them. So a header is included before
+// SUNRISE_AVX2_BEGIN, where it keeps the build's own target; only the headers made for the region
+// come after it: `*_avx2.h`, included by AVX2 files alone, and `*_kernels.h`, whose loops are
+// templates over the lane width (base/simd/lanes.h) with internal linkage, each file its own.
 #if SUNRISE_SIMD_SSE2 && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define SUNRISE_SIMD_AVX2 1
-#define SUNRISE_TARGET_AVX2 __attribute__((target("avx2")))
 #include <immintrin.h>
+#if defined(__clang__)
+#define SUNRISE_AVX2_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define SUNRISE_AVX2_END _Pragma("clang attribute pop")
+#else
+#define SUNRISE_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define SUNRISE_AVX2_END _Pragma("GCC pop_options")
+#endif
 #else
 #define SUNRISE_SIMD_AVX2 0
 #endif
 
+// The vector loops of a unit stand in files of their own, one per level (fx/simd/blur_sse2.cpp,
+// ...), each compiled only where its level is (`#if SUNRISE_SIMD_*` around the whole file). Their
+// declarations stand in every build; a table of versions names them through these, which give
+// nullptr where the build leaves the level out, so the unit itself needs no #if.
+#if SUNRISE_SIMD_SSE2
+#define SUNRISE_SSE2(function) (function)
+#else
+#define SUNRISE_SSE2(function) nullptr
+#endif
+#if SUNRISE_SIMD_AVX2
+#define SUNRISE_AVX2(function) (function)
+#else
+#define SUNRISE_AVX2(function) nullptr
+#endif
+
 namespace base::simd {
+
+// A hint to the processor inside a spin-wait loop (nothing where the build has no SSE2).
+inline void spin_pause() {
+#if SUNRISE_SIMD_SSE2
+    _mm_pause();
+#endif
+}
 
 enum class Level : std::uint8_t { kPortable, kSse2, kAvx2 };
 

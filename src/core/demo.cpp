@@ -1,6 +1,9 @@
 // Start-up and shut-down in their fixed order, and the buffers every scene draws into.
 #include "core/demo.h"
 
+#include <algorithm>
+#include <span>
+
 #include "core/files.h"
 #include "core/music.h"
 #include "core/sync_count.h"
@@ -95,7 +98,50 @@ void Demo::shut_down() {
         platform::fatal_exit(platform.console, "    \xFE " + music_failure + "\r\n");
 }
 
-void run_test_card(platform::Platform& platform, const DemoSettings& settings) {
+namespace {
+
+// The buffers the scenes draw over: their bytes, as one list of spans.
+std::vector<std::span<std::uint8_t>> drawn_over(Buffers& b, gfx::ScreenBuffer& frame) {
+    std::vector<std::span<std::uint8_t>> spans;
+    for (gfx::ScreenBuffer* screen : b.work_screen) spans.emplace_back(screen->bytes);
+    spans.emplace_back(b.scratch_texture_a->bytes);
+    spans.emplace_back(b.scratch_texture_b->bytes);
+    spans.emplace_back(b.height_map->bytes);
+    spans.emplace_back(b.distortion_grid, kDistortionGridBytes);
+    spans.emplace_back(frame.bytes);
+    return spans;
+}
+
+}  // namespace
+
+void Demo::keep_show_start() {
+    show_start_.clear();
+    for (std::span<std::uint8_t> bytes : drawn_over(buffers, frame()))
+        show_start_.insert(show_start_.end(), bytes.begin(), bytes.end());
+    projection_at_start_ = projection;
+}
+
+void Demo::restart_show(const std::function<void()>& rewind_time) {
+    remove_tick_timer(platform);
+    platform.music.stop();
+    rewind_time();
+    install_tick_timer(platform);
+    sync_count = 0;
+    sync_seen = 0;
+    sync_tick = 0;
+    music_start(platform);
+    reset_tick_count();
+    const std::uint8_t* kept = show_start_.data();
+    for (std::span<std::uint8_t> bytes : drawn_over(buffers, frame())) {
+        if (kept + bytes.size() > show_start_.data() + show_start_.size()) break;
+        std::copy_n(kept, bytes.size(), bytes.begin());
+        kept += bytes.size();
+    }
+    projection = projection_at_start_;
+}
+
+void run_test_card(platform::Platform& platform, const DemoSettings& settings,
+                   const std::function<bool()>& after_frame) {
     video::PlatformConsole console(platform.console, platform.keyboard);
     video::Engine engine(platform.machine, console, settings.video, settings.answers);
     FramePacing pacing(platform, engine);
@@ -109,6 +155,7 @@ void run_test_card(platform::Platform& platform, const DemoSettings& settings) {
         video::wait_retrace(engine.pc);
         video::video_present(engine);
         if (pacing.peek_key().scan == platform::kScanEsc) break;
+        if (after_frame && !after_frame()) break;
     }
     video::video_restore(engine);
 }

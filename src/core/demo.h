@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/assets.h"
 #include "core/buffers.h"
@@ -46,6 +48,15 @@ class Demo {
     // failed (a soundtrack file not written), its line and exit code 1.
     void shut_down();
 
+    // After start(): keeps what the scenes draw over (the work screens, the scratch textures,
+    // the heights, the grid, the frame, the projection) as the start-up left it, for restart().
+    void keep_show_start();
+    // The show back at its start, as start() left it: the timer and the music stopped, then
+    // `rewind_time` (the machine's clock back to where the show's time begins, nothing running
+    // on it), the timer and the music started again, the counters at 0 and what the scenes draw
+    // over as keep_show_start() kept it.
+    void restart_show(const std::function<void()>& rewind_time);
+
     // The frame the scenes draw into (after start()).
     gfx::ScreenBuffer& frame() { return *video::frame(video); }
 
@@ -61,10 +72,16 @@ class Demo {
     video::PlatformConsole video_console;
     video::Engine video;
     FramePacing pacing;
+
+  private:
+    // What keep_show_start() kept: each buffer's bytes, in one block.
+    std::vector<std::uint8_t> show_start_;
+    gfx::Projection projection_at_start_;
 };
 
 // The video start-up and mode switch, then the test picture at every retrace until Esc (or
-// until the tick limit counts that many frames), then text mode.
-void run_test_card(platform::Platform& platform, const DemoSettings& settings);
+// until the tick limit counts that many frames, or `after_frame` returns false), then text mode.
+void run_test_card(platform::Platform& platform, const DemoSettings& settings,
+                   const std::function<bool()>& after_frame = {});
 
 }  // namespace core

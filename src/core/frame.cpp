@@ -90,7 +90,27 @@ bool FramePacing::end_frame(FrameOrder order) {
 }
 
 void FramePacing::compute_frame_rate() {
-    frame_count = frame_rate(frame_count, tick_count.load(), tick_count_wide.load());
+    if (!left_out_) {
+        frame_count = frame_rate(frame_count, tick_count.load(), tick_count_wide.load());
+        return;
+    }
+    stop_counting();
+    frame_count = frame_rate(counted_frames_, std::uint16_t(counted_ticks_), counted_ticks_);
+}
+
+void FramePacing::stop_counting() {
+    if (!counting_) return;
+    counting_ = false;
+    left_out_ = true;
+    counted_frames_ += frame_count - play_from_frame_;
+    counted_ticks_ += tick_count_wide.load() - play_from_tick_;
+}
+
+void FramePacing::go_on_counting() {
+    if (counting_) return;
+    counting_ = true;
+    play_from_frame_ = frame_count;
+    play_from_tick_ = tick_count_wide.load();
 }
 
 std::uint32_t frame_rate(std::uint32_t frames, std::uint16_t ticks, std::uint32_t wide_ticks) {

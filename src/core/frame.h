@@ -68,6 +68,12 @@ class FramePacing {
     // frame_count = the average frame rate of the run so far.
     void compute_frame_rate();
 
+    // The rate counts only frames shown at their own ticks while the show plays: from a pause or
+    // a jump on (stop_counting) to where play goes on (go_on_counting), neither frames nor
+    // ticks count.
+    void stop_counting();
+    void go_on_counting();
+
     // Frames presented; compute_frame_rate replaces it by the average rate.
     std::uint32_t frame_count = 0;
     // Up -1, Down +1 (wraps): the distance of the last scene's text cloud.
@@ -78,6 +84,12 @@ class FramePacing {
     video::Engine& video_;
     std::optional<std::uint32_t> tick_limit_;
     PresentTiming* timing_ = nullptr;
+    // Frames and ticks of the play before the last stop_counting, and where the play since
+    // began (frame_count and the wide tick count there); all 0 while nothing was left out.
+    bool counting_ = true;
+    bool left_out_ = false;
+    std::uint32_t counted_frames_ = 0, counted_ticks_ = 0;
+    std::uint32_t play_from_frame_ = 0, play_from_tick_ = 0;
 
     void present();
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/simd.h"
+#include "fx/simd/blur.h"
 #include "gfx/blur_lanes.h"
 #include "gfx/strips.h"
 
@@ -88,171 +89,6 @@ std::uint8_t masked_top_left_byte(const std::uint8_t* q, const std::uint8_t* k) 
     return std::uint8_t(((r ? q[right] : q[down]) + q[0]) >> 1);
 }
 
-#if SUNRISE_SIMD_SSE2
-// The inner rows of the in-place blur, the chain several pixels a step (see blur_lanes.h).
-void blur_in_place_rows_sse2(std::uint8_t* d) {
-    constexpr int W = kScreenW;
-    alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
-    std::uint16_t* partial = room + (kHistory + 3) * 4;  // whole registers from partial on
-    const std::uint32_t left = load_pixel(d + (W - 1) * 4);
-    start_chain(partial, left);
-    __m128i last = chain_start2(left);
-    for (int p0 = W; p0 < kLastRow; p0 += W) {
-        std::uint8_t* row = d + p0 * 4;
-        sum_three4(row - W * 4, row + 4, row + W * 4, W, partial);
-        chain_row2<true>(partial, W, last, row);
-        continue_chain(partial, W);
-    }
-}
-
-#if SUNRISE_SIMD_AVX2
-SUNRISE_TARGET_AVX2 void blur_in_place_rows_avx2(std::uint8_t* d) {
-    constexpr int W = kScreenW;
-    alignas(32) std::uint16_t room[(kHistory + 3 + W) * 4];
-    std::uint16_t* partial = room + (kHistory + 3) * 4;
-    const std::uint32_t left = load_pixel(d + (W - 1) * 4);
-    start_chain(partial, left);
-    __m256i last = chain_start4(left);
-    for (int p0 = W; p0 < kLastRow; p0 += W) {
-        std::uint8_t* row = d + p0 * 4;
-        sum_three8(row - W * 4, row + 4, row + W * 4, W, partial);
-        chain_row4<true>(partial, W, last, row);
-        continue_chain(partial, W);
-    }
-}
-#endif
-
-void blur_in_place_rows(Level level, std::uint8_t* d) {
-#if SUNRISE_SIMD_AVX2
-    if (level >= Level::kAvx2) return blur_in_place_rows_avx2(d);
-#endif
-    (void)level;
-    blur_in_place_rows_sse2(d);
-}
-
-// Sixteen bytes (four inner pixels) of the masked blur between separate buffers. Every case's
-// value is computed for every byte and the count picks one; division by 3 is a multiplication by
-// 43691 / 2^17, exact for sums up to 765.
-__m128i masked4(const std::uint8_t* s, const std::uint8_t* k) {
-    constexpr int up = -kScreenW * 4, left = -4, right = 4, down = kScreenW * 4;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i own_key = load16(k);
-    const __m128i offsets_key[4] = {load16(k + up), load16(k + left), load16(k + right),
-                                    load16(k + down)};
-    const __m128i offsets_src[4] = {load16(s + up), load16(s + left), load16(s + right),
-                                    load16(s + down)};
-    __m128i count = zero;  // minus the number of accepted neighbours, per byte
-    __m128i sum_lo = zero, sum_hi = zero, all_lo = zero, all_hi = zero;
-    for (int n = 0; n < 4; ++n) {
-        const __m128i accepted = _mm_cmpgt_epi8(offsets_key[n], own_key);  // signed bytes
-        count = _mm_add_epi8(count, accepted);
-        const __m128i taken = _mm_and_si128(offsets_src[n], accepted);
-        sum_lo = _mm_add_epi16(sum_lo, _mm_unpacklo_epi8(taken, zero));
-        sum_hi = _mm_add_epi16(sum_hi, _mm_unpackhi_epi8(taken, zero));
-        all_lo = _mm_add_epi16(all_lo, _mm_unpacklo_epi8(offsets_src[n], zero));
-        all_hi = _mm_add_epi16(all_hi, _mm_unpackhi_epi8(offsets_src[n], zero));
-    }
-    const __m128i own = load16(s);
-    const __m128i third = _mm_set1_epi16(short(43691));
-    // Counts 0 and 4 share (all four) >> 2.
-    const __m128i by4 = _mm_packus_epi16(_mm_srli_epi16(all_lo, 2), _mm_srli_epi16(all_hi, 2));
-    const __m128i with_own =
-        _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(sum_lo, _mm_unpacklo_epi8(own, zero)), 1),
-                         _mm_srli_epi16(_mm_add_epi16(sum_hi, _mm_unpackhi_epi8(own, zero)), 1));
-    const __m128i by2 = _mm_packus_epi16(_mm_srli_epi16(sum_lo, 1), _mm_srli_epi16(sum_hi, 1));
-    const __m128i by3 = _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(sum_lo, third), 1),
-                                         _mm_srli_epi16(_mm_mulhi_epu16(sum_hi, third), 1));
-    const __m128i is1 = _mm_cmpeq_epi8(count, _mm_set1_epi8(-1));
-    const __m128i is2 = _mm_cmpeq_epi8(count, _mm_set1_epi8(-2));
-    const __m128i is3 = _mm_cmpeq_epi8(count, _mm_set1_epi8(-3));
-    __m128i v = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(is1, is2), is3), by4);
-    v = _mm_or_si128(v, _mm_and_si128(is1, with_own));
-    v = _mm_or_si128(v, _mm_and_si128(is2, by2));
-    return _mm_or_si128(v, _mm_and_si128(is3, by3));
-}
-#endif
-
-#if SUNRISE_SIMD_AVX2
-// The same two blurs eight pixels at a time. Every instruction works within each 128-bit half, so
-// the halves are the SSE2 loops' steps side by side.
-SUNRISE_TARGET_AVX2 inline __m256i load32(const std::uint8_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-SUNRISE_TARGET_AVX2 inline __m256i average8(__m256i a, __m256i b, __m256i c, __m256i d) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lo = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
-        _mm256_add_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)));
-    const __m256i hi = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)),
-        _mm256_add_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
-    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
-}
-
-SUNRISE_TARGET_AVX2 __m256i masked8(const std::uint8_t* s, const std::uint8_t* k) {
-    constexpr int up = -kScreenW * 4, left = -4, right = 4, down = kScreenW * 4;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i own_key = load32(k);
-    const int offsets[4] = {up, left, right, down};
-    __m256i count = zero;  // minus the number of accepted neighbours, per byte
-    __m256i sum_lo = zero, sum_hi = zero, all_lo = zero, all_hi = zero;
-    for (int offset : offsets) {
-        const __m256i src = load32(s + offset);
-        const __m256i accepted = _mm256_cmpgt_epi8(load32(k + offset), own_key);  // signed
-        count = _mm256_add_epi8(count, accepted);
-        const __m256i taken = _mm256_and_si256(src, accepted);
-        sum_lo = _mm256_add_epi16(sum_lo, _mm256_unpacklo_epi8(taken, zero));
-        sum_hi = _mm256_add_epi16(sum_hi, _mm256_unpackhi_epi8(taken, zero));
-        all_lo = _mm256_add_epi16(all_lo, _mm256_unpacklo_epi8(src, zero));
-        all_hi = _mm256_add_epi16(all_hi, _mm256_unpackhi_epi8(src, zero));
-    }
-    const __m256i own = load32(s);
-    const __m256i third = _mm256_set1_epi16(short(43691));
-    const __m256i by4 =
-        _mm256_packus_epi16(_mm256_srli_epi16(all_lo, 2), _mm256_srli_epi16(all_hi, 2));
-    const __m256i with_own = _mm256_packus_epi16(
-        _mm256_srli_epi16(_mm256_add_epi16(sum_lo, _mm256_unpacklo_epi8(own, zero)), 1),
-        _mm256_srli_epi16(_mm256_add_epi16(sum_hi, _mm256_unpackhi_epi8(own, zero)), 1));
-    const __m256i by2 =
-        _mm256_packus_epi16(_mm256_srli_epi16(sum_lo, 1), _mm256_srli_epi16(sum_hi, 1));
-    const __m256i by3 =
-        _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(sum_lo, third), 1),
-                            _mm256_srli_epi16(_mm256_mulhi_epu16(sum_hi, third), 1));
-    const __m256i is1 = _mm256_cmpeq_epi8(count, _mm256_set1_epi8(-1));
-    const __m256i is2 = _mm256_cmpeq_epi8(count, _mm256_set1_epi8(-2));
-    const __m256i is3 = _mm256_cmpeq_epi8(count, _mm256_set1_epi8(-3));
-    __m256i v = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(is1, is2), is3), by4);
-    v = _mm256_or_si256(v, _mm256_and_si256(is1, with_own));
-    v = _mm256_or_si256(v, _mm256_and_si256(is2, by2));
-    return _mm256_or_si256(v, _mm256_and_si256(is3, by3));
-}
-
-// [from, to) a multiple of 8 long: the blurs' rows and the 63360 inner pixels are.
-SUNRISE_TARGET_AVX2 void plain_span_avx2(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
-    constexpr int W = kScreenW;
-    const __m256i fourth = _mm256_set1_epi32(int(~kColour));
-    for (int p = from; p < to; p += 8) {
-        const std::uint8_t* q = s + p * 4;
-        const __m256i v =
-            average8(load32(q - W * 4), load32(q - 4), load32(q + 4), load32(q + W * 4));
-        auto* o = reinterpret_cast<__m256i*>(d + p * 4);
-        _mm256_storeu_si256(o, _mm256_blendv_epi8(v, _mm256_loadu_si256(o), fourth));
-    }
-}
-
-SUNRISE_TARGET_AVX2 void masked_span_avx2(const std::uint8_t* s, const std::uint8_t* k,
-                                          std::uint8_t* d, int from, int to) {
-    const __m256i fourth = _mm256_set1_epi32(int(~kColour));
-    for (int p = from; p < to; p += 8) {
-        const int o = p * 4;
-        auto* out = reinterpret_cast<__m256i*>(d + o);
-        _mm256_storeu_si256(
-            out, _mm256_blendv_epi8(masked8(s + o, k + o), _mm256_loadu_si256(out), fourth));
-    }
-}
-#endif
-
 // Whether every pixel of each row has the same blue, green and red as its first; `value` gets
 // them. Where three rows in a row are flat alike, no key byte of the middle row exceeds its own
 // neighbours' and its masked blur is the plain one.
@@ -274,27 +110,13 @@ void flat_rows(const std::uint8_t* k, bool* flat, std::uint32_t* value) {
     }
 }
 
+using SpanFn = void (*)(const std::uint8_t* s, std::uint8_t* d, int from, int to);
+using MaskedSpanFn = void (*)(const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d,
+                              int from, int to);
+
 // Inner pixels [from, to) of the plain blur between separate buffers.
-void plain_span(Level level, const std::uint8_t* s, std::uint8_t* d, int from, int to) {
+void plain_span_plain(const std::uint8_t* s, std::uint8_t* d, int from, int to) {
     constexpr int W = kScreenW;
-#if SUNRISE_SIMD_AVX2
-    if (level >= Level::kAvx2) return plain_span_avx2(s, d, from, to);
-#endif
-#if SUNRISE_SIMD_SSE2
-    if (level >= Level::kSse2) {
-        const __m128i fourth = _mm_set1_epi32(int(~kColour));
-        for (int p = from; p < to; p += 4) {
-            const std::uint8_t* q = s + p * 4;
-            __m128i v =
-                average4x4(load16(q - W * 4), load16(q - 4), load16(q + 4), load16(q + W * 4));
-            __m128i old = load16(d + p * 4);
-            store16(d + p * 4,
-                    _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
-        }
-        return;
-    }
-#endif
-    (void)level;
     for (int p = from; p < to; ++p) {
         const std::uint8_t* q = s + p * 4;
         store_pixel(d + p * 4, merge_colour(average4(load_pixel(q - W * 4), load_pixel(q - 4),
@@ -304,23 +126,8 @@ void plain_span(Level level, const std::uint8_t* s, std::uint8_t* d, int from, i
 }
 
 // Inner pixels [from, to) of the masked blur between separate buffers.
-void masked_span(Level level, const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d,
-                 int from, int to) {
-#if SUNRISE_SIMD_AVX2
-    if (level >= Level::kAvx2) return masked_span_avx2(s, k, d, from, to);
-#endif
-#if SUNRISE_SIMD_SSE2
-    if (level >= Level::kSse2) {
-        const __m128i fourth = _mm_set1_epi32(int(~kColour));
-        for (int p = from; p < to; p += 4) {
-            const int o = p * 4;
-            const __m128i v = masked4(s + o, k + o), old = load16(d + o);
-            store16(d + o, _mm_or_si128(_mm_andnot_si128(fourth, v), _mm_and_si128(fourth, old)));
-        }
-        return;
-    }
-#endif
-    (void)level;
+void masked_span_plain(const std::uint8_t* s, const std::uint8_t* k, std::uint8_t* d, int from,
+                       int to) {
     for (int p = from; p < to; ++p) {
         const int o = p * 4;
         d[o] = masked_byte(s + o, k + o);
@@ -329,32 +136,41 @@ void masked_span(Level level, const std::uint8_t* s, const std::uint8_t* k, std:
     }
 }
 
+// The inner rows of the in-place blur one pixel at a time in linear order, read from the screen
+// itself: it already holds the rewritten pixels above and to the left, as the order of work
+// wants.
+void in_place_rows_plain(std::uint8_t* d) {
+    constexpr int W = kScreenW;
+    for (int p = W; p < kLastRow; ++p) {
+        const std::uint8_t* q = d + p * 4;
+        store_pixel(d + p * 4, merge_colour(average4(load_pixel(q - W * 4), load_pixel(q - 4),
+                                                     load_pixel(q + 4), load_pixel(q + W * 4)),
+                                            load_pixel(d + p * 4)));
+    }
+}
+
+const base::simd::Versions<SpanFn> kPlainSpan = {
+    plain_span_plain, SUNRISE_SSE2(simd::plain_span_sse2), SUNRISE_AVX2(simd::plain_span_avx2)};
+const base::simd::Versions<MaskedSpanFn> kMaskedSpan = {
+    masked_span_plain, SUNRISE_SSE2(simd::masked_span_sse2), SUNRISE_AVX2(simd::masked_span_avx2)};
+// With a vector level the in-place rows go row by row: above is final, right and below
+// untouched until the row is done (the right neighbour of column 319 is the first pixel of the
+// row below). The chain runs on from row to row; it starts from the top row's last pixel.
+const base::simd::Versions<void (*)(std::uint8_t*)> kInPlaceRows = {
+    in_place_rows_plain, SUNRISE_SSE2(simd::blur_in_place_rows_sse2),
+    SUNRISE_AVX2(simd::blur_in_place_rows_avx2)};
+
 void blur_screen_at(Level level, const gfx::ScreenBuffer& source, gfx::ScreenBuffer& destination) {
     const std::uint8_t* s = source.bytes.data();
     std::uint8_t* d = destination.bytes.data();
     constexpr int W = kScreenW;
     store_pixel(d, merge_colour(average2(load_pixel(s + 4), load_pixel(s + W * 4)), load_pixel(d)));
     blur_screen_top_row(s, d);
-    if (s != d) {
+    if (s != d)
         // Inner rows in linear order need no edge handling at all: 63360 pixels in one run.
-        plain_span(level, s, d, W, kLastRow);
-#if SUNRISE_SIMD_SSE2
-    } else if (level >= Level::kSse2) {
-        // Row by row: above is final, right and below untouched until the row is done (the right
-        // neighbour of column 319 is the first pixel of the row below). The chain runs on from
-        // row to row; it starts from the top row's last pixel.
-        blur_in_place_rows(level, d);
-#endif
-    } else {
-        // One pixel at a time in linear order, read from the source: in place that already holds
-        // the rewritten pixels above and to the left, as the order of work wants.
-        for (int p = W; p < kLastRow; ++p) {
-            const std::uint8_t* q = s + p * 4;
-            store_pixel(d + p * 4, merge_colour(average4(load_pixel(q - W * 4), load_pixel(q - 4),
-                                                         load_pixel(q + 4), load_pixel(q + W * 4)),
-                                                load_pixel(d + p * 4)));
-        }
-    }
+        kPlainSpan.at(level)(s, d, W, kLastRow);
+    else
+        kInPlaceRows.at(level)(d);
     blur_screen_bottom_row(s, d);
 }
 
@@ -368,11 +184,13 @@ void blur_screen_masked_at(Level level, const gfx::ScreenBuffer& source,
     for (int c = 0; c < 3; ++c) d[c] = masked_top_left_byte(s + c, k + c);
     blur_screen_top_row(s, d);
     if (s != d) {
-        // Between separate buffers each inner row is either plain (flat key around it) or masked.
-        // Rows are independent here, so bands of them go side by side.
+        // Between separate buffers each inner row is either plain (flat key around it) or
+        // masked. Rows are independent here, so bands of them go side by side.
         bool flat[H];
         std::uint32_t value[H];
         flat_rows(k, flat, value);
+        const SpanFn plain_span = kPlainSpan.at(level);
+        const MaskedSpanFn masked_span = kMaskedSpan.at(level);
         const int count = std::min(H - 2, strips.threads());
         strips.run(count, [&](int band) {
             const gfx::Share rows = gfx::share(H - 2, count, band);
@@ -380,19 +198,14 @@ void blur_screen_masked_at(Level level, const gfx::ScreenBuffer& source,
                 const bool plain = flat[y - 1] && flat[y] && flat[y + 1] &&
                                    value[y - 1] == value[y] && value[y + 1] == value[y];
                 if (plain)
-                    plain_span(level, s, d, y * W, (y + 1) * W);
+                    plain_span(s, d, y * W, (y + 1) * W);
                 else
-                    masked_span(level, s, k, d, y * W, (y + 1) * W);
+                    masked_span(s, k, d, y * W, (y + 1) * W);
             }
         });
     } else {
         // In place the neighbours above and to the left are read as already rewritten.
-        for (int p = kScreenW; p < kLastRow; ++p) {
-            const int o = p * 4;
-            d[o] = masked_byte(s + o, k + o);
-            d[o + 1] = masked_byte(s + o + 1, k + o + 1);
-            d[o + 2] = masked_byte(s + o + 2, k + o + 2);
-        }
+        masked_span_plain(s, k, d, kScreenW, kLastRow);
     }
     blur_screen_bottom_row(s, d);
 }

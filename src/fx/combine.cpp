@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/simd.h"
+#include "fx/simd/combine.h"
 
 namespace fx {
 
@@ -48,8 +49,7 @@ namespace {
 
 using base::simd::Level;
 
-// At most this many sources in one pass; more are added in further passes.
-constexpr int kMaxSources = 8;
+using simd::kMaxSources;
 
 // The pass itself, for sources none of which is the destination. First: the destination's own
 // bytes are not read (kFromFirst).
@@ -64,58 +64,9 @@ void add_pass_portable(const BiasedScreen* sources, int count, std::uint8_t* d, 
     }
 }
 
-#if SUNRISE_SIMD_SSE2
-void add_pass_sse2(const BiasedScreen* sources, int count, std::uint8_t* d, bool from_first) {
-    const __m128i* src[kMaxSources];
-    __m128i bias[kMaxSources];
-    for (int k = 0; k < count; ++k) {
-        src[k] = reinterpret_cast<const __m128i*>(sources[k].screen->bytes.data());
-        bias[k] = _mm_set1_epi8(char(sources[k].bias));
-    }
-    auto* out = reinterpret_cast<__m128i*>(d);
-    const int first = from_first ? 1 : 0;
-    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 16; ++i) {
-        __m128i v = from_first ? _mm_load_si128(src[0] + i) : _mm_load_si128(out + i);
-        for (int k = first; k < count; ++k)
-            v = _mm_adds_epu8(v, _mm_subs_epu8(_mm_load_si128(src[k] + i), bias[k]));
-        _mm_store_si128(out + i, v);
-    }
-}
-#endif
-
-#if SUNRISE_SIMD_AVX2
-SUNRISE_TARGET_AVX2 void add_pass_avx2(const BiasedScreen* sources, int count, std::uint8_t* d,
-                                       bool from_first) {
-    static_assert(gfx::ScreenBuffer::kBytes % 32 == 0 && alignof(gfx::ScreenBuffer) >= 32);
-    const __m256i* src[kMaxSources];
-    __m256i bias[kMaxSources];
-    for (int k = 0; k < count; ++k) {
-        src[k] = reinterpret_cast<const __m256i*>(sources[k].screen->bytes.data());
-        bias[k] = _mm256_set1_epi8(char(sources[k].bias));
-    }
-    auto* out = reinterpret_cast<__m256i*>(d);
-    const int first = from_first ? 1 : 0;
-    for (std::size_t i = 0; i < gfx::ScreenBuffer::kBytes / 32; ++i) {
-        __m256i v = from_first ? _mm256_load_si256(src[0] + i) : _mm256_load_si256(out + i);
-        for (int k = first; k < count; ++k)
-            v = _mm256_adds_epu8(v, _mm256_subs_epu8(_mm256_load_si256(src[k] + i), bias[k]));
-        _mm256_store_si256(out + i, v);
-    }
-}
-#endif
-
 using AddPass = void (*)(const BiasedScreen*, int, std::uint8_t*, bool);
-
-AddPass add_pass(Level level) {
-#if SUNRISE_SIMD_AVX2
-    if (level >= Level::kAvx2) return add_pass_avx2;
-#endif
-#if SUNRISE_SIMD_SSE2
-    if (level >= Level::kSse2) return add_pass_sse2;
-#endif
-    (void)level;
-    return add_pass_portable;
-}
+const base::simd::Versions<AddPass> kAddPass = {
+    add_pass_portable, SUNRISE_SSE2(simd::add_pass_sse2), SUNRISE_AVX2(simd::add_pass_avx2)};
 
 void add_screens_at(Level level, const BiasedScreen* sources, int count,
                     gfx::ScreenBuffer& destination, AddOnto onto) {
@@ -124,7 +75,7 @@ void add_screens_at(Level level, const BiasedScreen* sources, int count,
             // A source read after the destination has changed: the calls one by one.
             return reference::add_screens_above_biases(sources, count, destination, onto);
         }
-    const AddPass pass = add_pass(level);
+    const AddPass pass = kAddPass.at(level);
     bool from_first = onto == AddOnto::kFromFirst;
     while (count > 0) {
         const int n = std::min(count, kMaxSources);
@@ -149,33 +100,11 @@ void add_screens_above_biases(base::simd::Level level, const BiasedScreen* sourc
 
 void combine_screens(CombineMode mode, const gfx::ScreenBuffer& source,
                      gfx::ScreenBuffer& destination, std::uint8_t combine_bias) {
-#if SUNRISE_SIMD_SSE2
-    const auto* s = reinterpret_cast<const __m128i*>(source.bytes.data());
-    auto* d = reinterpret_cast<__m128i*>(destination.bytes.data());
-    constexpr std::size_t kVectors = gfx::ScreenBuffer::kBytes / 16;
-    static_assert(gfx::ScreenBuffer::kBytes % 16 == 0 && alignof(gfx::ScreenBuffer) >= 16);
-    switch (mode) {
-        case CombineMode::kCopy:
-            // Source and destination may be the same buffer; memmove keeps that harmless.
-            std::memmove(destination.bytes.data(), source.bytes.data(), gfx::ScreenBuffer::kBytes);
-            return;
-        case CombineMode::kAdd:
-            for (std::size_t i = 0; i < kVectors; ++i)
-                _mm_store_si128(d + i, _mm_adds_epu8(_mm_load_si128(d + i), _mm_load_si128(s + i)));
-            return;
-        case CombineMode::kAddAboveBias: {
-            const __m128i bias = _mm_set1_epi8(char(combine_bias));
-            for (std::size_t i = 0; i < kVectors; ++i)
-                _mm_store_si128(d + i, _mm_adds_epu8(_mm_load_si128(d + i),
-                                                     _mm_subs_epu8(_mm_load_si128(s + i), bias)));
-            return;
-        }
-        default:
-            return;
-    }
-#else
-    reference::combine_screens(mode, source, destination, combine_bias);
-#endif
+    using CombineFn =
+        void (*)(CombineMode, const gfx::ScreenBuffer&, gfx::ScreenBuffer&, std::uint8_t);
+    static const CombineFn chosen = base::simd::pick(base::simd::Versions<CombineFn>{
+        reference::combine_screens, SUNRISE_SSE2(simd::combine_screens_sse2)});
+    chosen(mode, source, destination, combine_bias);
 }
 
 }  // namespace fx

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/simd.h"
+#include "fx/simd/landscape.h"
 #include "gfx/strips.h"
 
 namespace fx {
@@ -16,11 +17,7 @@ namespace {
 constexpr int kW = gfx::ScreenBuffer::kWidth;
 constexpr int kH = gfx::ScreenBuffer::kHeight;
 
-// The screen columns [x0, x1) a call draws; bands that cover the screen between them draw the
-// pixels of one call, as each keeps the cells' order.
-struct Columns {
-    int x0 = 0, x1 = kW;
-};
+using simd::Columns;
 
 // Clips the rectangle between two corners to the screen; false when nothing is left.
 bool clip(int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) {
@@ -70,183 +67,13 @@ int lower_bound_height(const std::uint8_t* h, int i) {
 
 void fill_fast(std::uint8_t* screen, int left, int top, int right, int bottom,
                std::uint32_t value) {
-#if SUNRISE_SIMD_SSE2
-    const __m128i v4 = _mm_set1_epi32(int(value));
-#endif
     const int width = right - left;
     for (int y = top; y < bottom; ++y) {
         std::uint8_t* p = screen + (y * kW + left) * 4;
-        int x = 0;
-#if SUNRISE_SIMD_SSE2
-        for (; x + 4 <= width; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x * 4), v4);
-#endif
-        for (; x < width; ++x) std::memcpy(p + x * 4, &value, 4);
+        for (int x = simd::fill_row_head(p, width, value); x < width; ++x)
+            std::memcpy(p + x * 4, &value, 4);
     }
 }
-
-#if SUNRISE_SIMD_AVX2
-// A rectangle of one value, left < right and top < bottom on screen: each row in whole registers
-// of eight pixels, the last one overlapping the one before (the value is the same), and rows
-// narrower than eight in two overlapping stores of four, two or one.
-SUNRISE_TARGET_AVX2 inline void fill_avx2(std::uint8_t* screen, int left, int top, int right,
-                                          int bottom, std::uint32_t value) {
-    const int width = right - left;
-    std::uint8_t* p = screen + (top * kW + left) * 4;
-    const __m256i v8 = _mm256_set1_epi32(int(value));
-    const __m128i v4 = _mm256_castsi256_si128(v8);
-    for (int y = top; y < bottom; ++y, p += kW * 4) {
-        if (width >= 8) {
-            int x = 0;
-            for (; x + 8 < width; x += 8)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), v8);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + (width - 8) * 4), v8);
-        } else if (width >= 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (width - 4) * 4), v4);
-        } else if (width >= 2) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v4);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + (width - 2) * 4), v4);
-        } else {
-            std::memcpy(p, &value, 4);
-        }
-    }
-}
-
-// One row of at most 255 cells (J <= 127, so that its columns 128 - J .. 128 + J need no wrap)
-// eight cells a step: every cell's rectangle and whether it shows are worked out first, with the
-// same divisions as the other path, then the cells that show are filled in their order.
-struct RowOfCells {
-    int z, z_near, w, J, r;
-};
-
-SUNRISE_TARGET_AVX2 inline __m256i load32(const std::uint8_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-// Eight bytes as eight 32-bit lanes.
-SUNRISE_TARGET_AVX2 inline __m256i bytes(const std::uint8_t* p) {
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
-// The cells of one row, worked out for the columns [x0, x1) of a band: their rectangles clipped
-// to the band and the screen, which of them show, and their colours.
-struct RowCells {
-    int cells = 0, J = 0, w = 0, z = 1;
-    std::uint32_t shows[8] = {};
-    const std::uint32_t* colours = nullptr;
-    alignas(32) int lefts[256], tops[256], rights[256], bottoms[256];
-};
-
-// The cells k_low .. k_high - 1 that can reach the band: q(j) lies within 1 of 4096 j / z, so j
-// from (x0 - cx - w) z / 4096 - 2 to (x1 - cx + w) z / 4096 + 2 holds every one.
-void cells_reaching(int cells, int J, int w, int z, int cx, Columns band, int& k_low, int& k_high) {
-    const int j_low = int(std::floor(double(band.x0 - cx - w) * z / 4096)) - 2;
-    const int j_high = int(std::ceil(double(band.x1 - cx + w) * z / 4096)) + 2;
-    k_low = std::max(0, j_low + J) & ~7;
-    k_high = std::min(cells, j_high + J + 1);
-}
-
-SUNRISE_TARGET_AVX2 void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour,
-                                           const RowOfCells& row, int eye, int cx, int cy,
-                                           Columns band, RowCells& out) {
-    constexpr int kRoom = 256 + 16;
-    // The row's heights and, per column, the lowest of the nearer row's three around it, as the
-    // map lies in memory (a step past a row's end goes on in the next): padded so that whole
-    // registers may be read past column 255.
-    alignas(32) std::uint8_t own[kRoom], lowest[kRoom];
-    alignas(32) std::uint8_t nearer[kRoom + 32];
-    const int base = row.r * 256;
-    std::memcpy(own, h + base, 256);
-    std::memset(own + 256, 0, kRoom - 256);
-    // Map row 0's nearer row is row 255, its first column's left neighbour the map's last byte.
-    if (base >= 257)
-        std::memcpy(nearer, h + base - 257, 258);
-    else
-        for (int x = -1; x <= 256; ++x) nearer[x + 1] = h[(base - 256 + x) & 0xFFFF];
-    for (int x = 0; x < 256; x += 32)
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(lowest + x),
-            _mm256_min_epu8(_mm256_min_epu8(load32(nearer + x), load32(nearer + x + 1)),
-                            load32(nearer + x + 2)));
-    std::memset(lowest + 256, 0, kRoom - 256);
-
-    const int cells = 2 * row.J + 1, first = 128 - row.J;
-    out.cells = cells, out.J = row.J, out.w = row.w, out.z = row.z;
-    for (std::uint32_t& word : out.shows) word = 0;
-    out.colours = reinterpret_cast<const std::uint32_t*>(colour) + base + first;
-    const __m256 zf = _mm256_set1_ps(float(row.z)), znf = _mm256_set1_ps(float(row.z_near));
-    const __m256i eye8 = _mm256_set1_epi32(eye), cy8 = _mm256_set1_epi32(cy);
-    const __m256i cx8 = _mm256_set1_epi32(cx), w8 = _mm256_set1_epi32(row.w);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i kh = _mm256_set1_epi32(kH), kw = _mm256_set1_epi32(band.x1);
-    const __m256i zero = _mm256_setzero_si256(), kx = _mm256_set1_epi32(band.x0);
-    int k_low, k_high;
-    cells_reaching(cells, row.J, row.w, row.z, cx, band, k_low, k_high);
-    for (int k = k_low; k < k_high; k += 8) {
-        const __m256i top_num =
-            _mm256_slli_epi32(_mm256_sub_epi32(eye8, bytes(own + first + k)), 8);
-        const __m256i bottom_num =
-            _mm256_slli_epi32(_mm256_sub_epi32(eye8, bytes(lowest + first + k)), 8);
-        const __m256i y_top = _mm256_add_epi32(
-            cy8, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(top_num), zf)));
-        const __m256i y_bottom = _mm256_add_epi32(
-            cy8, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(bottom_num), znf)));
-        // q(j) = 4096 j / z truncated; negative j truncate towards zero alike.
-        const __m256i j = _mm256_add_epi32(lanes, _mm256_set1_epi32(k - row.J));
-        const __m256i q =
-            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(j, 12)), zf));
-        const __m256i left = _mm256_sub_epi32(_mm256_add_epi32(cx8, q), w8);
-        const __m256i right = _mm256_add_epi32(_mm256_add_epi32(cx8, q), w8);
-        const __m256i top = _mm256_min_epi32(y_top, y_bottom);
-        const __m256i bottom = _mm256_max_epi32(y_top, y_bottom);
-        // Shows: some height, at least one column in the band (w >= 1, so left < right; a right
-        // edge at the band's left leaves none), and a cell of the row at all.
-        __m256i hidden = _mm256_cmpeq_epi32(top, bottom);
-        hidden = _mm256_or_si256(
-            hidden, _mm256_cmpgt_epi32(top, _mm256_sub_epi32(kh, _mm256_set1_epi32(1))));
-        hidden = _mm256_or_si256(hidden, _mm256_cmpgt_epi32(zero, bottom));
-        hidden = _mm256_or_si256(
-            hidden, _mm256_cmpgt_epi32(left, _mm256_sub_epi32(kw, _mm256_set1_epi32(1))));
-        hidden = _mm256_or_si256(
-            hidden, _mm256_cmpgt_epi32(_mm256_add_epi32(kx, _mm256_set1_epi32(1)), right));
-        hidden = _mm256_or_si256(hidden,
-                                 _mm256_cmpgt_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(k)),
-                                                    _mm256_set1_epi32(cells - 1)));
-        out.shows[k / 32] |= std::uint32_t(~_mm256_movemask_ps(_mm256_castsi256_ps(hidden)) & 0xFF)
-                             << (k % 32);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out.lefts + k), _mm256_max_epi32(left, kx));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out.rights + k), _mm256_min_epi32(right, kw));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out.tops + k), _mm256_max_epi32(top, zero));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out.bottoms + k),
-                           _mm256_min_epi32(bottom, kh));
-    }
-}
-
-// The cells that show, in their order, cut to the band's columns (already inside when the cells
-// were worked out for this band or a wider one).
-SUNRISE_TARGET_AVX2 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx,
-                                         Columns band) {
-    int k_low, k_high;
-    cells_reaching(c.cells, c.J, c.w, c.z, cx, band, k_low, k_high);
-    for (int word = k_low / 32; word * 32 < k_high; ++word) {
-        std::uint32_t bits = c.shows[word];
-        if (word == k_low / 32) bits &= ~0u << (k_low % 32);
-        for (; bits != 0; bits &= bits - 1) {
-            const int k = word * 32 + __builtin_ctz(bits);
-            if (k >= k_high) break;
-            const int left = std::max(c.lefts[k], band.x0), right = std::min(c.rights[k], band.x1);
-            if (left < right) fill_avx2(screen, left, c.tops[k], right, c.bottoms[k], c.colours[k]);
-        }
-    }
-}
-
-SUNRISE_TARGET_AVX2 void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h,
-                                       const std::uint8_t* colour, const RowOfCells& row, int eye,
-                                       int cx, int cy, Columns band) {
-    RowCells cells;
-    cells_of_row_avx2(h, colour, row, eye, cx, cy, band, cells);
-    fill_cells_avx2(screen, cells, cx, band);
-}
-#endif
 
 }  // namespace
 
@@ -296,15 +123,13 @@ struct Frame {
     int eye, position;
 };
 
-// Whether map row d ahead takes the AVX2 row path (RowCells).
-[[maybe_unused]] bool in_cells(const Frame& f, const Row& row) {
-#if SUNRISE_SIMD_AVX2
-    return f.level >= base::simd::Level::kAvx2 && row.depth.z > 0 && row.depth.z_near > 0 &&
-           row.lateral <= 127;
-#else
-    (void)f, (void)row;
-    return false;
-#endif
+// The AVX2 row path (RowCells) is compiled where AVX2 is.
+constexpr bool kCellsCompiled = SUNRISE_SIMD_AVX2;
+
+// Whether map row d ahead takes the AVX2 row path.
+bool in_cells(const Frame& f, const Row& row) {
+    return kCellsCompiled && f.level >= base::simd::Level::kAvx2 && row.depth.z > 0 &&
+           row.depth.z_near > 0 && row.lateral <= 127;
 }
 
 // One row's cells in the band's columns: the AVX2 row path or, for rows it does not take, the
@@ -329,12 +154,11 @@ void draw_row(const Frame& f, const Row& row, int d, Columns band) {
         }
         return;
     }
-#if SUNRISE_SIMD_AVX2
     if (in_cells(f, row)) {
-        draw_row_avx2(screen, h, colour, {z, z_near, w, J, r}, eye, cx, cy, band);
+        if constexpr (kCellsCompiled)
+            simd::draw_row_avx2(screen, h, colour, {z, z_near, w, J, r}, eye, cx, cy, band);
         return;
     }
-#endif
     // Cell tables of the row, padded to whole groups of four.
     alignas(16) int tops[2 * kMaxLateral + 4] = {}, bottoms[2 * kMaxLateral + 4] = {};
     int q[kMaxLateral + 1];
@@ -349,23 +173,10 @@ void draw_row(const Frame& f, const Row& row, int d, Columns band) {
         tops[k] = 256 * (eye - h[i]);
         bottoms[k] = 256 * (eye - lower_bound_height(h, i));
     }
-#if SUNRISE_SIMD_SSE2
-    const __m128 zf = _mm_set1_ps(float(z)), znf = _mm_set1_ps(float(z_near));
-    const __m128i centre = _mm_set1_epi32(cy);
-    for (int k = 0; k < cells; k += 4) {
-        auto* t = reinterpret_cast<__m128i*>(tops + k);
-        auto* b = reinterpret_cast<__m128i*>(bottoms + k);
-        _mm_store_si128(t, _mm_add_epi32(centre, _mm_cvttps_epi32(_mm_div_ps(
-                                                     _mm_cvtepi32_ps(_mm_load_si128(t)), zf))));
-        _mm_store_si128(b, _mm_add_epi32(centre, _mm_cvttps_epi32(_mm_div_ps(
-                                                     _mm_cvtepi32_ps(_mm_load_si128(b)), znf))));
-    }
-#else
-    for (int k = 0; k < cells; ++k) {
+    for (int k = simd::divide_cells_head(tops, bottoms, cells, z, z_near, cy); k < cells; ++k) {
         tops[k] = cy + int(float(tops[k]) / float(z));
         bottoms[k] = cy + int(float(bottoms[k]) / float(z_near));
     }
-#endif
     // q(-j) = -q(j) under truncation, so one half of the row's columns is enough.
     for (int j = 0; j <= J; ++j) q[j] = int(float(4096 * j) / float(z));
     // The same clip as fill_rect_clipped, ordered so that the many cells without height
@@ -399,62 +210,63 @@ void draw_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
         }
         return;
     }
-#if SUNRISE_SIMD_AVX2
-    // On several threads: first the cells of every row, rows side by side; then bands of columns
-    // side by side, each drawing every row's cells in their order, cut to its columns. Rows the
-    // cells do not hold are drawn band by band as they come.
-    struct Ahead {
-        int d;
-        Row row;
-        int cells;  // index into the row cells, or -1
-    };
-    // Kept from call to call; the workers reach them through these references (a thread_local
-    // named inside the jobs would be each worker's own).
-    thread_local std::vector<Ahead> kept_rows;
-    thread_local std::vector<RowCells> kept_cells;
-    std::vector<Ahead>& rows = kept_rows;
-    std::vector<RowCells>& cells = kept_cells;
-    rows.clear();
-    int held = 0;
-    for (int d = params.depth_rows; d >= 1; --d) {
-        Row row;
-        if (!row_at(d, projection, row)) continue;
-        rows.push_back({d, row, in_cells(f, row) ? held++ : -1});
-    }
-    if (cells.size() < std::size_t(held)) cells.resize(std::size_t(held));
-    const int threads = strips.threads();
-    const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
-    strips.run(threads, [&](int k) {
-        const gfx::Share part = gfx::share(int(rows.size()), threads, k);
-        for (int n = part.begin; n < part.end; ++n) {
-            const Ahead& a = rows[std::size_t(n)];
-            if (a.cells < 0) continue;
-            cells_of_row_avx2(f.h, f.colour,
-                              {a.row.depth.z, a.row.depth.z_near, a.row.depth.half_width,
-                               a.row.lateral, (f.position + a.d) & 0xFF},
-                              eye, cx, cy, {}, cells[std::size_t(a.cells)]);
-        }
-    });
-    strips.run(threads, [&](int k) {
-        const gfx::Share part = gfx::share(kW, threads, k);
-        const Columns band{part.begin, part.end};
-        for (const Ahead& a : rows) {
-            if (a.cells >= 0)
-                fill_cells_avx2(destination.bytes.data(), cells[std::size_t(a.cells)], cx, band);
-            else
-                draw_row(f, a.row, a.d, band);
-        }
-    });
-#else
-    // Bands of columns side by side, each drawing every row cut to its columns.
-    strips.run(strips.threads(), [&](int k) {
-        const gfx::Share part = gfx::share(kW, strips.threads(), k);
+    if constexpr (kCellsCompiled) {
+        // On several threads: first the cells of every row, rows side by side; then bands of
+        // columns side by side, each drawing every row's cells in their order, cut to its columns.
+        // Rows the cells do not hold are drawn band by band as they come.
+        struct Ahead {
+            int d;
+            Row row;
+            int cells;  // index into the row cells, or -1
+        };
+        // Kept from call to call; the workers reach them through these references (a thread_local
+        // named inside the jobs would be each worker's own).
+        thread_local std::vector<Ahead> kept_rows;
+        thread_local std::vector<simd::RowCells> kept_cells;
+        std::vector<Ahead>& rows = kept_rows;
+        std::vector<simd::RowCells>& cells = kept_cells;
+        rows.clear();
+        int held = 0;
         for (int d = params.depth_rows; d >= 1; --d) {
             Row row;
-            if (row_at(d, projection, row)) draw_row(f, row, d, {part.begin, part.end});
+            if (!row_at(d, projection, row)) continue;
+            rows.push_back({d, row, in_cells(f, row) ? held++ : -1});
         }
-    });
-#endif
+        if (cells.size() < std::size_t(held)) cells.resize(std::size_t(held));
+        const int threads = strips.threads();
+        const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
+        strips.run(threads, [&](int k) {
+            const gfx::Share part = gfx::share(int(rows.size()), threads, k);
+            for (int n = part.begin; n < part.end; ++n) {
+                const Ahead& a = rows[std::size_t(n)];
+                if (a.cells < 0) continue;
+                simd::cells_of_row_avx2(f.h, f.colour,
+                                        {a.row.depth.z, a.row.depth.z_near, a.row.depth.half_width,
+                                         a.row.lateral, (f.position + a.d) & 0xFF},
+                                        eye, cx, cy, {}, cells[std::size_t(a.cells)]);
+            }
+        });
+        strips.run(threads, [&](int k) {
+            const gfx::Share part = gfx::share(kW, threads, k);
+            const Columns band{part.begin, part.end};
+            for (const Ahead& a : rows) {
+                if (a.cells >= 0)
+                    simd::fill_cells_avx2(destination.bytes.data(), cells[std::size_t(a.cells)], cx,
+                                          band);
+                else
+                    draw_row(f, a.row, a.d, band);
+            }
+        });
+    } else {
+        // Bands of columns side by side, each drawing every row cut to its columns.
+        strips.run(strips.threads(), [&](int k) {
+            const gfx::Share part = gfx::share(kW, strips.threads(), k);
+            for (int d = params.depth_rows; d >= 1; --d) {
+                Row row;
+                if (row_at(d, projection, row)) draw_row(f, row, d, {part.begin, part.end});
+            }
+        });
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "fx/angle_memo.h"
+#include "fx/simd/polar_maps.h"
 #include "gfx/sine_tables.h"
 
 namespace fx {
@@ -49,31 +50,6 @@ AngleMemo<polar_angle_byte>& kept_angles() {
     return angles;
 }
 
-#if SUNRISE_SIMD_AVX2
-// The depths of whole fours of points, as polar_depth computes them: the squares and their sum
-// are exact in double, the square root and the quotient rounded once each as there, and the
-// conversion rounds to nearest, ties to even, as lrint does. Returns how many it did.
-SUNRISE_TARGET_AVX2 std::size_t depth_bytes_avx2(const std::int16_t* x, std::size_t count,
-                                                 std::int16_t y, std::int16_t depth_constant,
-                                                 PolarBytes* out) {
-    const __m256d fy = _mm256_set1_pd(row_of(y));
-    const __m256d fy2 = _mm256_mul_pd(fy, fy);
-    const __m256d k = _mm256_set1_pd(double(depth_constant));
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        std::int64_t four;
-        std::memcpy(&four, x + i, 8);
-        const __m256d fx = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(four)));
-        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fx, fx), fy2));
-        const __m128i depth = _mm256_cvtpd_epi32(depth_constant != 0 ? _mm256_div_pd(k, r) : r);
-        alignas(16) std::int32_t d[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), depth);
-        for (int lane = 0; lane < 4; ++lane) out[i + lane].depth = std::uint8_t(d[lane]);
-    }
-    return i;
-}
-#endif
-
 }  // namespace
 
 void prepare_polar_points() {
@@ -88,12 +64,15 @@ namespace detail {
 
 void polar_row_bytes(base::simd::Level level, std::span<const std::int16_t> x, std::int16_t y,
                      std::int16_t depth_constant, PolarBytes* out) {
-    std::size_t done = 0;
-#if SUNRISE_SIMD_AVX2
-    if (std::min(level, base::simd::best_level()) >= base::simd::Level::kAvx2)
-        done = depth_bytes_avx2(x.data(), x.size(), y, depth_constant, out);
-#endif
-    (void)level;
+    using VectorPartFn =
+        std::size_t (*)(const std::int16_t*, std::size_t, double, std::int16_t, PolarBytes*);
+    const base::simd::Versions<VectorPartFn> vector_part = {
+        [](const std::int16_t*, std::size_t, double, std::int16_t, PolarBytes*) {
+            return std::size_t(0);
+        },
+        nullptr, SUNRISE_AVX2(simd::depth_bytes_avx2)};
+    const std::size_t done = vector_part.at(std::min(level, base::simd::best_level()))(
+        x.data(), x.size(), row_of(y), depth_constant, out);
     for (std::size_t i = done; i < x.size(); ++i)
         out[i].depth = std::uint8_t(polar_depth(x[i], row_of(y), depth_constant));
     AngleMemo<polar_angle_byte>& angles = kept_angles();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/simd.h"
+#include "fx/simd/rotozoom_sse2.h"
 
 namespace fx {
 
@@ -78,38 +79,17 @@ RotationSetup rotation_setup(const RotationParams& p) {
 
 namespace {
 
-#if SUNRISE_SIMD_SSE2
-// Eight texels of a row a step, their coordinates in 16-bit lanes, which wrap as the single steps
-// do; returns the pixels done. (Joining four texels for one store, or an AVX2 gather, was no
-// faster here.)
-int row_sse2(const std::uint8_t* tex, std::uint8_t* out, std::uint16_t u, std::uint16_t v,
-             std::uint16_t du, std::uint16_t dv, int width) {
-    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i step_u = _mm_set1_epi16(std::int16_t(du * 8)),
-                  step_v = _mm_set1_epi16(std::int16_t(dv * 8));
-    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
-    __m128i lu = _mm_add_epi16(_mm_set1_epi16(std::int16_t(u)),
-                               _mm_mullo_epi16(ramp, _mm_set1_epi16(std::int16_t(du))));
-    __m128i lv = _mm_add_epi16(_mm_set1_epi16(std::int16_t(v)),
-                               _mm_mullo_epi16(ramp, _mm_set1_epi16(std::int16_t(dv))));
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m128i index = _mm_or_si128(_mm_and_si128(lv, high), _mm_srli_epi16(lu, 8));
-        lu = _mm_add_epi16(lu, step_u);
-        lv = _mm_add_epi16(lv, step_v);
-        const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
-        const std::uint64_t b = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-        const std::uint64_t at[8] = {a & 0xFFFF, (a >> 16) & 0xFFFF, (a >> 32) & 0xFFFF, a >> 48,
-                                     b & 0xFFFF, (b >> 16) & 0xFFFF, (b >> 32) & 0xFFFF, b >> 48};
-        for (int k = 0; k < 8; ++k) std::memcpy(out + 4 * k, tex + at[k] * 4, 4);
-        out += 32;
-    }
-    return x;
+int no_row_head(const std::uint8_t*, std::uint8_t*, std::uint16_t, std::uint16_t, std::uint16_t,
+                std::uint16_t, int) {
+    return 0;
 }
-#endif
 
-void draw_at(base::simd::Level level, const gfx::Texture& source,
-             std::span<std::uint8_t> destination, RotationParams& params) {
+// Each row's first texels as far as kRowHead goes (a level's vector step, inlined), then the plain
+// loop for the rest.
+template <int (*kRowHead)(const std::uint8_t* tex, std::uint8_t* out, std::uint16_t u,
+                          std::uint16_t v, std::uint16_t du, std::uint16_t dv, int width)>
+void draw_rows(const gfx::Texture& source, std::span<std::uint8_t> destination,
+               RotationParams& params) {
     const std::optional<Rectangle> rectangle = start(destination, params);
     if (!rectangle) return;
     const auto [rows, width, skip, s] = *rectangle;
@@ -119,12 +99,7 @@ void draw_at(base::simd::Level level, const gfx::Texture& source,
     std::uint16_t row_u = s.u_start, row_v = s.v_start;
     for (int r = 0; r < rows; ++r) {
         std::uint16_t u = row_u, v = row_v;
-        int x = 0;
-#if SUNRISE_SIMD_SSE2
-        if (level >= base::simd::Level::kSse2) x = row_sse2(tex, out, u, v, du, dv, width);
-#else
-        (void)level;
-#endif
+        int x = kRowHead(tex, out, u, v, du, dv, width);
         out += x * 4;
         u = std::uint16_t(u + x * du);
         v = std::uint16_t(v + x * dv);
@@ -138,6 +113,15 @@ void draw_at(base::simd::Level level, const gfx::Texture& source,
         row_u = std::uint16_t(row_u + s.du_dy);
         row_v = std::uint16_t(row_v + s.dv_dy);
     }
+}
+
+using DrawFn = void (*)(const gfx::Texture&, std::span<std::uint8_t>, RotationParams&);
+const base::simd::Versions<DrawFn> kDraw = {draw_rows<no_row_head>,
+                                            SUNRISE_SSE2(draw_rows<simd::row_sse2>)};
+
+void draw_at(base::simd::Level level, const gfx::Texture& source,
+             std::span<std::uint8_t> destination, RotationParams& params) {
+    kDraw.at(level)(source, destination, params);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// Four-neighbour averages of whole pixels, shared by the texture and the screen blurs.
+// Four-neighbour averages of whole pixels, shared by the texture and the screen blurs (their
+// vector forms: gfx/simd/blur_lanes_sse2.h, gfx/simd/blur_lanes_avx2.h).
 #pragma once
 
 #include <cstdint>
-
-#include "base/simd.h"
 
 namespace gfx::blur_lanes {
 
@@ -30,34 +29,6 @@ inline std::uint32_t merge_colour(std::uint32_t colour, std::uint32_t old) {
     return (colour & kColour) | (old & ~kColour);
 }
 
-#if SUNRISE_SIMD_SSE2
-
-// Sixteen bytes (four pixels) of four-neighbour average, channel by channel.
-inline __m128i average4x4(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo =
-        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
-                      _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
-    __m128i hi =
-        _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
-                      _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-    return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
-}
-
-inline __m128i load16(const std::uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void store16(std::uint8_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-// A pixel's four bytes in four 16-bit lanes.
-inline __m128i widen(std::uint32_t pixel) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), _mm_setzero_si128());
-}
-
-#endif
-
 // ---- The in-place chain, several pixels a step ----
 // In place, y_x = (a_x + y_(x-1)) >> 2 per channel, where a_x is the sum of the three neighbours
 // that do not wait for the chain (above, right, below). Because floor((m + floor(n / 4)) / 4) =
@@ -81,105 +52,5 @@ inline void start_chain(std::uint16_t* partial, std::uint32_t left) {
 inline void continue_chain(std::uint16_t* partial, int count) {
     for (int i = -kHistory * 4; i < 0; ++i) partial[i] = partial[count * 4 + i];
 }
-
-#if SUNRISE_SIMD_SSE2
-// The chain's last two outputs, (y_(x-2), y_(x-1)), for a chain started from `left`.
-inline __m128i chain_start2(std::uint32_t left) {
-    return _mm_slli_si128(widen(left), 8);
-}
-
-// `count` pixels (a multiple of 4) of the chain two at a time, from partial sums with their
-// history; `last` holds (y_(x-2), y_(x-1)) and is left at the row's last two. Each four pixels are
-// stored whole, or, KeepFourth, with the fourth bytes `out` held before.
-template <bool KeepFourth>
-inline void chain_row2(const std::uint16_t* partial, int count, __m128i& last, std::uint8_t* out) {
-    const __m128i fourth = _mm_set1_epi32(int(~kColour));
-    for (int x = 0; x < count; x += 4) {
-        const __m128i* a = reinterpret_cast<const __m128i*>(partial + x * 4);
-        const __m128i* before = reinterpret_cast<const __m128i*>(partial + x * 4 - 4);
-        const __m128i q0 =
-            _mm_add_epi16(_mm_slli_epi16(_mm_load_si128(a), 2), _mm_loadu_si128(before));
-        const __m128i y0 = _mm_srli_epi16(_mm_add_epi16(q0, last), 4);
-        const __m128i q1 =
-            _mm_add_epi16(_mm_slli_epi16(_mm_load_si128(a + 1), 2), _mm_loadu_si128(before + 1));
-        last = _mm_srli_epi16(_mm_add_epi16(q1, y0), 4);
-        __m128i v = _mm_packus_epi16(y0, last);
-        if constexpr (KeepFourth)
-            v = _mm_or_si128(_mm_andnot_si128(fourth, v),
-                             _mm_and_si128(fourth, load16(out + x * 4)));
-        store16(out + x * 4, v);
-    }
-}
-
-// The partial sums above + right + below of `count` pixels (a multiple of 4), four at a time.
-inline void sum_three4(const std::uint8_t* up, const std::uint8_t* right, const std::uint8_t* down,
-                       int count, std::uint16_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    for (int x = 0; x < count; x += 4) {
-        const __m128i u = load16(up + x * 4), r = load16(right + x * 4), d = load16(down + x * 4);
-        const __m128i lo =
-            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(r, zero)),
-                          _mm_unpacklo_epi8(d, zero));
-        const __m128i hi =
-            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(r, zero)),
-                          _mm_unpackhi_epi8(d, zero));
-        _mm_store_si128(reinterpret_cast<__m128i*>(out + x * 4), lo);
-        _mm_store_si128(reinterpret_cast<__m128i*>(out + x * 4 + 8), hi);
-    }
-}
-#endif
-
-#if SUNRISE_SIMD_AVX2
-// The same four pixels a step: (y_(x-4) .. y_(x-1)) in one register.
-SUNRISE_TARGET_AVX2 inline __m256i chain_start4(std::uint32_t left) {
-    return _mm256_inserti128_si256(_mm256_setzero_si256(), _mm_slli_si128(widen(left), 8), 1);
-}
-
-// q_x = 4 a_x + a_(x-1) for the four pixels from x.
-SUNRISE_TARGET_AVX2 inline __m256i quad_q(const std::uint16_t* partial, int x) {
-    return _mm256_add_epi16(
-        _mm256_slli_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(partial + x * 4)), 2),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(partial + x * 4 - 4)));
-}
-
-// `count` pixels (a multiple of 8): y_x = (16 q_x + q_(x-2) + y_(x-4)) >> 8.
-template <bool KeepFourth>
-SUNRISE_TARGET_AVX2 inline void chain_row4(const std::uint16_t* partial, int count, __m256i& last,
-                                           std::uint8_t* out) {
-    const __m256i fourth = _mm256_set1_epi32(int(~kColour));
-    __m256i q_before = quad_q(partial, -4);
-    for (int x = 0; x < count; x += 8) {
-        const __m256i q0 = quad_q(partial, x);
-        const __m256i p0 = _mm256_add_epi16(_mm256_slli_epi16(q0, 4),
-                                            _mm256_permute2x128_si256(q_before, q0, 0x21));
-        const __m256i y0 = _mm256_srli_epi16(_mm256_add_epi16(p0, last), 8);
-        const __m256i q1 = quad_q(partial, x + 4);
-        const __m256i p1 =
-            _mm256_add_epi16(_mm256_slli_epi16(q1, 4), _mm256_permute2x128_si256(q0, q1, 0x21));
-        last = _mm256_srli_epi16(_mm256_add_epi16(p1, y0), 8);
-        q_before = q1;
-        // packus pairs the halves; the permute puts the four pairs of pixels back in order.
-        __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(y0, last), 0xD8);
-        auto* o = reinterpret_cast<__m256i*>(out + x * 4);
-        if constexpr (KeepFourth) v = _mm256_blendv_epi8(v, _mm256_loadu_si256(o), fourth);
-        _mm256_storeu_si256(o, v);
-    }
-}
-
-SUNRISE_TARGET_AVX2 inline __m256i widen4(const std::uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-// sum_three4 with one register a step.
-SUNRISE_TARGET_AVX2 inline void sum_three8(const std::uint8_t* up, const std::uint8_t* right,
-                                           const std::uint8_t* down, int count,
-                                           std::uint16_t* out) {
-    for (int x = 0; x < count; x += 4)
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(out + x * 4),
-            _mm256_add_epi16(_mm256_add_epi16(widen4(up + x * 4), widen4(right + x * 4)),
-                             widen4(down + x * 4)));
-}
-#endif
 
 }  // namespace gfx::blur_lanes

@@ -15,9 +15,7 @@ constexpr auto kLook = std::chrono::microseconds(300);
 
 // A short pause while looking: a hint to the processor, not a system call.
 inline void relax() {
-#if SUNRISE_SIMD_SSE2
-    _mm_pause();
-#endif
+    base::simd::spin_pause();
 }
 
 constexpr std::uint64_t strips_of(std::uint64_t cursor) {

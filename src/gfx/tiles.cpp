@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/simd.h"
+#include "gfx/simd/tiles.h"
 
 namespace gfx {
 namespace {
@@ -45,33 +46,23 @@ std::array<std::uint8_t, 16> colour_pattern(std::uint32_t colour) {
     return p;
 }
 
-#if SUNRISE_SIMD_AVX2
-// Eight pixels a step with saturating byte arithmetic; returns the bytes done.
-template <bool kAdd>
-SUNRISE_TARGET_AVX2 std::size_t colour_run_avx2(std::uint8_t* d, std::size_t bytes,
-                                                const std::array<std::uint8_t, 16>& p) {
-    const __m128i p4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.data()));
-    const __m256i p8 = _mm256_broadcastsi128_si256(p4);
-    std::size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) {
-        auto* at = reinterpret_cast<__m256i*>(d + i);
-        const __m256i v = _mm256_loadu_si256(at);
-        _mm256_storeu_si256(at, kAdd ? _mm256_adds_epu8(v, p8) : _mm256_subs_epu8(v, p8));
-    }
-    return i;
+// A run's first bytes as far as a level's vector loop goes (none below AVX2): returns how many.
+using VectorRunFn = std::size_t (*)(std::uint8_t* d, std::size_t bytes,
+                                    const std::array<std::uint8_t, 16>& p);
+std::size_t no_vector_run(std::uint8_t*, std::size_t, const std::array<std::uint8_t, 16>&) {
+    return 0;
 }
-#endif
 
 template <bool kAdd>
 void colour_run(std::uint8_t* d, std::uint32_t count, std::uint32_t colour) {
     const std::array<std::uint8_t, 16> p = colour_pattern(colour);
     std::size_t bytes = std::size_t(count) * kPixel;
-#if SUNRISE_SIMD_AVX2
-    if (base::simd::best_level() >= base::simd::Level::kAvx2) {
-        const std::size_t done = colour_run_avx2<kAdd>(d, bytes, p);
-        d += done, bytes -= done;
-    }
-#endif
+    static const VectorRunFn vector_part = base::simd::pick(
+        base::simd::Versions<VectorRunFn>{no_vector_run, nullptr,
+                                          kAdd ? SUNRISE_AVX2(simd::add_colour_run_avx2)
+                                               : SUNRISE_AVX2(simd::subtract_colour_run_avx2)});
+    const std::size_t done = vector_part(d, bytes, p);
+    d += done, bytes -= done;
     // Four pixels at a time with a byte pattern: the compiler turns this into saturating vector
     // arithmetic. The pattern's fourth bytes are 0, which leaves the fourth byte as it was.
     for (; bytes >= 16; bytes -= 16, d += 16) {

@@ -101,6 +101,15 @@ class HostClock final : public Clock {
         actors_.clear();
     }
 
+    void rewind() {
+        std::lock_guard lock(real_mutex_);
+        paused_ = false;
+        virtual_now_.store(0);
+        virtual_.store(true);
+        std::lock_guard actors_lock(actors_mutex_);
+        actors_.clear();
+    }
+
     void pause(bool paused) {
         std::lock_guard lock(real_mutex_);
         if (virtual_.load() || paused == paused_) return;
@@ -193,6 +202,10 @@ Clock& clock() {
 
 void switch_clock_to_real_time() {
     host_clock().go_real();
+}
+
+void rewind_clock() {
+    host_clock().rewind();
 }
 
 void pause_clock(bool paused) {

@@ -52,6 +52,10 @@ void use_virtual_clock(bool is_virtual);
 // the real clock's actors again.
 void switch_clock_to_real_time();
 
+// Back to count 0 on virtual time, with no actors (those that run on the clock are stopped
+// first and join it again): a jump replays the show from its start, as a headless run plays it.
+void rewind_clock();
+
 // Real time only: the clock stands still while paused (now() keeps its count and every waiting
 // thread waits on) and goes on from that count when resumed.
 void pause_clock(bool paused);

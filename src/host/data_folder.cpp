@@ -42,8 +42,13 @@ fs::path choose_folder() {
     if (const char* env = std::getenv("SUNRISE_DATA"); env != nullptr && *env != '\0') return env;
     std::error_code ec;
     if (const fs::path beside = program_folder(); !beside.empty()) {
-        if (fs::is_directory(beside / "data", ec)) return beside / "data";
+        // The build tree has data/ beside the program; an installed program has its data in
+        // share/sunrise beside the folder it is in (PREFIX/bin/sunrise, PREFIX/share/sunrise),
+        // which holds wherever the package was unpacked.
+        for (const fs::path& folder : {beside / "data", beside.parent_path() / "share" / "sunrise"})
+            if (fs::is_directory(folder, ec)) return folder;
     }
+    // Last, as the DOS program did: the current folder.
     return fs::current_path(ec);
 }
 

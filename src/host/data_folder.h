@@ -13,7 +13,8 @@
 
 namespace host {
 
-// --data DIR; empty: $SUNRISE_DATA, else data/ beside the program, else the current folder.
+// --data DIR; empty: $SUNRISE_DATA, else data/ beside the program, else share/sunrise beside
+// the program's folder (an installed program), else the current folder.
 void set_data_dir(const std::string& dir);
 // The folder in use (decided at the first call).
 const std::filesystem::path& data_folder();

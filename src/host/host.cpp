@@ -3,9 +3,7 @@
 
 #include <sys/mman.h>
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "base/escape.h"
 #include "host/audio.h"
@@ -14,7 +12,6 @@
 #include "host/data_folder.h"
 #include "host/files.h"
 #include "host/keyboard.h"
-#include "host/pause.h"
 #include "host/pc.h"
 #include "host/signals.h"
 #include "host/timer.h"
@@ -52,33 +49,9 @@ class HostFiles final : public platform::Files {
     InputFiles inputs_;
 };
 
-// The show's key check, once a frame, is where a pause holds real-time play: the clock stands
-// still there (the tick, the music and the retraces with it) while the window goes on showing
-// the last picture and taking keys on its own thread. The terminal is still read (P again
-// resumes); Esc or a request to quit ends the pause and is left for the check.
-void hold_while_paused() {
-    if (!pause_requested()) return;
-    if (clock().is_virtual()) {
-        // Virtual time never waits for anyone: the key changes nothing there.
-        cancel_pause();
-        return;
-    }
-    pause_clock(true);
-    while (pause_requested()) {
-        const std::optional<platform::Key> key = host::peek_key();
-        if (key && key->scan == platform::kScanEsc) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    cancel_pause();
-    pause_clock(false);
-}
-
 class HostKeyboard final : public platform::Keyboard {
   public:
-    std::optional<platform::Key> peek_key() override {
-        hold_while_paused();
-        return host::peek_key();
-    }
+    std::optional<platform::Key> peek_key() override { return host::peek_key(); }
     platform::Key wait_key() override { return host::wait_key(); }
     void flush_keys() override { host::flush_keys(); }
     bool input_ended() override { return host::input_ended(); }
@@ -122,9 +95,10 @@ class HostMusic final : public platform::MusicPlayer {
     std::string version() override { return "libxmp " + player_version(); }
     Output open() override {
         Output output;
-        output.device =
-            player_.open(!settings_.nosound && !settings_.headless,
-                         settings_.headless ? &clock() : nullptr, settings_.virtual_until_switch);
+        // A real-time run plays on virtual time whenever it goes back to it: at a jump, or
+        // from the start to where --scene or --tick begins.
+        output.device = player_.open(!settings_.nosound && !settings_.headless,
+                                     settings_.headless ? &clock() : nullptr, !settings_.headless);
         if (!settings_.wav_file.empty()) {
             const std::string why = player_.write_wav(settings_.wav_file, inputs_);
             if (!why.empty()) output.failure = cannot_write(why);
@@ -180,6 +154,7 @@ struct Host::Impl {
     explicit Impl(const HostSettings& settings)
         : pc(card_profile(settings.card), clock()),
           music(settings, files.inputs()),
+          headless(settings.headless),
           switch_later(settings.virtual_until_switch && !settings.headless) {}
     HostConsole console;
     HostFiles files;
@@ -189,6 +164,7 @@ struct Host::Impl {
     HostMusic music;
     std::unique_ptr<Window> window;
     std::unique_ptr<WindowFrames> window_frames;
+    bool headless;
     bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
@@ -271,6 +247,20 @@ void Host::log_presentation(PresentLog* log) {
 
 void Host::set_fast_forward(bool on) {
     impl_->pc.set_fast_forward(on);
+}
+
+void Host::rewind_time() {
+    rewind_clock();
+    if (impl_->window) impl_->window->time_rewound();
+    impl_->switch_later = !impl_->headless;
+}
+
+void Host::show_now() {
+    impl_->pc.show_now();
+}
+
+void Host::set_overlay(std::vector<std::string> lines) {
+    if (impl_->window) impl_->window->set_overlay(std::move(lines));
 }
 
 void Host::switch_to_real_time() {

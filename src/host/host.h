@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/window.h"
 #include "platform/platform.h"
@@ -54,6 +55,13 @@ class Host {
     // The end of a fast-forward in real-time play: the clock, the timer and the music go on in
     // real time from where virtual time has brought them.
     void switch_to_real_time();
+    // For a jump, with the timer and the music stopped: the clock back at the show's start, on
+    // virtual time (a real-time run goes back to real time at switch_to_real_time).
+    void rewind_time();
+    // The window shows the card's picture now, and handles its events (none: headless).
+    void show_now();
+    // The information overlay's lines, for the window to draw while the overlay is on.
+    void set_overlay(std::vector<std::string> lines);
 
   private:
     struct Impl;

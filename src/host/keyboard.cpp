@@ -114,10 +114,16 @@ void decode_pending(bool more_may_come, bool one_key) {
         const std::size_t used = decode_key(rest, more_may_come, key);
         if (used == 0) break;
         used_total += used;
-        // While the show runs P is the host's pause key, never the show's.
-        if (is_pause_character(key.character) && quit_acts_as_esc()) {
-            toggle_pause();
-            continue;
+        // While the show runs P and the controls are the host's keys, never the show's.
+        if (quit_acts_as_esc()) {
+            if (is_pause_character(key.character)) {
+                toggle_pause();
+                continue;
+            }
+            if (const std::optional<Control> control = control_of(key)) {
+                push_control(*control);
+                continue;
+            }
         }
         if (key.scan != 0 || key.character != 0) {
             std::lock_guard lock(queue_mutex);

@@ -19,6 +19,12 @@ class Display {
     virtual ~Display() = default;
     virtual void mode_changed(VesaCard& card) = 0;
     virtual void retrace(VesaCard& card) = 0;
+    // The card's picture as it is now, to be shown at once: over and over while the show is
+    // paused, and after each step or jump.
+    virtual void show_again(VesaCard&) {}
+    // The clock has gone back (a jump replays the show from its start): the pictures handed over
+    // before belong to another time.
+    virtual void time_rewound() {}
 };
 
 // The PC the demo runs on: its real-mode address space, the virtual card's BIOS behind int 0x10,
@@ -44,6 +50,10 @@ class Pc final : public platform::Machine {
     // While fast-forwarding the monitor is told only of every so many retraces: enough for a
     // picture now and then, without reading thousands of unchanged pictures.
     void set_fast_forward(bool on) { fast_forward_ = on; }
+    // The monitor shows the card's picture now (see Display::show_again).
+    void show_now() {
+        if (display_) display_->show_again(card_);
+    }
 
   private:
     ZeroedBytes low_memory_;

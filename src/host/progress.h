@@ -35,6 +35,8 @@ class Progress final : public show::FrameObserver, public show::FastForwardObser
     // The work ends once the last scene has run this many ticks (or at the total, if sooner):
     // from the last scene's first frame on, the total is exact.
     void end_in_last_scene_after(std::uint64_t ticks) { last_scene_ticks_ = ticks; }
+    // The work began in the last scene (after a seek): its total is exact already.
+    void last_scene_began() { last_scene_seen_ = true; }
     // The line goes; the next work draws it again.
     void clear();
     // A line of its own until clear(), for work that counts no frames ("finishing show.mp4").

@@ -22,6 +22,7 @@
 
 #include "host/clock.h"
 #include "host/keyboard.h"
+#include "host/overlay.h"
 #include "host/pause.h"
 #include "host/png_file.h"
 #include "host/present_log.h"
@@ -373,6 +374,8 @@ struct Label {
     std::uint64_t frame = 0;
     std::optional<std::uint32_t> number;
     std::optional<std::uint16_t> tick;
+    // To be shown at once, whatever the time (a paused show's picture, a step's).
+    bool at_once = false;
 };
 
 struct Place {
@@ -417,7 +420,10 @@ struct Window::Impl {
     std::uint64_t serials = 0;
     bool fed = false;               // the show's frames come, so the retraces are not read
     bool awaiting_picture = false;  // the presenter waits for a picture that is due
+    bool rewound = false;           // the clock went back: the presenter starts its time anew
     PresentLog* log = nullptr;
+    std::vector<std::string> overlay_lines;
+    std::uint64_t overlay_serial = 0;  // counts the changes of overlay_lines
     std::thread thread;
 
     // --- The presenter's own.
@@ -440,6 +446,11 @@ struct Window::Impl {
     std::vector<std::uint8_t> converted;     // the scaled picture, for a surface of another format
     Picture shown;                           // what the display shows (width 0: black)
     std::optional<Label> shown_label;
+    Picture overlaid;  // the same with the overlay drawn over it, when that is on
+    std::vector<std::string> overlay_drawn;  // the lines of the overlay drawn, and their serial
+    std::uint64_t overlay_drawn_serial = 0;
+    bool overlay_was_shown = false;
+    bool title_paused = false;
     Picture before;  // the picture shown before it, to find the rows that changed
     std::vector<std::uint8_t> changed_rows;  // of `shown` against `before`, one byte a row
     bool redraw = false;  // something is to be drawn: a new picture, or the window changed
@@ -479,7 +490,7 @@ struct Window::Impl {
         card.read_picture(place->picture);
         std::lock_guard lock(mutex);
         place->label = label;
-        if (awaiting_picture) wake_presenter.notify_all();
+        if (awaiting_picture || label.at_once) wake_presenter.notify_all();
     }
 
     void forget_pictures() {
@@ -723,6 +734,20 @@ struct Window::Impl {
     // One refresh: the window's events, then the picture whose time has come.
     void step() {
         pump();
+        start_anew_if_rewound();
+        show_paused(pause_requested());
+        if (overlay_changed()) redraw = whole = true;
+        bool at_once = false;
+        {
+            std::lock_guard lock(mutex);
+            at_once = at_once_waiting();
+        }
+        // Shown at once, as a paused show asks; the refreshes' time means nothing then, and the
+        // same picture again (asked for over and over while paused) is no new one.
+        if (at_once && take(0, Steady::now(), 0) && redraw) {
+            put_out();
+            note_shown(std::nullopt);
+        }
         if (pacing == Pacing::kVblank)
             step_with_display();
         else
@@ -734,7 +759,7 @@ struct Window::Impl {
     bool sleep_until(std::uint64_t due) {
         std::unique_lock lock(mutex);
         for (;;) {
-            if (command != Command::kNone) return false;
+            if (command != Command::kNone || rewound || at_once_waiting()) return false;
             if (clock_paused()) {
                 wake_presenter.wait_for(lock, kPausedLook);
                 return false;
@@ -744,10 +769,17 @@ struct Window::Impl {
         }
     }
 
+    bool at_once_waiting() const {
+        for (const Place& p : places)
+            if (p.label && p.label->at_once) return true;
+        return false;
+    }
+
     std::optional<std::uint64_t> newest_frame() const {
         std::optional<std::uint64_t> newest;
         for (const Place& p : places)
-            if (p.label && (!newest || p.label->frame > *newest)) newest = p.label->frame;
+            if (p.label && !p.label->at_once && (!newest || p.label->frame > *newest))
+                newest = p.label->frame;
         return newest;
     }
 
@@ -765,15 +797,25 @@ struct Window::Impl {
         }
         std::array<std::optional<std::uint64_t>, kPlaces> frames;
         for (std::size_t i = 0; i < kPlaces; ++i)
-            if (places[i].label) frames[i] = places[i].label->frame;
-        const bool steady = about_the_card_rate(period) && shown_label;
-        const std::optional<std::size_t> i = picture_for_refresh(
-            frames, refresh,
-            steady ? std::optional<std::uint64_t>(shown_label->frame) : std::nullopt);
-        if (!i) return false;
-        Place& place = places[*i];
+            if (places[i].label && !places[i].label->at_once) frames[i] = places[i].label->frame;
+        const bool steady = about_the_card_rate(period) && shown_label && !shown_label->at_once;
+        // kPlaces: none.
+        std::size_t i =
+            picture_for_refresh(
+                frames, refresh,
+                steady ? std::optional<std::uint64_t>(shown_label->frame) : std::nullopt)
+                .value_or(kPlaces);
         // Never back to an older picture than the one shown.
-        if (shown_label && place.label->frame <= shown_label->frame) return false;
+        if (i < kPlaces && shown_label && !shown_label->at_once &&
+            places[i].label->frame <= shown_label->frame)
+            i = kPlaces;
+        // A picture to show at once goes before any: the newest of them.
+        for (std::size_t k = 0; k < kPlaces; ++k)
+            if (places[k].label && places[k].label->at_once &&
+                (i == kPlaces || !places[i].label->at_once || places[k].serial > places[i].serial))
+                i = k;
+        if (i == kPlaces) return false;
+        Place& place = places[i];
         // The new picture is shown, the one shown before is kept to compare with, and the
         // place gets the spare buffer.
         std::swap(place.picture, before);
@@ -833,16 +875,60 @@ struct Window::Impl {
         }
     }
 
-    void note_shown(std::uint64_t refresh) {
+    // After a jump the clock counts from the show's start again: the presenter's own refreshes
+    // start anew, and the next picture the show finishes is shown whatever it follows.
+    void start_anew_if_rewound() {
+        {
+            std::lock_guard lock(mutex);
+            if (!rewound) return;
+            rewound = false;
+        }
+        if (shown_label) {
+            shown_label->frame = 0;
+            shown_label->at_once = true;
+        }
+        if (own) own.emplace(own->period());
+    }
+
+    // The title says so while the show is paused.
+    void show_paused(bool paused) {
+        if (paused == title_paused) return;
+        title_paused = paused;
+        SDL_SetWindowTitle(window, paused ? "Sunrise (paused)" : "Sunrise");
+    }
+
+    // True when the overlay went on or off, or its lines changed, since it was last drawn.
+    bool overlay_changed() {
+        const bool on = overlay_shown();
+        std::lock_guard lock(mutex);
+        const bool changed =
+            on != overlay_was_shown || (on && overlay_serial != overlay_drawn_serial);
+        overlay_was_shown = on;
+        if (on) {
+            overlay_drawn = overlay_lines;
+            overlay_drawn_serial = overlay_serial;
+        }
+        return changed;
+    }
+
+    // The picture to scale: the shown one, or a copy of it with the overlay over it (whose rows
+    // are then all drawn again: what did not change under the overlay may have in it).
+    const Picture& picture_to_show() {
+        if (!overlay_was_shown || overlay_drawn.empty() || shown.width <= 0) return shown;
+        overlaid = shown;
+        draw_overlay(overlaid, overlay_drawn);
+        whole = true;
+        return overlaid;
+    }
+
+    void note_shown(std::optional<std::uint64_t> refresh) {
         const std::uint64_t us = std::uint64_t(
             std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - clock_start())
                 .count());
         std::lock_guard lock(mutex);
         if (log)
-            log->shown(
-                us,
-                pacing == Pacing::kOwn && !options.vsync ? std::nullopt : std::optional(refresh),
-                shown_label->number, shown_label->tick);
+            log->shown(us, pacing == Pacing::kOwn && !options.vsync ? std::nullopt : refresh,
+                       shown_label->number, shown_label->tick);
     }
 
     // The shown picture into the window, and out to the display.
@@ -874,6 +960,7 @@ struct Window::Impl {
             picture_rect(s->w, s->h, shown.width, shown.height, options.square_pixels);
         if (r.w <= 0 || r.h <= 0) return;
         scaler.prepare(shown.width, shown.height, r.w, r.h);
+        const Picture& p = picture_to_show();
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         auto* pixels = static_cast<std::uint8_t*>(s->pixels);
         std::uint8_t* at = pixels + std::size_t(r.y) * std::size_t(s->pitch) +
@@ -882,18 +969,16 @@ struct Window::Impl {
         std::size_t pitch = std::size_t(s->pitch);
         const std::uint8_t* changed = whole ? nullptr : changed_rows.data();
         if (stores_bgrx(s->format)) {
-            scaler.scale_changed(shown.bgrx.data(), changed, at, pitch, written);
+            scaler.scale_changed(p.bgrx.data(), changed, at, pitch, written);
         } else {
             converted.resize(std::size_t(r.w) * r.h * 4);
-            scaler.scale_changed(shown.bgrx.data(), changed, converted.data(), std::size_t(r.w) * 4,
+            scaler.scale_changed(p.bgrx.data(), changed, converted.data(), std::size_t(r.w) * 4,
                                  written);
             SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4,
                               s->format->format, at, s->pitch);
             scaled = converted.data();
             pitch = std::size_t(r.w) * 4;
         }
-        // The host's own drawing over the shown picture, when it has any, belongs here: over
-        // the scaled picture, before it goes out.
         if (screenshot_pending) {
             screenshot_pending = false;
             save_screenshot(scaled, r.w, r.h, pitch);
@@ -932,7 +1017,6 @@ struct Window::Impl {
             picture_rect(ow, oh, shown.width, shown.height, options.square_pixels);
         const SDL_Rect dest{r.x, r.y, r.w, r.h};
         if (shown.width > 0 && r.w > 0 && r.h > 0) draw_picture(r, dest);
-        // The host's own drawing over the shown picture, when it has any, belongs here.
         if (screenshot_pending && shown.width > 0) {
             screenshot_pending = false;
             std::vector<std::uint8_t> scaled(std::size_t(r.w) * r.h * 4);
@@ -950,12 +1034,13 @@ struct Window::Impl {
     // picture enlarged by whole factors with hard edges, then drawn at its size with linear
     // filtering, which is the sharp scaling; without one, the sharp scaling here and one copy.
     void draw_picture(const PictureRect& r, const SDL_Rect& dest) {
-        const bool stale = texture_stale;
+        const Picture& p = picture_to_show();
+        const bool stale = texture_stale || &p != &shown;
         if (!texture(picture_texture, picture_w, picture_h, shown.width, shown.height,
                      SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
             return;
         if (stale || texture_stale)
-            SDL_UpdateTexture(picture_texture, nullptr, shown.bgrx.data(), shown.width * 4);
+            SDL_UpdateTexture(picture_texture, nullptr, p.bgrx.data(), shown.width * 4);
         texture_stale = false;
         if (r.w % shown.width == 0 && r.h % shown.height == 0) {
             SDL_RenderCopy(renderer, picture_texture, nullptr, &dest);
@@ -988,7 +1073,7 @@ struct Window::Impl {
         int pitch = 0;
         if (SDL_LockTexture(sharp_texture, nullptr, &pixels, &pitch) == 0) {
             scaler.prepare(shown.width, shown.height, r.w, r.h);
-            scaler.scale(shown.bgrx.data(), static_cast<std::uint8_t*>(pixels), std::size_t(pitch));
+            scaler.scale(p.bgrx.data(), static_cast<std::uint8_t*>(pixels), std::size_t(pitch));
             SDL_UnlockTexture(sharp_texture);
         }
         SDL_RenderCopy(renderer, sharp_texture, nullptr, &dest);
@@ -1052,7 +1137,15 @@ struct Window::Impl {
                 } else if ((k.sym == SDLK_PAUSE || k.sym == SDLK_p) && quit_acts_as_esc()) {
                     if (!e.key.repeat) toggle_pause();
                 } else if (std::optional<Key> key = bios_key(k)) {
-                    push_key(*key);
+                    const std::optional<Control> control =
+                        quit_acts_as_esc() ? control_of(*key) : std::nullopt;
+                    // A held arrow steps on; the other controls act once a press.
+                    const bool steps =
+                        control == Control::kStepForward || control == Control::kStepBack;
+                    if (!control)
+                        push_key(*key);
+                    else if (!e.key.repeat || steps)
+                        push_control(*control);
                 }
             }
         }
@@ -1106,6 +1199,24 @@ void Window::frame_presented(VesaCard& card, std::uint32_t number, std::uint16_t
     }
     const std::uint64_t end = card.last_retrace_end();
     impl_->put(card, Label{end >= kTickPeriod ? end - kTickPeriod : 0, number, tick});
+}
+
+void Window::show_again(VesaCard& card) {
+    impl_->put(card, Label{0, std::nullopt, std::nullopt, true});
+}
+
+void Window::time_rewound() {
+    impl_->forget_pictures();
+    std::lock_guard lock(impl_->mutex);
+    impl_->rewound = true;
+    impl_->wake_presenter.notify_all();
+}
+
+void Window::set_overlay(std::vector<std::string> lines) {
+    std::lock_guard lock(impl_->mutex);
+    if (lines == impl_->overlay_lines) return;
+    impl_->overlay_lines = std::move(lines);
+    ++impl_->overlay_serial;
 }
 
 void Window::log_presentation(PresentLog* log) {

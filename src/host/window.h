@@ -75,8 +75,13 @@ class Window final : public Display {
     // The show has presented frame `number`, drawn for `tick`, and ended it at a retrace: the
     // card's picture is that frame's, which belongs to the display frame before that retrace.
     void frame_presented(VesaCard& card, std::uint32_t number, std::uint16_t tick);
+    // The card's picture as it is now, shown at once whatever the time (a paused show, a step).
+    void show_again(VesaCard& card) override;
+    void time_rewound() override;
     // Every picture shown from now on gets a line in `log` (nullptr: none).
     void log_presentation(PresentLog* log);
+    // The overlay's lines, drawn over the picture while the overlay is on (host::overlay_shown).
+    void set_overlay(std::vector<std::string> lines);
 
   private:
     struct Impl;

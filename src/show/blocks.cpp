@@ -290,6 +290,22 @@ void wavy_wipe_mask(gfx::ScreenBuffer& target, std::int16_t wipe_edge, std::uint
     }
 }
 
+bool dissolve_into(Stage& stage, std::uint16_t t, gfx::ScreenBuffer& incoming,
+                   const gfx::ScreenBuffer& outgoing, DissolveFrom from) {
+    const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
+    if (elapsed > 192) return false;
+    if (stage.draws) {
+        dissolve_mask(stage.buffers.distance_map, incoming, elapsed, from);
+        fx::mask_blend(incoming, outgoing, stage.frame, 0, 0);
+    }
+    return true;
+}
+
+void clear_tile_screens(Stage& stage) {
+    stage.buffers.work_screen[1]->bytes.fill(0);
+    stage.buffers.work_screen[2]->bytes.fill(0);
+}
+
 namespace reference {
 
 void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_constant) {

@@ -13,6 +13,7 @@
 #include "gfx/sine_tables.h"
 #include "gfx/strips.h"
 #include "gfx/types.h"
+#include "show/scene.h"
 #include "show/timeline.h"
 
 namespace show {
@@ -144,6 +145,26 @@ int slide_centre_x(std::uint16_t elapsed);
 // Without `draw` only `gone` is worked out.
 void sliding_picture(const gfx::Texture& picture, gfx::ScreenBuffer& target, std::uint16_t t,
                      std::uint16_t mark_a, bool& gone, bool draw = true);
+
+// ---- Steps of several scenes ----
+
+// 13. The dissolve of scenes 5, 7, 9 and 15 from `outgoing` into `incoming`, counted from
+// stage.sync_tick (which the scene before leaves at its last frame or the tick after it): false
+// once it is over, more than 192 ticks on, with nothing drawn; otherwise, with stage.draws, the
+// weights into incoming's fourth bytes and the two pictures blended into the frame.
+bool dissolve_into(Stage& stage, std::uint16_t t, gfx::ScreenBuffer& incoming,
+                   const gfx::ScreenBuffer& outgoing, DissolveFrom from);
+
+// 14. The steps before the spinning tiles of scenes 11 and 13: their two tile screens (work
+// screens 1 and 2) cleared, since the tile mapper writes only the pixels its tiles cover.
+void clear_tile_screens(Stage& stage);
+
+// 15. After presenting: the scene is over once the music's sync commands number kCount. At least
+// kCount, not exactly: a count that passed it between two frames still ends the scene.
+template <std::uint32_t kCount>
+bool ends_at_sync(Stage& stage, Timeline&, std::uint16_t) {
+    return stage.sync_count.load() >= kCount;
+}
 
 // ---- The tumbling tunnel of scenes 17 and 18 ----
 // d = twice the ticks since mark_a, turning the three axes by d, d / 2 and d / 4 (logical

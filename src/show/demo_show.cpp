@@ -55,6 +55,7 @@ class SkipPacing final : public Pacing {
     SkipPacing(core::Demo& demo, FastForwardObserver* observer)
         : demo_(demo), observer_(observer) {}
     std::uint16_t tick() override { return core::tick_count.load(); }
+    std::uint32_t ticks_since_start() override { return core::tick_count_wide.load(); }
     void present(FrameOrder) override { demo_.pacing.skip_frame(); }
     bool poll_esc() override {
         if (++polls_ % kLookEvery != 0) return false;
@@ -76,12 +77,10 @@ class SkipPacing final : public Pacing {
 
 }  // namespace
 
-bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing, int scene,
-                  FastForwardObserver* observer) {
+SeekResult seek(core::Demo& demo, Stage& stage, Timeline& timeline, const SeekTarget& target,
+                const SeekLimits& limits, FastForwardObserver* observer) {
     SkipPacing skip(demo, observer);
-    const bool reached = show::fast_forward(stage, timeline, skip, scene);
-    pacing.count_skipped(skip.frames);
-    return reached;
+    return show::seek(stage, timeline, skip, target, limits);
 }
 
 }  // namespace show

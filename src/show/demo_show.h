@@ -9,6 +9,7 @@
 
 #include "core/demo.h"
 #include "show/driver.h"
+#include "show/seek.h"
 #include "show/stage.h"
 
 namespace show {
@@ -44,6 +45,8 @@ class DemoPacing final : public Pacing {
     void time_drawing(SceneTimings* timings) { timings_ = timings; }
     // Frames drawn but not presented (a fast-forward) still take their numbers.
     void count_skipped(std::uint32_t frames) { presented_ += frames; }
+    // A seek went past the last scene's first frame, at this tick: its time counts from there.
+    void last_scene_began_at(std::uint32_t tick) { last_scene_from_ = tick; }
     std::uint32_t frames_numbered() const { return presented_; }
 
     std::uint16_t tick() override;
@@ -71,11 +74,11 @@ class FastForwardObserver {
     virtual void skipped(std::uint32_t frames, int scene) = 0;
 };
 
-// From the timeline's scene on, draws every frame at its tick as the show would, waiting for
-// each retrace but presenting nothing, until the timeline stands at the first frame of `scene`.
-// Returns false when Esc (or a request to quit) came first. The frames count in the demo's
-// frame count and in the pacing's numbering, as if shown.
-bool fast_forward(core::Demo& demo, Stage& stage, Timeline& timeline, DemoPacing& pacing, int scene,
-                  FastForwardObserver* observer = nullptr);
+// The seek of seek.h on the demo: every frame of the run without drawing waits for its retrace as
+// the show's would, so that the ticks and the music move on (virtual time goes a tick a frame),
+// but none is converted or shown; the keys are looked at (never taken) for Esc now and then. Its
+// frames count in the demo's frame count, as if shown.
+SeekResult seek(core::Demo& demo, Stage& stage, Timeline& timeline, const SeekTarget& target,
+                const SeekLimits& limits = {}, FastForwardObserver* observer = nullptr);
 
 }  // namespace show

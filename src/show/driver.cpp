@@ -47,19 +47,6 @@ FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing) {
     return pacing.poll_esc() ? FrameResult::kEsc : FrameResult::kShown;
 }
 
-bool fast_forward(Stage& stage, Timeline& timeline, Pacing& pacing, int scene) {
-    bool reached = true;
-    while (timeline.scene < scene) {
-        stage.draws = timeline.scene == scene - 1;
-        if (run_frame(stage, timeline, pacing) == FrameResult::kEsc) {
-            reached = false;
-            break;
-        }
-    }
-    stage.draws = true;
-    return reached;
-}
-
 ShowEnd run_show(Stage& stage, Timeline& timeline, Pacing& pacing) {
     while (run_frame(stage, timeline, pacing) != FrameResult::kEsc) {
     }

@@ -26,6 +26,9 @@ class Pacing {
     virtual ~Pacing() = default;
     // The tick count as it stands now.
     virtual std::uint16_t tick() = 0;
+    // The same in 32 bits, the ticks since the show began (tick() with its wraps counted); a
+    // pacing that never runs past 65535 ticks may leave it as tick().
+    virtual std::uint32_t ticks_since_start() { return tick(); }
     // Counts the frame, then waits for the retrace and presents, in the given order.
     virtual void present(FrameOrder order) = 0;
     // The frame's key poll (which also moves the text distance on Up and Down); true for Esc.
@@ -47,20 +50,13 @@ enum class FrameResult {
 
 // Draws one frame of the timeline's current scene for tick t, without presenting it: the
 // scene's once steps first when the frame is its first. When the scene ends in this drawing the
-// timeline moves on to the next scene and the result says so (next_scene). Benchmarks and
-// seeking call this; the show calls it through run_frame.
+// timeline moves on to the next scene and the result says so (next_scene). Benchmarks call
+// this; the show and seeking call it through run_frame.
 FrameEnd draw_frame(Stage& stage, Timeline& timeline, std::uint16_t t);
 
 // One whole frame: the tick read once, the drawing, then the frame end the scene asked for
 // (presentation, the step after presenting with the tick read again, the key poll).
 FrameResult run_frame(Stage& stage, Timeline& timeline, Pacing& pacing);
-
-// Frames until the timeline stands at the first frame of `scene` (a later scene than its own),
-// with a pacing that presents nothing. Only the scene just before `scene` draws: no scene reads
-// a picture drawn before its predecessor began, so the ones before run their steps alone and
-// every counter, mark and the echo ring come out as in a run from the start. False when a key
-// poll returned Esc first.
-bool fast_forward(Stage& stage, Timeline& timeline, Pacing& pacing, int scene);
 
 enum class ShowEnd { kEsc };
 

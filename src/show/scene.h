@@ -1,6 +1,7 @@
 // One scene of the show: its once steps, its frame, and how each of its frames ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/frame.h"
@@ -39,10 +40,27 @@ using SceneFrame = FrameEnd (*)(Stage& stage, Timeline& timeline, std::uint16_t 
 // The steps before a scene's first frame.
 using SceneEnter = void (*)(Stage& stage);
 
+// What a scene's frame reads of pictures that earlier frames drew, so that a seek draws only the
+// frames whose pictures the moment it goes to still shows (see seek.h).
+enum class Memory {
+    kNone,    // every picture it reads it has drawn in the same frame
+    kRecent,  // also the photo wall's echo: screens drawn in the last few frames (kEchoFrames)
+    kWhole,   // also what its own earlier frames left: a picture fed back, or tiles' leftovers
+};
+
+// The echo's oldest screen is at most this many frames old: the ring turns once a frame in runs
+// of eight ticks, so its three older screens come from the last turning run, at most 11 frames
+// back from the end of the still run that follows. A margin above that costs a few frames.
+inline constexpr std::size_t kEchoFrames = 24;
+
 struct Scene {
     const char* name;
     SceneEnter enter;  // nullptr: none
     SceneFrame frame;
+    Memory memory = Memory::kNone;
+    // Its first frames read a picture its predecessor left (what the predecessor's last frames
+    // drew must then be there).
+    bool reads_predecessor = false;
 };
 
 }  // namespace show

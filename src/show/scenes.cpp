@@ -5,31 +5,36 @@
 #include <stdexcept>
 #include <string>
 
+#include "show/blocks.h"
+
 namespace show {
 
 namespace {
 
+// Scene 1 feeds its blurred picture back and scene 2 grows the sun over what scene 1 left; the
+// spinning tiles leave what they no longer cover; scene 20 fades what it drew before and begins
+// on the pulsing grid's last frame. The photo wall combines its last screens.
 constexpr std::array<Scene, kLastScene> kScenes = {{
-    {"sunrise", nullptr, scene_01_sunrise},
-    {"fade to grid", nullptr, scene_02_fade_to_grid},
+    {"sunrise", nullptr, scene_01_sunrise, Memory::kWhole},
+    {"fade to grid", nullptr, scene_02_fade_to_grid, Memory::kWhole, true},
     {"wipe to kaleidoscope", nullptr, scene_03_wipe_to_kaleidoscope},
     {"kaleidoscope", nullptr, scene_04_kaleidoscope},
-    {"dissolve to photo wall", nullptr, scene_05_dissolve_to_photo_wall},
-    {"photo wall", nullptr, scene_06_photo_wall},
-    {"dissolve to small tunnel", nullptr, scene_07_dissolve_to_small_tunnel},
+    {"dissolve to photo wall", nullptr, scene_05_dissolve_to_photo_wall, Memory::kRecent},
+    {"photo wall", nullptr, scene_06_photo_wall, Memory::kRecent},
+    {"dissolve to small tunnel", nullptr, scene_07_dissolve_to_small_tunnel, Memory::kRecent},
     {"small tunnel", nullptr, scene_08_small_tunnel},
     {"dissolve to lens", nullptr, scene_09_dissolve_to_lens},
     {"lens", nullptr, scene_10_lens},
-    {"tiles to first picture", scene_11_enter, scene_11_tiles_to_first_picture},
+    {"tiles to first picture", clear_tile_screens, scene_11_tiles_to_first_picture, Memory::kWhole},
     {"first picture", nullptr, scene_12_first_picture},
-    {"tiles to second picture", scene_13_enter, scene_13_tiles_to_second_picture},
+    {"tiles to second picture", clear_tile_screens, scene_13_tiles_to_second_picture, Memory::kWhole},
     {"second picture", nullptr, scene_14_second_picture},
     {"dissolve to tunnel", nullptr, scene_15_dissolve_to_tunnel},
     {"straight tunnel", nullptr, scene_16_straight_tunnel},
     {"tumbling tunnel", nullptr, scene_17_tumbling_tunnel},
     {"wipe to grid", nullptr, scene_18_wipe_to_grid},
     {"pulsing grid", nullptr, scene_19_pulsing_grid},
-    {"text cloud", scene_20_enter, scene_20_text_cloud},
+    {"text cloud", scene_20_enter, scene_20_text_cloud, Memory::kWhole, true},
 }};
 
 }  // namespace

@@ -30,10 +30,8 @@ FrameEnd scene_07_dissolve_to_small_tunnel(Stage& stage, Timeline& timeline, std
 FrameEnd scene_08_small_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_09_dissolve_to_lens(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_10_lens(Stage& stage, Timeline& timeline, std::uint16_t t);
-void scene_11_enter(Stage& stage);
 FrameEnd scene_11_tiles_to_first_picture(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_12_first_picture(Stage& stage, Timeline& timeline, std::uint16_t t);
-void scene_13_enter(Stage& stage);
 FrameEnd scene_13_tiles_to_second_picture(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_14_second_picture(Stage& stage, Timeline& timeline, std::uint16_t t);
 FrameEnd scene_15_dissolve_to_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t);

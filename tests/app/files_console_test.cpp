@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 
@@ -117,6 +118,62 @@ TEST_F(FilesConsole, PathsOfTheUsersAreEchoedEscaped) {
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.err.find("no data folder at '/no/such\\x07/folder'"), std::string::npos)
         << missing.err;
+}
+
+// Without --data the program looks in $SUNRISE_DATA, then data/ beside it (a build tree), then
+// share/sunrise beside its folder (an installed program), then the current folder: the first of
+// these that exists is used, so each case fills its own folder and leaves the later ones empty.
+TEST(DataFolderSearch, TakesTheFirstFolderInItsOrder) {
+    const fs::path dir = testing_support::make_temp_dir("sunrise-search");
+    ASSERT_FALSE(dir.empty());
+    const std::string program = (dir / "prefix/bin/sunrise").string();
+    fs::create_directories(dir / "prefix/bin");
+    fs::copy_file(SUNRISE_BINARY_DIR "/sunrise", program);
+    const auto fill = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(SUNRISE_DATA_DIR))
+            if (entry.is_regular_file())
+                fs::create_symlink(entry.path(), folder / entry.path().filename());
+    };
+    struct Case {
+        const char* what;
+        const char* filled;              // the folder with the data, under dir
+        std::vector<const char*> empty;  // folders that come later in the order
+        std::string settings;            // before the program on the command line
+        std::string options;
+    };
+    const Case cases[] = {
+        {"--data first",
+         "given",
+         {"env", "prefix/bin/data", "prefix/share/sunrise", "cwd"},
+         "SUNRISE_DATA='" + (dir / "env").string() + "' ",
+         "--data '" + (dir / "given").string() + "'"},
+        {"then SUNRISE_DATA",
+         "env",
+         {"prefix/bin/data", "prefix/share/sunrise", "cwd"},
+         "SUNRISE_DATA='" + (dir / "env").string() + "' ",
+         ""},
+        {"then data/ beside the program",
+         "prefix/bin/data",
+         {"prefix/share/sunrise", "cwd"},
+         "",
+         ""},
+        {"then the installed share folder", "prefix/share/sunrise", {"cwd"}, "", ""},
+        {"last the current folder", "cwd", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* gone : {"given", "env", "prefix/bin/data", "prefix/share/sunrise", "cwd"})
+            fs::remove_all(dir / gone);
+        fill(dir / c.filled);
+        for (const char* later : c.empty) fs::create_directories(dir / later);
+        fs::create_directories(dir / "cwd");
+        const RunResult r = testing_support::run_program(
+            "cd '" + (dir / "cwd").string() + "' && unset SUNRISE_DATA && " + c.settings +
+            "timeout 30 '" + program + "' --raw-console --headless --auto --ticks 5 " + c.options);
+        EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.out << r.err;
+        EXPECT_TRUE(testing_support::ends_with(r.out, "    \xFE FPS: 70\r\n")) << c.what;
+    }
+    fs::remove_all(dir);
 }
 
 // The console keeps its line; the error stream names the file and what its decoder refused.

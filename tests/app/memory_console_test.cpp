@@ -2,6 +2,7 @@
 // line for it and exit code 1, never an abort.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,7 +49,8 @@ std::vector<Outcome> sweep(int from, int to, int step, const std::string& args) 
     std::vector<Outcome> outcomes;
     for (int v = from; v <= to; v += step) {
         const std::string n = std::to_string(v);
-        Outcome o{v, std::stoi("0" + testing_support::slurp(dir / ("rc." + n))),
+        // atoi: an empty or missing file reads as 0.
+        Outcome o{v, std::atoi(testing_support::slurp(dir / ("rc." + n)).c_str()),
                   testing_support::slurp(dir / ("out." + n)),
                   testing_support::slurp(dir / ("err." + n))};
         outcomes.push_back(o);

@@ -125,9 +125,15 @@ TEST(Options, CaptureSeekingAndBenchmark) {
     // virtual time.
     EXPECT_TRUE(app::host_settings(r.options).headless);
     EXPECT_TRUE(app::host_settings(app::parse_options({"--benchmark"}).options).headless);
-    const auto play = app::host_settings(app::parse_options({"--scene", "20"}).options);
-    EXPECT_FALSE(play.headless);
-    EXPECT_TRUE(play.virtual_until_switch);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--scene", "20"}, {"--tick", "2689"}}) {
+        const auto play = app::host_settings(app::parse_options(args).options);
+        EXPECT_FALSE(play.headless);
+        EXPECT_TRUE(play.virtual_until_switch) << args[0];
+    }
+    EXPECT_FALSE(
+        app::host_settings(app::parse_options({"--tick", "0"}).options).virtual_until_switch);
+    EXPECT_EQ(app::parse_options({"--tick", "2689", "--ticks", "2690"}).options.start_tick, 2689u);
     // The last scene of a capture runs 20 seconds unless told otherwise: 1401 ticks of 1/70.002 s.
     EXPECT_EQ(app::ticks_of_seconds(app::kDefaultOutroSeconds), 1401u);
     EXPECT_EQ(app::ticks_of_seconds(0), 0u);
@@ -189,6 +195,22 @@ TEST(Options, RefusesCaptureCombinationsThatCannotWork) {
         {{"--headless", "--scene", "3", "--wav", "f.wav"},
          "sunrise: --scene and --wav cannot be used together (the file holds the soundtrack from "
          "the song's start)"},
+        {{"--tick", "-5"}, "sunrise: bad value for --tick: '-5'"},
+        {{"--tick", "2689.5"}, "sunrise: bad value for --tick: '2689.5'"},
+        {{"--scene", "3", "--tick", "2689"},
+         "sunrise: --scene and --tick cannot be used together (each says where the show starts)"},
+        {{"--headless", "--tick", "9", "--wav", "f.wav"},
+         "sunrise: --tick and --wav cannot be used together (the file holds the soundtrack from "
+         "the song's start)"},
+        {{"--tick", "9", "--test-card"},
+         "sunrise: --tick and --test-card cannot be used together (the test card is no show)"},
+        {{"--tick", "9", "--dump-assets", "d"},
+         "sunrise: --tick and --dump-assets cannot be used together (the dump ends before the "
+         "show)"},
+        {{"--tick", "2689", "--ticks", "2689"},
+         "sunrise: --ticks 2689 is not after --tick 2689: the show would end where it starts"},
+        {{"--ticks", "100", "--tick", "2689"},
+         "sunrise: --ticks 100 is not after --tick 2689: the show would end where it starts"},
     };
     for (const auto& c : cases) EXPECT_EQ(app::parse_options(c.args).error, c.error) << c.args[0];
     // What goes together: frames and the scene log during a capture, its sound also as a WAV

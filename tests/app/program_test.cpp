@@ -1,8 +1,8 @@
 // The program as a user runs it: its console transcript, its exit code, its answer to signals.
 #include <gtest/gtest.h>
+#include <regex.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "program_run.h"
@@ -14,6 +14,16 @@ using testing_support::run_program;
 using testing_support::RunResult;
 
 const std::string kData = std::string(" --data '") + SUNRISE_DATA_DIR + "'";
+
+// Whether a POSIX extended expression matches somewhere in text (std::regex is left out: its
+// inlined automaton sets off GCC 12's maybe-uninitialized warnings in the sanitizer build).
+bool contains_match(const std::string& text, const char* pattern) {
+    regex_t expression;
+    if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
+    const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&expression);
+    return found;
+}
 
 TEST(Program, ShowEndsWithTheFrameRateLine) {
     struct Case {
@@ -122,6 +132,21 @@ TEST(Program, MissingDataFolder) {
         << r.err;
 }
 
+// On virtual time the frame-rate line says 70 however fast the frames came: a line on stderr
+// says how many were drawn and how fast, so that the two are not read as contradicting.
+TEST(Program, AVirtualTimeRunSaysHowFastItReallyDrew) {
+    for (const std::string& run : {std::string("--headless --auto --ticks 350"),
+                                   std::string("--benchmark --auto --ticks 350")}) {
+        const RunResult r = run_program("PROGRAM --raw-console " + run + kData);
+        EXPECT_EQ(r.exit_code, 0) << run;
+        EXPECT_TRUE(contains_match(r.err,
+                                   "^sunrise: 350 frames drawn in [0-9]+\\.[0-9]{2} s \\([0-9]+ "
+                                   "a second\\); the FPS line counts the show's own time, "
+                                   "one frame a tick\n$"))
+            << run << ": " << r.err;
+    }
+}
+
 TEST(Program, InterruptDuringTheSetUpEndsAtOnce) {
     // stdin stays open without a key, so the mode menu waits; Ctrl-C there ends the program.
     const RunResult r = run_program(
@@ -140,22 +165,27 @@ TEST(Program, BenchmarkPrintsEveryScenesFrameTimesTheRateAndTheConversion) {
     ASSERT_NE(table, std::string::npos) << testing::PrintToString(r.out);
     const std::string lines = r.out.substr(table);
     // The run stops at tick 140: scene 1 alone, all its frames timed.
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")))
-        << lines;
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n20  text cloud +- +- +-\r\n")));
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
-                                                    "per second\r\n")));
+    EXPECT_TRUE(contains_match(lines, "\r\n 1  sunrise +140 +[0-9.]+ +[0-9.]+\r\n")) << lines;
+    EXPECT_TRUE(contains_match(lines, "\r\n20  text cloud +- +- +-\r\n"));
+    EXPECT_TRUE(contains_match(lines,
+                               "\r\n140 frames in [0-9.]+ s: [0-9]+ frames "
+                               "per second\r\n"));
     // Last, the conversion into the display's format (the automatic mode: 32 bits, linear).
-    EXPECT_TRUE(std::regex_search(lines, std::regex("\\r\\nconversion \\(mode 410Fh, 32 bits a "
-                                                    "pixel, linear frame buffer\\): [0-9.]+ ms "
-                                                    "a frame\\r\\n$")))
+    EXPECT_TRUE(contains_match(lines,
+                               "\r\nconversion \\(mode 410Fh, 32 bits a "
+                               "pixel, linear frame buffer\\): [0-9.]+ ms "
+                               "a frame\r\n$"))
         << lines;
 }
 
-TEST(Program, CommandLineErrorsAndHelp) {
+TEST(Program, CommandLineErrorsHelpAndVersion) {
     const RunResult help = run_program("PROGRAM --help");
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("usage: sunrise"), std::string::npos);
+
+    const RunResult version = run_program("PROGRAM --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(contains_match(version.out, "^sunrise [0-9]+\\.[0-9]+\\.[0-9]+\n$")) << version.out;
 
     const RunResult bad = run_program("PROGRAM --frobnicate");
     EXPECT_EQ(bad.exit_code, 2);
@@ -174,6 +204,7 @@ TEST(Program, AConsoleThatCannotBeWrittenFailsTheRun) {
         {"PROGRAM --headless --raw-console --auto --ticks 10" + kData + " >/dev/full", 1, true},
         {"PROGRAM --headless --auto --ticks 10" + kData + " >&-", 1, true},
         {"PROGRAM --help >/dev/full", 1, true},
+        {"PROGRAM --version >/dev/full", 1, true},
         // A failure with its own code keeps it.
         {"PROGRAM --headless --card novesa" + kData + " >/dev/full", 1, true},
         {"PROGRAM --frobnicate >/dev/full", 2, false},

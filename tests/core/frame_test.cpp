@@ -62,6 +62,32 @@ TEST(FramePacing, ComputesTheRateOfTheRunSoFar) {
     core::reset_tick_count();
 }
 
+// A pause and a jump leave their frames and ticks out: the rate is that of the play around them.
+TEST(FramePacing, LeavesOutWhatAPauseOrAJumpRan) {
+    Pacing p;
+    core::FramePacing& f = p.pacing;
+    auto play = [&](std::uint32_t frames, std::uint32_t ticks) {
+        f.frame_count += frames;
+        core::tick_count_wide += ticks;
+        core::tick_count = std::uint16_t(core::tick_count_wide.load());
+    };
+    core::reset_tick_count();
+    play(700, 700);  // 10 s at 70
+    f.stop_counting();
+    play(3000, 3000);  // a jump's run without drawing
+    f.go_on_counting();
+    play(350, 700);  // 10 s at 35
+    f.stop_counting();
+    play(0, 0);  // paused: the steps present frames, no time passes
+    play(20, 20);
+    f.go_on_counting();
+    f.go_on_counting();  // twice is once
+    play(350, 350);
+    f.compute_frame_rate();
+    EXPECT_EQ(f.frame_count, 56u);  // 1400 frames in 1750 ticks
+    core::reset_tick_count();
+}
+
 TEST(TickCallback, SyncTickFollowsOnlyNewHighs) {
     // sync_count 0, 1, 2, then reset by a scene, then 1, 2, 3: only 1, 2 and 3 move sync_tick.
     struct Step {

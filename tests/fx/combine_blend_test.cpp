@@ -69,8 +69,9 @@ TEST(AddScreensAboveBiases, EveryLevelEqualsTheCallsOneByOne) {
     std::mt19937 rng(9);
     std::vector<std::unique_ptr<ScreenBuffer>> screens;
     for (int i = 0; i < 10; ++i) screens.push_back(random_buffer<ScreenBuffer>(rng));
-    // The echo's four, the pulse's copy and add of one picture, one alone, more than one pass
-    // holds, and a source that is the destination.
+    // The echo's four, the pulse's copy and add of one picture, one alone, every other count a
+    // pass takes (each has a loop of its own), more than one pass holds, and a source that is the
+    // destination.
     struct Case {
         std::vector<int> sources;  // indices into screens; -1 is the destination
         fx::AddOnto onto;
@@ -79,6 +80,10 @@ TEST(AddScreensAboveBiases, EveryLevelEqualsTheCallsOneByOne) {
                           {{4, 4}, fx::AddOnto::kFromFirst},
                           {{5}, fx::AddOnto::kDestination},
                           {{5}, fx::AddOnto::kFromFirst},
+                          {{0, 1, 2}, fx::AddOnto::kFromFirst},
+                          {{0, 1, 2, 3, 4}, fx::AddOnto::kDestination},
+                          {{0, 1, 2, 3, 4, 5}, fx::AddOnto::kFromFirst},
+                          {{0, 1, 2, 3, 4, 5, 6}, fx::AddOnto::kDestination},
                           {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, fx::AddOnto::kDestination},
                           {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, fx::AddOnto::kFromFirst},
                           {{1, -1, 2}, fx::AddOnto::kDestination},

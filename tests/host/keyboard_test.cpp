@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "host/pause.h"
 
 namespace {
 
@@ -140,6 +143,33 @@ TEST(TerminalKeys, KeysTypedWithinOneFrameAreOneKey) {
     EXPECT_EQ(scan_of(host::peek_key()), host::kScanDown);
     host::flush_keys();  // the other nine go with the type-ahead
     EXPECT_FALSE(host::peek_key());
+}
+
+// While the show runs, Pause and the controls are the host's: the show sees only its own keys.
+// Before, in the menus, they are keys like any other.
+TEST(TerminalKeys, TheHostsKeysNeverReachTheShow) {
+    const Terminal t;
+    ASSERT_GE(t.fd, 0);
+    host::keyboard_reset();
+    host::keyboard_use_input(t.fd, true);
+    host::take_controls();
+    const std::string hosts = "\ti\x1b[C\x1b[D\x1b[6~\x1b[5~\x1b[H\x1b[1~p";
+    host::set_quit_acts_as_esc(true);
+    t.type(hosts + "\x1b[B");
+    EXPECT_EQ(scan_of(host::peek_key()), host::kScanDown);
+    using C = host::Control;
+    const std::vector<C> asked = {C::kStepForward,   C::kStepBack,  C::kNextScene,
+                                  C::kPreviousScene, C::kFirstTick, C::kFirstTick};
+    EXPECT_EQ(host::take_controls(), asked);
+    EXPECT_FALSE(host::overlay_shown()) << "Tab and I each switch the overlay";
+    EXPECT_TRUE(host::pause_requested());
+    host::cancel_pause();
+    host::flush_keys();
+
+    host::set_quit_acts_as_esc(false);
+    t.type("\t");
+    EXPECT_EQ(scan_of(host::peek_key()), 0x0F);
+    EXPECT_TRUE(host::take_controls().empty());
 }
 
 // Input that holds no keys, endlessly: each poll reads a bounded share of it and returns.

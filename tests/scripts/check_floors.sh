@@ -1,9 +1,12 @@
 #!/bin/sh
 # Every #include "FOLDER/..." in src/ names a folder on the same floor or a lower one, and only
 # src/host/ includes the headers of SDL, the other libraries it wraps, or the operating system.
-# Usage: check_floors.sh [SOURCE_DIR]; prints each offending line, exits 1 if there is one.
-cd "${1:-.}" || exit 2
-floors="base formats gfx fx platform video core show host app"
+# Usage: check_floors.sh SOURCE_DIR FLOOR... (the floors from the ground up, as cmake/floors.cmake
+# lists them); prints each offending line, exits 1 if there is one.
+[ $# -ge 2 ] || { echo "usage: check_floors.sh SOURCE_DIR FLOOR..." >&2; exit 2; }
+cd "$1" || exit 2
+shift
+floors="$*"
 status=0
 rank() {
     i=0

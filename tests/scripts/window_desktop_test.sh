@@ -7,27 +7,16 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 work=$2 wm=$3
-for tool in Xvfb xdotool xwininfo xprop import compare convert identify; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$here/xvfb.sh"
+need_tools Xvfb xdotool xwininfo xprop import compare convert identify
 if [ "$wm" != none ] && ! command -v "$wm" >/dev/null; then
     echo "skipped: the window manager $wm is not installed (scripts/install-deps.sh installs it)"
     exit 77
 fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-xvfb_pid='' wm_pid='' sunrise_pid=''
-cleanup() {
-    [ -n "$sunrise_pid" ] && kill "$sunrise_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-. "$here/xvfb.sh"
+stop_on_exit
 start_xvfb
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() { echo "FAILED ($wm): $*"; exit 1; }
 
@@ -184,4 +173,16 @@ xdotool key alt+Return
 check_window "$id" "leaving --fullscreen" "$fitting"
 end_session
 
-echo "the window fits the desktop and fullscreen shows the whole picture ($wm)"
+# Pause: the title says so until P comes again.
+title_becomes() {
+    for _ in $(seq 40); do [ "$(xdotool getwindowname "$id")" = "$1" ] && return 0; sleep 0.05; done
+    return 1
+}
+session pause --scale 2
+xdotool key p
+title_becomes "Sunrise (paused)" || fail "paused, the title is '$(xdotool getwindowname "$id")'"
+xdotool key p
+title_becomes "Sunrise" || fail "resumed, the title is '$(xdotool getwindowname "$id")'"
+end_session
+
+echo "the window fits the desktop, fullscreen shows the whole picture, the title tells a pause ($wm)"

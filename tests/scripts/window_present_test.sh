@@ -8,19 +8,11 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 work=$2
-command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-
-xvfb_pid=''
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
 . "$here/xvfb.sh"
+need_tools Xvfb
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+stop_on_exit
 start_xvfb
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() { echo "FAILED: $*"; exit 1; }
 

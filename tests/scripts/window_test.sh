@@ -6,27 +6,14 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 sunrise=$1 work=$2 check=$3
 shift 3
-for tool in Xvfb xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$here/xvfb.sh"
+need_tools Xvfb xdotool import compare convert
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-xvfb_pid= sunrise_pid=
-cleanup() {
-    [ -n "$sunrise_pid" ] && kill "$sunrise_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-. "$here/xvfb.sh"
+stop_on_exit
 start_xvfb
 
 fail() { echo "FAILED: $*"; exit 1; }
-
-# Under the sanitizers: the X, GL and D-Bus libraries behind the window keep a few allocations to
-# the end of the process; leaks of the program's own memory are checked by the headless tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # One session: start the test card, capture the window once it shows, F12, compare, Esc.
 #   session NAME EXTRA-ARGS...

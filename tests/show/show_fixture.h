@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -101,10 +102,13 @@ struct SmallShow {
         reset();
     }
 
-    // The state at the start of the show: black work screens (but the glow), black frame, the
-    // height map from its texture, the counters at 0.
+    // The state at the start of the show: black work screens (but the glow), patterns in the
+    // scratch textures, black frame, the height map from its texture, the counters at 0.
     void reset() {
         for (gfx::ScreenBuffer* s : buffers.work_screen) s->bytes.fill(0);
+        // What the scratch textures hold shows where the sun's turned view does not reach.
+        fill_pattern(*buffers.scratch_texture_a, 40);
+        fill_pattern(*buffers.scratch_texture_b, 41);
         fx::draw_radial_glow(*buffers.work_screen[2], 60, 170, 12, 255, 255, 255);
         frame.bytes.fill(0);
         gfx::texture_to_grey(*buffers.gen_texture[0], *buffers.height_map);
@@ -171,6 +175,26 @@ class FakePacing : public show::Pacing {
     SmallShow& show_;
     std::uint32_t sync_seen_ = 0;
     show::FrameOrder last_order_ = show::FrameOrder::kRetraceFirst;
+};
+
+// Fourteen sync commands, close together: the music-bound scenes last a few dozen ticks.
+inline const std::vector<std::uint16_t> kCloseSyncs = {5,    10,   300,  310,  800,  1000, 1050,
+                                                       1300, 1550, 1700, 1850, 2100, 2150, 2300};
+
+// The presented frames' colours by their ticks, as digests.
+class DigestPacing final : public FakePacing {
+  public:
+    using FakePacing::FakePacing;
+    void presented(const show::PresentedFrame& f) override {
+        FakePacing::presented(f);
+        if (!keep) return;
+        std::uint64_t h = 1469598103934665603ull;  // over blue, green, red of every pixel
+        for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; ++i)
+            h = (h ^ (gfx::load_pixel(&f.frame.bytes[4 * i]) & 0xFFFFFFu)) * 1099511628211ull;
+        digests[f.tick] = h;
+    }
+    bool keep = true;
+    std::map<std::uint16_t, std::uint64_t> digests;
 };
 
 inline bool same_colours(const gfx::ScreenBuffer& a, const gfx::ScreenBuffer& b) {

@@ -9,6 +9,7 @@
 #include "show/blocks.h"
 #include "show/driver.h"
 #include "show/scenes.h"
+#include "show/seek.h"
 #include "show_fixture.h"
 
 namespace {
@@ -99,24 +100,7 @@ TEST_F(WholeShow, OneFrameATickPresentedAsEachSceneAsksAndEscEndsIt) {
     EXPECT_EQ(pacing.polls, int(pacing.shown.size()) - 6);
 }
 
-// The presented frames' colours by their ticks, as digests.
-class DigestPacing final : public show_testing::FakePacing {
-  public:
-    using FakePacing::FakePacing;
-    void presented(const show::PresentedFrame& f) override {
-        FakePacing::presented(f);
-        if (!keep) return;
-        std::uint64_t h = 1469598103934665603ull;  // over blue, green, red of every pixel
-        for (std::size_t i = 0; i < gfx::ScreenBuffer::kPixels; ++i)
-            h = (h ^ (gfx::load_pixel(&f.frame.bytes[4 * i]) & 0xFFFFFFu)) * 1099511628211ull;
-        digests[f.tick] = h;
-    }
-    bool keep = true;
-    std::map<std::uint16_t, std::uint64_t> digests;
-};
-
-const std::vector<std::uint16_t> kCloseSyncs = {5,    10,   300,  310,  800,  1000, 1050,
-                                                1300, 1550, 1700, 1850, 2100, 2150, 2300};
+using show_testing::kCloseSyncs;
 
 // Where each scene's first frame begins in a run from the start: the timeline, the counters
 // and the tick.
@@ -132,7 +116,7 @@ TEST(FastForward, EveryScenesFirstFramesAreThoseOfTheRunFromTheStart) {
     show::Stage stage = s.stage();
     s.reset();
     show::Timeline timeline;
-    DigestPacing full(s);
+    show_testing::DigestPacing full(s);
     full.sync_at = kCloseSyncs;
     full.esc_at_tick = 2330;
     std::map<int, SceneStart> starts;
@@ -151,10 +135,12 @@ TEST(FastForward, EveryScenesFirstFramesAreThoseOfTheRunFromTheStart) {
     for (int scene = 2; scene <= 20; ++scene) {
         s.reset();
         show::Timeline skipped;
-        DigestPacing pacing(s);
+        show_testing::DigestPacing pacing(s);
         pacing.sync_at = kCloseSyncs;
         pacing.keep = false;
-        ASSERT_TRUE(show::fast_forward(stage, skipped, pacing, scene)) << scene;
+        ASSERT_EQ(show::seek(stage, skipped, pacing, show::SeekTarget::at_scene(scene)).end,
+                  show::SeekEnd::kReached)
+            << scene;
         const SceneStart& start = starts[scene];
         EXPECT_TRUE(skipped == start.timeline) << "timeline at scene " << scene;
         EXPECT_EQ(s.sync_count.load(), start.sync_count) << scene;
@@ -179,7 +165,8 @@ TEST(FastForward, EscEndsItWhereItIs) {
     show_testing::FakePacing pacing(s);
     pacing.sync_at = kCloseSyncs;
     pacing.esc_at_tick = 400;
-    EXPECT_FALSE(show::fast_forward(stage, timeline, pacing, 20));
+    EXPECT_EQ(show::seek(stage, timeline, pacing, show::SeekTarget::at_scene(20)).end,
+              show::SeekEnd::kEsc);
     EXPECT_EQ(pacing.now, 400);
     EXPECT_EQ(timeline.scene, 3);  // the wipe to the kaleidoscope
 }

@@ -83,7 +83,9 @@ TEST(ToolCommandLine, ToolsWriteNothingForHelpOrABadLine) {
          ""},
         {compose + " --bogus", 2, "", "compose_music: unknown option '--bogus' (try --help)\n"},
         {compose, 2, "", "compose_music: OUTPUT.xm missing (try --help)\n"},
-        {assets + " --help", 0, "usage: make_assets DATA_DIR [--contact-sheet FILE.png]\n", ""},
+        {assets + " --help", 0,
+         "usage: make_assets [DATA_DIR] [--contact-sheet FILE.png] [--icons DIR]\n", ""},
+        {assets, 2, "", "make_assets: DATA_DIR missing (try --help)\n"},
         {assets + " . --contact-sheet", 2, "",
          "make_assets: option --contact-sheet needs a value\n"},
     };

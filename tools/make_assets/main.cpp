@@ -126,15 +126,47 @@ bool write_contact_sheet(const std::string& path, const std::vector<BmpPicture>&
     return ok;
 }
 
+// The sizes of the program's icon, as the desktop's icon theme keeps them.
+constexpr int kIconSizes[] = {48, 64, 128, 256};
+
+// DIR/sunrise-N.png for each size.
+bool write_icons(const std::string& dir) {
+    for (int size : kIconSizes) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_t* cr = cairo_create(surface);
+        draw_icon(cr, size);
+        cairo_destroy(cr);
+        const std::string path = dir + "/sunrise-" + std::to_string(size) + ".png";
+        const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        if (!ok) {
+            std::fprintf(stderr, "make_assets: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int run(int argc, char** argv) {
     const command_line::Tool tool{
         "make_assets",
-        "draws the demo's pictures and font into DATA_DIR, and a contact sheet of them on request",
+        "draws the demo's pictures and font into DATA_DIR, a contact sheet of them and the "
+        "program's icons on request",
         {"DATA_DIR"},
-        1,
-        {{"--contact-sheet", "FILE.png", "also draw every picture onto one sheet"}}};
+        0,
+        {{"--contact-sheet", "FILE.png", "also draw every picture onto one sheet"},
+         {"--icons", "DIR",
+          "draw the program's icon as DIR/sunrise-N.png, N 48 to 256 (DATA_DIR "
+          "may be left out)"}}};
     const command_line::Parsed args = command_line::parse(tool, argc, argv);
     if (const auto code = command_line::finish_early(tool, args)) return *code;
+    const auto icons = args.values.find("--icons");
+    if (icons != args.values.end() && !write_icons(icons->second)) return 1;
+    if (args.operands.empty()) {
+        if (icons != args.values.end()) return 0;
+        std::fprintf(stderr, "make_assets: DATA_DIR missing (try --help)\n");
+        return 2;
+    }
     const std::string& out_dir = args.operands[0];
     const auto sheet_option = args.values.find("--contact-sheet");
     const std::string sheet = sheet_option == args.values.end() ? "" : sheet_option->second;

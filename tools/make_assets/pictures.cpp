@@ -371,4 +371,49 @@ BmpPicture picture_palma() {
     return palettised(keyed_pixels(canvas), 4);
 }
 
+// ---- the program's icon -----------------------------------------------------------------
+
+void draw_icon(cairo_t* cr, double size) {
+    // Drawn on a 256 grid and scaled, so every size is the same picture.
+    cairo_save(cr);
+    cairo_scale(cr, size / 256, size / 256);
+    const double horizon = 158;
+    // A rounded square: the sky above the horizon, the sea below.
+    const double r = 44;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 256 - r, r, r, -kPi / 2, 0);
+    cairo_arc(cr, 256 - r, 256 - r, r, 0, kPi / 2);
+    cairo_arc(cr, r, 256 - r, r, kPi / 2, kPi);
+    cairo_arc(cr, r, r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* sky = vertical(0, horizon);
+    add_stop(sky, 0, 0x1A1248);
+    add_stop(sky, 0.55, 0x82306E);
+    add_stop(sky, 1, 0xFF9040);
+    cairo_rectangle(cr, 0, 0, 256, horizon);
+    fill_gradient(cr, sky);
+    cairo_pattern_t* sea = vertical(horizon, 256);
+    add_stop(sea, 0, 0x3A2C6A);
+    add_stop(sea, 1, 0x0C1030);
+    cairo_rectangle(cr, 0, horizon, 256, 256 - horizon);
+    fill_gradient(cr, sea);
+
+    // The sun half risen, cut by the horizon.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, 256, horizon);
+    cairo_clip(cr);
+    draw_sun(cr, 128, horizon + 6, 1.55);
+    cairo_restore(cr);
+
+    // Its light on the water: bars that narrow and fade towards the viewer.
+    for (int i = 0; i < 5; ++i) {
+        const double y = horizon + 10 + i * 17, half = 62 - i * 11, h = 7 - i * 0.8;
+        cairo_rectangle(cr, 128 - half, y, 2 * half, h);
+        set_rgb(cr, 0xFFC050, 0.85 - i * 0.13);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace make_assets

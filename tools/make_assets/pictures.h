@@ -1,6 +1,8 @@
 // The demo's pictures, each drawn with Cairo and turned into the BMP form it is stored in.
 #pragma once
 
+#include <cairo.h>
+
 #include "bmp_writer.h"
 
 namespace make_assets {
@@ -21,5 +23,8 @@ BmpPicture picture_slonko2();   // the sun with its corona
 BmpPicture picture_venor();     // the group's name in lettering
 BmpPicture picture_p3();        // a column of light
 BmpPicture picture_plamy();     // colourful spots
+
+// The program's icon, a sunrise over the sea, as a size x size square from (0, 0).
+void draw_icon(cairo_t* cr, double size);
 
 }  // namespace make_assets

@@ -1,6 +1,5 @@
 // Scene 5: the kaleidoscope dissolves, from the screen's edges inwards, into the photo wall over
 // the vortex, for 192 ticks.
-#include "fx/blend.h"
 #include "fx/vortex.h"
 #include "show/blocks.h"
 #include "show/scenes.h"
@@ -25,11 +24,7 @@ FrameEnd scene_05_dissolve_to_photo_wall(Stage& stage, Timeline& timeline, std::
         echo_combine(timeline.echo_ring, b.work_screen, wall);
     }
 
-    const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
-    if (elapsed > 192) return end_scene();
-    if (!stage.draws) return end_frame();
-    dissolve_mask(b.distance_map, wall, elapsed, DissolveFrom::kEdges);
-    fx::mask_blend(wall, kaleidoscope, stage.frame, 0, 0);
+    if (!dissolve_into(stage, t, wall, kaleidoscope, DissolveFrom::kEdges)) return end_scene();
     return end_frame();
 }
 

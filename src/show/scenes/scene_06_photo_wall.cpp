@@ -7,11 +7,10 @@ namespace show {
 
 namespace {
 
-bool after_present(Stage& stage, Timeline&, std::uint16_t now) {
+bool after_present(Stage& stage, Timeline& timeline, std::uint16_t now) {
     // The tick after presenting, so that the dissolve of scene 7 starts at 0.
     stage.sync_tick.store(now);
-    // At least 5, not exactly 5: a count that passed 5 between two frames still ends the scene.
-    return stage.sync_count.load() >= 5;
+    return ends_at_sync<5>(stage, timeline, now);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Scene 7: the photo wall dissolves, from the centre outwards, into the small tunnel, for 192
 // ticks.
-#include "fx/blend.h"
 #include "fx/vortex.h"
 #include "show/blocks.h"
 #include "show/scenes.h"
@@ -23,11 +22,7 @@ FrameEnd scene_07_dissolve_to_small_tunnel(Stage& stage, Timeline& timeline, std
     // The sliding picture of the next scenes enters from the last frame of this one.
     timeline.mark_a = t;
     timeline.slide_gone = false;
-    const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
-    if (elapsed > 192) return end_scene();
-    if (!stage.draws) return end_frame();
-    dissolve_mask(b.distance_map, tunnel, elapsed, DissolveFrom::kCentre);
-    fx::mask_blend(tunnel, wall, stage.frame, 0, 0);
+    if (!dissolve_into(stage, t, tunnel, wall, DissolveFrom::kCentre)) return end_scene();
     return end_frame();
 }
 

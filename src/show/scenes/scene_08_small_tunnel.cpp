@@ -4,22 +4,13 @@
 
 namespace show {
 
-namespace {
-
-bool after_present(Stage& stage, Timeline&, std::uint16_t) {
-    // At least 6, not exactly 6: a count that passed 6 between two frames still ends the scene.
-    return stage.sync_count.load() >= 6;
-}
-
-}  // namespace
-
 FrameEnd scene_08_small_tunnel(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     if (stage.draws)
         small_tunnel(*b.small_polar_map, *b.gen_texture[4], *b.scratch_texture_b, stage.frame, t);
     sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone,
                     stage.draws);
-    return end_frame(FrameOrder::kRetraceFirst, after_present);
+    return end_frame(FrameOrder::kRetraceFirst, ends_at_sync<6>);
 }
 
 }  // namespace show

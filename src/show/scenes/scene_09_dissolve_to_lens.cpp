@@ -1,6 +1,5 @@
 // Scene 9: the small tunnel dissolves, from the edges inwards, into the lens, for 192 ticks; the
 // sliding picture goes on over both.
-#include "fx/blend.h"
 #include "show/blocks.h"
 #include "show/scenes.h"
 
@@ -16,12 +15,7 @@ FrameEnd scene_09_dissolve_to_lens(Stage& stage, Timeline& timeline, std::uint16
         lens_layer(*b.lens_map, *b.gen_texture[6], *b.scratch_texture_b, lens, t);
     }
 
-    const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
-    if (elapsed > 192) return end_scene();
-    if (stage.draws) {
-        dissolve_mask(b.distance_map, lens, elapsed, DissolveFrom::kEdges);
-        fx::mask_blend(lens, tunnel, stage.frame, 0, 0);
-    }
+    if (!dissolve_into(stage, t, lens, tunnel, DissolveFrom::kEdges)) return end_scene();
     sliding_picture(*stage.assets.img_p1, stage.frame, t, timeline.mark_a, timeline.slide_gone,
                     stage.draws);
     return end_frame();

@@ -10,7 +10,7 @@ bool after_present(Stage& stage, Timeline& timeline, std::uint16_t now) {
     // The tick after presenting: the spinning tiles of scene 11 start at 0 and weight 0.
     timeline.mark_b = now;
     timeline.mark_c = now;
-    return stage.sync_count.load() >= 7;
+    return ends_at_sync<7>(stage, timeline, now);
 }
 
 }  // namespace

@@ -6,12 +6,6 @@
 
 namespace show {
 
-void scene_11_enter(Stage& stage) {
-    // The tile mapper writes only the pixels its tiles cover: the rest stays black.
-    stage.buffers.work_screen[2]->bytes.fill(0);
-    stage.buffers.work_screen[1]->bytes.fill(0);
-}
-
 FrameEnd scene_11_tiles_to_first_picture(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     gfx::ScreenBuffer& lens = *b.work_screen[0];

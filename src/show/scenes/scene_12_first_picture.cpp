@@ -9,7 +9,7 @@ namespace {
 bool after_present(Stage& stage, Timeline& timeline, std::uint16_t now) {
     // The tick after presenting: the spin of scene 13 starts at 0 and weight 0.
     timeline.mark_b = now;
-    return stage.sync_count.load() >= 8;
+    return ends_at_sync<8>(stage, timeline, now);
 }
 
 }  // namespace

@@ -7,11 +7,6 @@
 
 namespace show {
 
-void scene_13_enter(Stage& stage) {
-    stage.buffers.work_screen[2]->bytes.fill(0);
-    stage.buffers.work_screen[1]->bytes.fill(0);
-}
-
 FrameEnd scene_13_tiles_to_second_picture(Stage& stage, Timeline& timeline, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     gfx::ScreenBuffer& first = *b.work_screen[3];

@@ -4,17 +4,9 @@
 
 namespace show {
 
-namespace {
-
-bool after_present(Stage& stage, Timeline&, std::uint16_t) {
-    return stage.sync_count.load() >= 9;
-}
-
-}  // namespace
-
 FrameEnd scene_14_second_picture(Stage& stage, Timeline& timeline, std::uint16_t t) {
     if (stage.draws) pulse_picture(*stage.assets.img_ufoflow, stage.frame, t, timeline.mark_c);
-    return end_frame(FrameOrder::kRetraceFirst, after_present);
+    return end_frame(FrameOrder::kRetraceFirst, ends_at_sync<9>);
 }
 
 }  // namespace show

@@ -1,6 +1,5 @@
 // Scene 15: the second picture dissolves, from the centre outwards, into the straight tunnel, for
 // 192 ticks.
-#include "fx/blend.h"
 #include "fx/tunnel.h"
 #include "show/blocks.h"
 #include "show/scenes.h"
@@ -18,11 +17,7 @@ FrameEnd scene_15_dissolve_to_tunnel(Stage& stage, Timeline& timeline, std::uint
                                  stage.strips);
     }
 
-    const std::int16_t elapsed = std::int16_t(t - stage.sync_tick.load());
-    if (elapsed > 192) return end_scene();
-    if (!stage.draws) return end_frame();
-    dissolve_mask(b.distance_map, tunnel, elapsed, DissolveFrom::kCentre);
-    fx::mask_blend(tunnel, picture, stage.frame, 0, 0);
+    if (!dissolve_into(stage, t, tunnel, picture, DissolveFrom::kCentre)) return end_scene();
     return end_frame();
 }
 

@@ -4,14 +4,6 @@
 
 namespace show {
 
-namespace {
-
-bool after_present(Stage& stage, Timeline&, std::uint16_t) {
-    return stage.sync_count.load() >= 12;
-}
-
-}  // namespace
-
 FrameEnd scene_19_pulsing_grid(Stage& stage, Timeline&, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
     if (stage.draws) {
@@ -19,7 +11,7 @@ FrameEnd scene_19_pulsing_grid(Stage& stage, Timeline&, std::uint16_t t) {
         distortion_grid(grid, t, pulsing_depth(t));
         fx::draw_uv_grid(grid, stage.frame, *b.gen_texture[3], stage.strips);
     }
-    return end_frame(FrameOrder::kRetraceFirst, after_present);
+    return end_frame(FrameOrder::kRetraceFirst, ends_at_sync<12>);
 }
 
 }  // namespace show

@@ -17,7 +17,8 @@ constexpr std::uint32_t kFade = 0x00102020;
 
 bool after_present(Stage& stage, Timeline&, std::uint16_t) {
     // What the next frame does not redraw fades out over a few frames.
-    gfx::subtract_colour_run(stage.frame.bytes.data(), gfx::ScreenBuffer::kPixels, kFade);
+    if (stage.draws)
+        gfx::subtract_colour_run(stage.frame.bytes.data(), gfx::ScreenBuffer::kPixels, kFade);
     return false;
 }
 
@@ -30,6 +31,8 @@ void scene_20_enter(Stage& stage) {
 
 FrameEnd scene_20_text_cloud(Stage& stage, Timeline&, std::uint16_t t) {
     core::Buffers& b = stage.buffers;
+    // Nothing here moves the timeline or the counters on: a seek past its frames draws none.
+    if (!stage.draws) return end_frame(FrameOrder::kPresentFirst, after_present);
 
     // The landscape's heights are the grey of its own turning colour map. The map turns every
     // fourth tick, and nothing else in this scene writes the scratch texture or the heights, so
