@@ -511,7 +511,12 @@ struct Window::Impl {
             started = true;
         }
         command_done.notify_all();
-        if (!why.empty()) return;
+        if (!why.empty()) {
+            // SDL's own per-thread data (its error text) goes with the thread, which is not
+            // one of SDL's.
+            SDL_TLSCleanup();
+            return;
+        }
         for (;;) {
             Command c;
             {
@@ -537,6 +542,7 @@ struct Window::Impl {
             if (c == Command::kQuit) break;
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_TLSCleanup();
     }
 
     // The video subsystem: a run that cannot show a window ends before it starts. Empty, or why.
