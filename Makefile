@@ -27,7 +27,7 @@ MAKEFLAGS += --no-print-directory
 .NOTPARALLEL:
 
 .PHONY: all deps deps-test deps-web deps-deb program build run test test-release test-sanitize \
-	bench clean web serve test-web install uninstall deb
+	bench clean web web-single serve test-web install uninstall deb
 
 all: build
 
@@ -86,11 +86,15 @@ web: program deps-web
 		$(CONFIGURE_QUIET)
 	$(Q)$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) $(BUILD_VERBOSE)
 
+# The page as one self-contained file, build-web/sunrise.html, that plays opened from the disk.
+web-single: web
+	$(Q)$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) --target single $(BUILD_VERBOSE)
+
 serve: web
 	$(Q)node web/serve.js $(WEB_BUILD) $(or $(PORT),8000)
 
 # The page in headless Chromium against the native program (skipped where Chromium cannot start).
-test-web: web
+test-web: web-single
 	SUNRISE_WEB_DIR=$(abspath $(WEB_BUILD)) SUNRISE_PROGRAM=$(abspath $(BUILD))/sunrise \
 		SUNRISE_DATA=$(abspath $(BUILD))/data node --test \
 		$(if $(RESULTS),--test-reporter=tap --test-reporter-destination=$(abspath $(RESULTS)) \

@@ -16,6 +16,20 @@
 #define SUNRISE_SIMD_SSE2 0
 #endif
 
+#if SUNRISE_SIMD_SSE2 && defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+
+#include <climits>
+// Emscripten's SSE2 header converts floats to integers lane by lane, through a call of lrint for
+// each: that alone took a quarter of the landscape's time in the page. The same lanes, 0x80000000
+// for NaN and for values out of range as the SSE2 instruction gives, in four vector steps.
+inline __m128i sunrise_cvttps_epi32(__m128 a) {
+    const v128_t in_range = wasm_f32x4_lt(wasm_f32x4_abs(a), wasm_f32x4_splat(2147483648.0f));
+    return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(a), wasm_i32x4_splat(INT_MIN), in_range);
+}
+#define _mm_cvttps_epi32 sunrise_cvttps_epi32
+#endif
+
 // AVX2 is compiled for the AVX2 files alone (no global -march) and run only where the processor
 // reports it, so only x86 compilers that can ask have it. An AVX2 file's code stands between
 // SUNRISE_AVX2_BEGIN and SUNRISE_AVX2_END, which compile what is defined between them for AVX2.

@@ -123,17 +123,44 @@ struct Frame {
     int eye, position;
 };
 
-// The AVX2 row path (RowCells) is compiled where AVX2 is.
-constexpr bool kCellsCompiled = SUNRISE_SIMD_AVX2;
+// The row paths (RowCells) are compiled where SSE2 is.
+constexpr bool kCellsCompiled = SUNRISE_SIMD_SSE2;
 
-// Whether map row d ahead takes the AVX2 row path.
+// Whether map row d ahead takes a row path.
 bool in_cells(const Frame& f, const Row& row) {
-    return kCellsCompiled && f.level >= base::simd::Level::kAvx2 && row.depth.z > 0 &&
+    return kCellsCompiled && f.level >= base::simd::Level::kSse2 && row.depth.z > 0 &&
            row.depth.z_near > 0 && row.lateral <= 127;
 }
 
-// One row's cells in the band's columns: the AVX2 row path or, for rows it does not take, the
-// loop below or the cell-by-cell one.
+// The row path's two halves at the frame's level.
+void cells_of_row(const Frame& f, const simd::RowOfCells& row, Columns band, simd::RowCells& out) {
+    const int cx = f.projection.screen_centre_x, cy = f.projection.screen_centre_y;
+#if SUNRISE_SIMD_AVX2
+    if (f.level >= base::simd::Level::kAvx2)
+        return simd::cells_of_row_avx2(f.h, f.colour, row, f.eye, cx, cy, band, out);
+#endif
+#if SUNRISE_SIMD_SSE2
+    simd::cells_of_row_sse2(f.h, f.colour, row, f.eye, cx, cy, band, out);
+#else
+    (void)row, (void)band, (void)out, (void)cx, (void)cy;
+#endif
+}
+
+void fill_row_cells(const Frame& f, const simd::RowCells& cells, Columns band) {
+    std::uint8_t* screen = f.destination.bytes.data();
+    const int cx = f.projection.screen_centre_x;
+#if SUNRISE_SIMD_AVX2
+    if (f.level >= base::simd::Level::kAvx2) return simd::fill_cells_avx2(screen, cells, cx, band);
+#endif
+#if SUNRISE_SIMD_SSE2
+    simd::fill_cells_sse2(screen, cells, cx, band);
+#else
+    (void)screen, (void)cells, (void)cx, (void)band;
+#endif
+}
+
+// One row's cells in the band's columns: a row path or, for rows it does not take, the loop below
+// or the cell-by-cell one.
 void draw_row(const Frame& f, const Row& row, int d, Columns band) {
     const std::uint8_t* h = f.h;
     const std::uint8_t* colour = f.colour;
@@ -155,8 +182,9 @@ void draw_row(const Frame& f, const Row& row, int d, Columns band) {
         return;
     }
     if (in_cells(f, row)) {
-        if constexpr (kCellsCompiled)
-            simd::draw_row_avx2(screen, h, colour, {z, z_near, w, J, r}, eye, cx, cy, band);
+        simd::RowCells cells;
+        cells_of_row(f, {z, z_near, w, J, r}, band, cells);
+        fill_row_cells(f, cells, band);
         return;
     }
     // Cell tables of the row, padded to whole groups of four.
@@ -234,16 +262,15 @@ void draw_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
         }
         if (cells.size() < std::size_t(held)) cells.resize(std::size_t(held));
         const int threads = strips.threads();
-        const int cx = projection.screen_centre_x, cy = projection.screen_centre_y;
         strips.run(threads, [&](int k) {
             const gfx::Share part = gfx::share(int(rows.size()), threads, k);
             for (int n = part.begin; n < part.end; ++n) {
                 const Ahead& a = rows[std::size_t(n)];
                 if (a.cells < 0) continue;
-                simd::cells_of_row_avx2(f.h, f.colour,
-                                        {a.row.depth.z, a.row.depth.z_near, a.row.depth.half_width,
-                                         a.row.lateral, (f.position + a.d) & 0xFF},
-                                        eye, cx, cy, {}, cells[std::size_t(a.cells)]);
+                cells_of_row(f,
+                             {a.row.depth.z, a.row.depth.z_near, a.row.depth.half_width,
+                              a.row.lateral, (f.position + a.d) & 0xFF},
+                             {}, cells[std::size_t(a.cells)]);
             }
         });
         strips.run(threads, [&](int k) {
@@ -251,8 +278,7 @@ void draw_landscape(base::simd::Level level, gfx::ScreenBuffer& destination,
             const Columns band{part.begin, part.end};
             for (const Ahead& a : rows) {
                 if (a.cells >= 0)
-                    simd::fill_cells_avx2(destination.bytes.data(), cells[std::size_t(a.cells)], cx,
-                                          band);
+                    fill_row_cells(f, cells[std::size_t(a.cells)], band);
                 else
                     draw_row(f, a.row, a.d, band);
             }

@@ -98,6 +98,26 @@ using CopyUnderTurnedFn = void (*)(const std::uint32_t* texels, std::uint16_t u_
                                    std::uint8_t* done, int count, std::uint32_t key,
                                    const KeyBounds& bounds);
 
+// The scalar steps of the one-pass turned copy for the columns [x, count); without marks
+// (Marked false, done not read) the plain keyed copy.
+template <bool Marked>
+[[gnu::always_inline]] inline void copy_under_turned_tail(const std::uint32_t* texels,
+                                                          std::uint16_t u_row, std::uint16_t v_row,
+                                                          const std::uint16_t* u_part,
+                                                          const std::uint16_t* v_part,
+                                                          std::uint8_t* out, std::uint8_t* done,
+                                                          int x, int count, std::uint32_t key) {
+    for (; x < count; ++x) {
+        if (Marked && done[x] != 0) continue;
+        const std::uint16_t u = std::uint16_t(u_row + u_part[x]);
+        const std::uint16_t v = std::uint16_t(v_row + v_part[x]);
+        const std::uint32_t t = texels[(v & 0xFF00) | (u >> 8)];
+        if ((t & kColour) == key) continue;
+        store_pixel(out + x * 4, (t & kColour) | (load_pixel(out + x * 4) & ~kColour));
+        if (Marked) done[x] = 0xFF;
+    }
+}
+
 // The loops of one level.
 struct LevelLoops {
     CombineSet combine;
@@ -105,9 +125,9 @@ struct LevelLoops {
     FetchRowFn fetch_row;
     FetchTurnedFn fetch_turned;
     CombineUnderFn combine_under;
-    CopyUnderTurnedFn copy_under_turned;  // none below AVX2
-    CopyUnderTurnedFn copy_keyed_turned;  // the same without marks; none below AVX2
-    KeyBoundsFn key_bounds;               // for copy_keyed_turned; none below AVX2
+    CopyUnderTurnedFn copy_under_turned;  // none below SSE2
+    CopyUnderTurnedFn copy_keyed_turned;  // the same without marks; none below SSE2
+    KeyBoundsFn key_bounds;               // for copy_keyed_turned; none below SSE2
 };
 
 // The loops of a level, built once: the portable ones, with each level up to `level` putting its

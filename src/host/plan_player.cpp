@@ -1,6 +1,8 @@
 // The sync plan replayed on the virtual clock.
 #include "host/plan_player.h"
 
+#include <algorithm>
+
 #include "formats/xm_sync.h"
 
 namespace host {
@@ -41,6 +43,25 @@ void PlanPlayer::stop() {
     playing_ = false;
     clock_.remove_actor(this);
     if (on_stop) on_stop();
+}
+
+void PlanPlayer::set_rows(std::vector<platform::SongRow> rows, std::uint64_t loop_start,
+                          std::uint64_t loop_end) {
+    rows_ = std::move(rows);
+    loop_start_ = loop_start;
+    loop_end_ = loop_end;
+}
+
+platform::SongPosition PlanPlayer::position() {
+    if (!playing_ || rows_.empty()) return {};
+    std::uint64_t t = clock_.now() - start_time_;
+    if (loop_end_ > loop_start_ && t >= loop_end_)
+        t = loop_start_ + (t - loop_start_) % (loop_end_ - loop_start_);
+    const auto after =
+        std::upper_bound(rows_.begin(), rows_.end(), t,
+                         [](std::uint64_t at, const platform::SongRow& r) { return at < r.at; });
+    if (after == rows_.begin()) return {};
+    return {std::prev(after)->order, std::prev(after)->row};
 }
 
 std::uint64_t PlanPlayer::next_event() {

@@ -37,8 +37,12 @@ class PlanPlayer final : public platform::MusicPlayer, private TimedActor {
     void stop() override;
     // It writes nothing that could fail.
     std::string output_failure() override { return {}; }
-    // The plan keeps no song positions.
-    platform::SongPosition position() override { return {}; }
+    // The song's rows as recorded (SyncPlan::rows) and its loop, from loop_start to loop_end in
+    // timer counts from the music's start, for position(); without them it says order 0 row 0.
+    void set_rows(std::vector<platform::SongRow> rows, std::uint64_t loop_start,
+                  std::uint64_t loop_end);
+    // The row the clock stands in, round the loop past its end.
+    platform::SongPosition position() override;
 
     // The clock's count when the music started (0 before).
     std::uint64_t start_time() const { return start_time_; }
@@ -51,6 +55,8 @@ class PlanPlayer final : public platform::MusicPlayer, private TimedActor {
     Clock& clock_;
     std::string player_;
     std::vector<std::uint64_t> syncs_;
+    std::vector<platform::SongRow> rows_;
+    std::uint64_t loop_start_ = 0, loop_end_ = 0;
     std::string device_;
     std::uint32_t syncs_in_order_list_ = 0;
     Contents contents_;

@@ -33,6 +33,7 @@ SyncPlan record_sync_plan(TickSequencer& sequencer, WavWriter* wav, double max_s
                 plan.loop_end = plan.frames;
                 return plan;
             }
+            plan.rows.push_back({pit_time_of_frame(plan.frames), tick.position, tick.row});
         }
         if (tick.sync_row) plan.syncs.push_back(pit_time_of_frame(plan.frames));
         if (wav) wav->write(tick.samples);
@@ -52,11 +53,20 @@ std::string sync_plan_json(const SyncPlan& plan) {
     json += field("frames", plan.frames);
     json += field("loop_start", plan.loop_start);
     json += field("loop_end", plan.loop_end);
+    json += field("loop_start_pit", pit_time_of_frame(plan.loop_start));
+    json += field("loop_end_pit", pit_time_of_frame(plan.loop_end));
     json += field("syncs_in_order_list", plan.syncs_in_order_list);
     json += "  \"syncs\": [";
     for (std::size_t i = 0; i < plan.syncs.size(); ++i)
         json += (i ? ", " : "") + std::to_string(plan.syncs[i]);
-    json += "]\n}\n";
+    // Rows as [timer count, order position, row].
+    json += "],\n  \"rows\": [";
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const platform::SongRow& r = plan.rows[i];
+        json += std::string(i ? "," : "") + (i % 8 ? " " : "\n    ") + "[" + std::to_string(r.at) +
+                ", " + std::to_string(r.order) + ", " + std::to_string(r.row) + "]";
+    }
+    json += "\n  ]\n}\n";
     return json;
 }
 

@@ -21,6 +21,9 @@ struct SyncPlan {
     // The song comes back to its restart position at loop_end, which it first reached at
     // loop_start (sample frames); both equal `frames` when it never looped.
     std::uint64_t loop_start = 0, loop_end = 0;
+    // Where every row of the recording starts, in timer counts from the music's start, with its
+    // order position: what the headless player reports as the song's place from then on.
+    std::vector<platform::SongRow> rows;
 };
 
 // The timer count at which the headless player plays the tracker tick that starts at sample

@@ -177,6 +177,13 @@ struct SongPosition {
     int row = 0;
 };
 
+// Where a row of a recorded song starts (timer counts from the music's start) and which it is.
+struct SongRow {
+    std::uint64_t at = 0;
+    int order = 0;
+    int row = 0;
+};
+
 class MusicPlayer {
   public:
     virtual ~MusicPlayer() = default;

@@ -120,6 +120,35 @@ TEST(SyncPlan, ReplaysTheHeadlessPlayersSyncsAtTheSameTimerCounts) {
     replay.stop();
 }
 
+// The song's place (order and row) from the plan's rows, round its loop, is the one the headless
+// player reports at every moment: inside rows, at their first counts, and long past the loop.
+TEST(SyncPlan, ReplaysTheSongsPlaceAsTheHeadlessPlayerReportsIt) {
+    const auto module = module_with_syncs({{0, 3}, {1, 6}}, {0, 1, 1}, 1);
+    const host::SyncPlan plan = record(module);
+    ASSERT_EQ(plan.rows.size(), 24u) << "three orders of eight rows, the loop not again";
+    StepClock clock;
+    clock.wait_until(777);
+    host::MusicPlayer headless;
+    ASSERT_EQ(headless.open(false, &clock), "No sound");
+    ASSERT_TRUE(headless.load(module));
+    host::PlanPlayer replay(clock, plan.player, plan.syncs, "No sound");
+    replay.set_rows(plan.rows, host::pit_time_of_frame(plan.loop_start),
+                    host::pit_time_of_frame(plan.loop_end));
+    std::atomic<std::uint32_t> heard{0}, replayed{0};
+    ASSERT_TRUE(headless.start(heard));
+    ASSERT_TRUE(replay.start(replayed));
+    const std::uint64_t end = host::pit_time_of_frame(3 * plan.loop_end);
+    for (std::uint64_t t = 0; t < end; t += 1733) {
+        clock.wait_until(777 + t);
+        const auto expected = headless.position();
+        const auto got = replay.position();
+        ASSERT_EQ(got.order, expected.order) << "at " << t;
+        ASSERT_EQ(got.row, expected.row) << "at " << t;
+    }
+    headless.stop();
+    replay.stop();
+}
+
 TEST(SyncPlan, StopsWhereTheSongComesBackOrAtItsLimit) {
     // A song of one order that goes round to itself: the loop is all of it.
     const auto looping = module_with_syncs({{0, 2}}, {0}, 0);

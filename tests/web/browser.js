@@ -69,8 +69,9 @@ class Browser {
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
   }
 
-  // A new tab at `url`, with its session's commands.
-  async open(url, { width = 1024, height = 768 } = {}) {
+  // A new tab at `url`, with its session's commands; `prepare(page)` runs before it loads (to
+  // block a request, or to change what the browser offers the page).
+  async open(url, { width = 1024, height = 768, prepare = null } = {}) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, sessionId, targetId);
@@ -80,6 +81,7 @@ class Browser {
     await page.send("Runtime.enable");
     await page.send("Emulation.setDeviceMetricsOverride",
       { width, height, deviceScaleFactor: 1, mobile: false });
+    if (prepare) await prepare(page);
     await page.send("Page.navigate", { url });
     return page;
   }
@@ -155,6 +157,16 @@ class Page {
       { type: "keyDown", key, code, text, windowsVirtualKeyCode: keyCode });
     await this.send("Input.dispatchKeyEvent",
       { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+  }
+
+  // A click (a left press and release) in the middle of the element `selector` finds.
+  async click(selector) {
+    const box = await this.evaluate(
+      `(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+                return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+    for (const type of ["mousePressed", "mouseReleased"])
+      await this.send("Input.dispatchMouseEvent",
+        { type, x: box.x, y: box.y, button: "left", clickCount: 1 });
   }
 
   close() {

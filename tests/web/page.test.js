@@ -1,6 +1,8 @@
 // The page in headless Chromium against the native headless program: the same frames byte for
 // byte, the same scene log and sync ticks, the same console transcript of a menu answered with
-// keys. Skipped, with a line saying so, where Chromium cannot start.
+// keys; and the page as a user meets it: its front door, the picture's size, the console on a
+// phone, the lines when there is no sound, pause, "Play again" and the one-file page opened from
+// the disk. Skipped, with a line saying so, where Chromium cannot start.
 "use strict";
 
 const { describe, it, before, after } = require("node:test");
@@ -210,4 +212,315 @@ describe("the show in the web page", { timeout: 600000 }, () => {
       assert.equal(transcript, expected);
     });
   }
+
+  // A kept frame of the page against the native PNG of the same number in `dir`.
+  async function assertFrame(page, dir, n, what) {
+    const name = `frame_${String(n).padStart(6, "0")}.png`;
+    const expected = readPng(fs.readFileSync(path.join(dir, name))).rgb;
+    const base64 = await page.evaluate(`sunrise.frame(${n})`);
+    assert.ok(base64, `${what}: the page kept frame ${n}`);
+    assert.ok(bgrxToRgb(Buffer.from(base64, "base64")).equals(expected), `${what}: frame ${n} differs from ${name}`);
+  }
+
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // An expression: whether the element of that id is on the page to be seen.
+  const seen = (id) => `(() => { const e = document.getElementById(${JSON.stringify(id)});
+    const r = e.getBoundingClientRect(), s = getComputedStyle(e);
+    return r.width > 0 && r.height > 0 && s.visibility !== "hidden" && Number(s.opacity) > 0; })()`;
+
+  // Ticks a second on the page's clock, over `ms`.
+  async function tickRate(page, ms) {
+    const read = "JSON.stringify([sunrise.tick(), performance.now()])";
+    const [t0, at0] = JSON.parse(await page.evaluate(read));
+    await sleep(ms);
+    const [t1, at1] = JSON.parse(await page.evaluate(read));
+    return ((t1 - t0) * 1000) / (at1 - at0);
+  }
+
+  describe("as a page", () => {
+    it("opens on a front door: a title, what the show is, a still, keys, credits, the key list", async (t) => {
+      if (skip) return t.skip(skip);
+      const failed = [];
+      const page = await browser.open(`${server.url}index.html`, {
+        width: 1280, height: 800,
+        prepare: async (p) => {
+          await p.send("Network.enable");
+          browser.listeners.push((m) => {
+            if (m.sessionId !== p.sessionId) return;
+            if (m.method === "Network.responseReceived" && m.params.response.status >= 400)
+              failed.push(`${m.params.response.status} ${m.params.response.url}`);
+            if (m.method === "Network.loadingFailed") failed.push(m.params.errorText);
+          });
+        },
+      });
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'waiting'");
+        const door = JSON.parse(await page.evaluate(`JSON.stringify({
+          title: document.querySelector("h1").textContent,
+          what: document.querySelector(".what").textContent,
+          still: (() => { const i = document.querySelector(".poster img"); return i.complete && i.naturalWidth; })(),
+          start: !document.getElementById("start").disabled && document.getElementById("start").offsetParent !== null,
+          keys: document.querySelector(".glance").textContent,
+          credits: document.querySelector(".credits").textContent,
+          icon: document.querySelector("link[rel=icon]").getAttribute("href"),
+        })`));
+        assert.equal(door.title, "Sunrise");
+        assert.match(door.what, /real-time demo: twenty scenes/);
+        assert.equal(door.still, 320, "the still of the show is shown");
+        assert.ok(door.start, "the start button is there to click");
+        for (const key of ["Esc", "P", "F11", "all keys"]) assert.ok(door.keys.includes(key), key);
+        assert.match(door.credits, /made by the project's own tools/);
+        assert.equal(door.icon, "favicon.svg");
+        await page.press("?", "Slash", 191);
+        assert.ok(await page.evaluate("document.getElementById('help').open"), "? opens the key list");
+        assert.match(await page.evaluate("document.getElementById('help').textContent"), /Esc[\s\S]*Pause/);
+        await sleep(300);
+        assert.deepEqual(failed, [], "every request of the page is answered");
+      } finally {
+        await page.close();
+      }
+    });
+
+    // The picture at the largest 4:3 the window holds, centred.
+    const windows = [
+      { width: 1920, height: 1080, picture: [1440, 1080] },
+      { width: 1280, height: 800, picture: [1066, 800] },
+      { width: 390, height: 844, picture: [390, 293] },
+    ];
+    for (const { width, height, picture } of windows) {
+      it(`shows the picture at ${picture.join(" x ")} in a window of ${width} x ${height}`, async (t) => {
+        if (skip) return t.skip(skip);
+        const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb&ticks=3000`,
+                                        { width, height });
+        try {
+          await page.waitFor("window.sunrise && sunrise.state === 'running'");
+          const box = JSON.parse(await page.evaluate(
+            "JSON.stringify(document.getElementById('screen').getBoundingClientRect())"));
+          assert.ok(Math.abs(box.width - picture[0]) <= 1 && Math.abs(box.height - picture[1]) <= 1,
+                    `the picture is ${box.width} x ${box.height}`);
+          assert.ok(Math.abs(box.x - (width - box.width) / 2) <= 1 &&
+                    Math.abs(box.y - (height - box.height) / 2) <= 1, "centred");
+        } finally {
+          await page.close();
+        }
+      });
+    }
+
+    it("keeps the door and the console whole at 360 px wide, and answers the menu by taps", async (t) => {
+      if (skip) return t.skip(skip);
+      const page = await browser.open(`${server.url}index.html`, { width: 360, height: 740 });
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'waiting'");
+        const overflow = "document.documentElement.scrollWidth - innerWidth";
+        assert.ok(await page.evaluate(overflow) <= 0, "the door fits the width");
+        await page.click("#start");
+        await page.waitFor("sunrise.transcript().includes('Select mode: ')");
+        assert.ok(await page.evaluate(overflow) <= 0, "the console fits the width");
+        const lines = JSON.parse(await page.evaluate(`JSON.stringify((() => {
+          const panel = document.getElementById("console");
+          const lineHeight = parseFloat(getComputedStyle(panel).lineHeight);
+          return { font: parseFloat(getComputedStyle(panel).fontSize),
+                   cut: panel.scrollWidth > panel.clientWidth,
+                   wrapped: [...panel.querySelectorAll(".line")].filter((l) => l.getBoundingClientRect().height > 1.5 * lineHeight).map((l) => l.textContent) };
+        })())`));
+        assert.ok(lines.font >= 8, `the font is ${lines.font} px`);
+        assert.ok(!lines.cut, "no line is cut");
+        assert.deepEqual(lines.wrapped, [], "no line is wrapped");
+        await page.click('.choice[data-digit="4"]');
+        await page.waitFor("sunrise.transcript().includes('Select: ')");
+        await page.click('.choice[data-digit="1"]');
+        await page.waitFor("sunrise.state === 'running'");
+        assert.match(await page.evaluate("sunrise.transcript()"), /Select mode: 4\n[\s\S]*Select: 1\n/);
+      } finally {
+        await page.close();
+      }
+    });
+
+    // Where there will be no sound the page says why, the console names no sound device, as the
+    // native program without one, and the show keeps time on the page's clock.
+    const silences = [
+      { what: "the soundtrack's request is blocked", reason: /the soundtrack could not be loaded/,
+        prepare: async (p) => {
+          await p.send("Network.enable");
+          await p.send("Network.setBlockedURLs", { urls: ["*soundtrack.opus"] });
+        } },
+      { what: "the browser has no Web Audio", reason: /no Web Audio/,
+        prepare: (p) => p.send("Page.addScriptToEvaluateOnNewDocument",
+          { source: "delete window.AudioContext; delete window.webkitAudioContext;" }) },
+      { what: "the browser refuses to play sound", reason: /did not let the page play sound/,
+        prepare: (p) => p.send("Page.addScriptToEvaluateOnNewDocument", { source:
+          "AudioContext.prototype.resume = () => new Promise(() => {});" +
+          "Object.defineProperty(AudioContext.prototype, 'state', { get: () => 'suspended' });" }) },
+    ];
+    for (const { what, reason, prepare } of silences) {
+      it(`says so when ${what}, and keeps time without sound`, async (t) => {
+        if (skip) return t.skip(skip);
+        const soundLine = native(["--ticks", "1", "--mode", "4", "--access", "lfb"]).split("\n")[1];
+        const page = await browser.open(`${server.url}index.html?mode=4&access=lfb`, { prepare });
+        try {
+          await page.waitFor("window.sunrise && sunrise.state === 'waiting'");
+          await page.click("#start");
+          await page.waitFor("sunrise.state === 'running'");
+          const notice = JSON.parse(await page.evaluate(
+            `JSON.stringify({ text: document.getElementById('notice').textContent, shown: ${seen("notice")} })`));
+          assert.ok(notice.shown, "the line is on the page");
+          assert.match(notice.text, /^No sound: /);
+          assert.match(notice.text, reason);
+          assert.equal((await page.evaluate("sunrise.transcript()")).split("\n")[1], soundLine);
+          assert.equal(await page.evaluate("sunrise.sound()"), null);
+          const rate = await tickRate(page, 1500);
+          assert.ok(rate > 63 && rate < 77, `${rate.toFixed(1)} ticks a second`);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+
+    it("holds the tick and the song on P and on Pause, with a sign, and goes on after", async (t) => {
+      if (skip) return t.skip(skip);
+      const page = await browser.open(`${server.url}index.html?mode=4&access=lfb`);
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'waiting'");
+        await page.click("#start");
+        await page.waitFor("sunrise.state === 'running' && sunrise.tick() > 20");
+        for (const [key, code, keyCode] of [["p", "KeyP", 80], ["Pause", "Pause", 19]]) {
+          await page.press(key, code, keyCode);
+          await page.waitFor("sunrise.paused()");
+          const held = await page.evaluate("sunrise.tick()");
+          await sleep(500);
+          assert.equal(await page.evaluate("sunrise.tick()"), held, `${key} holds the tick`);
+          const sign = JSON.parse(await page.evaluate(
+            `JSON.stringify({ shown: ${seen("paused")}, title: document.title, song: sunrise.soundState() })`));
+          assert.ok(sign.shown, "the pause sign is shown");
+          assert.match(sign.title, /Paused/);
+          assert.equal(sign.song, "suspended", "the song is held too");
+          await page.press(key, code, keyCode);
+          await page.waitFor("!sunrise.paused()");
+          await page.waitFor(`sunrise.tick() > ${held + 20}`, { timeout: 5000 });
+        }
+      } finally {
+        await page.close();
+      }
+    });
+
+    it("plays again after Esc from frame 0, byte for byte, without a reload", async (t) => {
+      if (skip) return t.skip(skip);
+      const dir = path.join(scratch, "again");
+      native(["--mode", "4", "--access", "lfb", "--ticks", "60", "--frames", dir, "--frames-every", "30"]);
+      const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb&ticks=60&frames=0,30`);
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'ended'");
+        const first = await page.evaluate("sunrise.transcript()");
+        await assertFrame(page, dir, 0, "the first run");
+        await page.click("#again");
+        await page.waitFor("sunrise.runs === 2 && sunrise.state === 'ended'");
+        await assertFrame(page, dir, 0, "played again");
+        await assertFrame(page, dir, 30, "played again");
+        assert.equal(await page.evaluate("sunrise.transcript()"), first);
+        assert.equal(await page.evaluate("performance.getEntriesByType('navigation').length"), 1);
+      } finally {
+        await page.close();
+      }
+    });
+
+    // The native frames of a run started at --tick T, by their numbers.
+    function nativeAtTick(tick, frames, name) {
+      const dir = path.join(scratch, name);
+      native(["--mode", "4", "--access", "lfb", "--tick", `${tick}`, "--ticks", `${tick + frames}`,
+              "--frames", dir]);
+      return { dir, numbers: fs.readdirSync(dir).map((f) => Number(/\d+/.exec(f)[0])).sort((a, b) => a - b) };
+    }
+
+    it("starts at ?t=T with the frames of the native --tick T, byte for byte", async (t) => {
+      if (skip) return t.skip(skip);
+      // Inside the dissolve to the photo wall, and late in the last scene's feedback.
+      for (const tick of [2713, 13900]) {
+        const { dir, numbers } = nativeAtTick(tick, 2, `tick-${tick}`);
+        const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb` +
+                                        `&t=${tick}&ticks=${tick + 2}&frames=${numbers.join(",")}`);
+        try {
+          await page.waitFor("window.sunrise && sunrise.state === 'ended'");
+          for (const n of numbers) await assertFrame(page, dir, n, `t=${tick}`);
+        } finally {
+          await page.close();
+        }
+      }
+      // Past the show's end (its last scene runs 20 s): the native line, exit code 1.
+      let nativeLine = "";
+      try {
+        execFileSync(program, ["--headless", "--data", dataDir, "--mode", "4", "--access", "lfb",
+                               "--tick", "99999"], { encoding: "utf8", stdio: ["ignore", "ignore", "pipe"] });
+      } catch (error) {
+        assert.equal(error.status, 1);
+        nativeLine = error.stderr.trim().split("\n").pop();
+      }
+      const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb&t=99999`);
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'ended'");
+        assert.equal(await page.evaluate("sunrise.exitCode"), 1);
+        const shown = await page.evaluate("document.querySelector('#console .error').textContent");
+        assert.equal(shown, nativeLine.replace("--tick ", "t="));
+      } finally {
+        await page.close();
+      }
+    });
+
+    it("goes where the timeline is clicked, exactly as --tick, and steps by a tick while paused", async (t) => {
+      if (skip) return t.skip(skip);
+      const page = await browser.open(`${server.url}index.html?virtual=1&mode=4&access=lfb&ticks=100000`);
+      // The picture on the screen against the native frame of that tick.
+      const assertShown = async (what) => {
+        const tick = await page.evaluate("sunrise.shownTick()");
+        const { dir, numbers } = nativeAtTick(tick, 1, `shown-${tick}`);
+        const expected = readPng(fs.readFileSync(path.join(dir, `frame_${String(numbers[0]).padStart(6, "0")}.png`))).rgb;
+        const rgba = Buffer.from(await page.evaluate("sunrise.picture()"), "base64");
+        const rgb = Buffer.alloc((rgba.length / 4) * 3);
+        for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgba.copy(rgb, o, i, i + 3);
+        assert.ok(rgb.equals(expected), `${what}: the picture of tick ${tick} differs from --tick ${tick}`);
+        return tick;
+      };
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'running' && sunrise.tick() > 200");
+        await page.press("p", "KeyP", 80);
+        await page.waitFor("sunrise.paused()");
+        await page.click("#timeline");
+        await page.waitFor("sunrise.shownTick() > 6000");
+        const clicked = await assertShown("a click on the timeline");
+        assert.ok(await page.evaluate("sunrise.paused()"), "still paused");
+        await page.press("ArrowRight", "ArrowRight", 39);
+        await page.waitFor(`sunrise.shownTick() === ${clicked + 1}`);
+        await assertShown("a step on");
+        for (let i = 0; i < 3; ++i) await page.press("ArrowLeft", "ArrowLeft", 37);
+        await page.waitFor(`sunrise.shownTick() === ${clicked - 2}`);
+        await assertShown("three steps back");
+        await page.waitFor(`location.search.includes("t=${clicked - 2}")`, { timeout: 3000 });
+        // The overlay is the page's, over the picture, never in it.
+        const before = await page.evaluate("sunrise.picture()");
+        await page.press("Tab", "Tab", 9);
+        assert.match(await page.evaluate("sunrise.overlay()"), new RegExp(`^scene \\d+ .*\ntick ${clicked - 2} `));
+        assert.equal(await page.evaluate("sunrise.picture()"), before);
+      } finally {
+        await page.close();
+      }
+    });
+
+    it("plays as one file, sunrise.html, opened from the disk with nothing beside it", async (t) => {
+      if (skip) return t.skip(skip);
+      const single = path.join(webDir, "sunrise.html");
+      assert.ok(fs.existsSync(single), "make web-single has written sunrise.html");
+      const alone = path.join(scratch, "alone");
+      fs.mkdirSync(alone);
+      fs.copyFileSync(single, path.join(alone, "sunrise.html"));
+      const dir = path.join(scratch, "single-frames");
+      native(["--mode", "4", "--access", "lfb", "--ticks", "3001", "--frames", dir, "--frames-every", "1500"]);
+      const page = await browser.open(
+        `file://${alone}/sunrise.html?virtual=1&mode=4&access=lfb&ticks=3001&frames=0,1500,3000`);
+      try {
+        await page.waitFor("window.sunrise && sunrise.state === 'ended'");
+        for (const n of [0, 1500, 3000]) await assertFrame(page, dir, n, "sunrise.html");
+      } finally {
+        await page.close();
+      }
+    });
+  });
 });

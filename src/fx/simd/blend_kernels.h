@@ -20,10 +20,19 @@ inline typename L::V mix(typename L::V a, typename L::V b, typename L::V w_lo, t
     // with w is (byte * w) >> 8.
     const auto zero = L::zero();
     const auto full = L::set16(255);
+#if defined(__wasm_simd128__)
+    // WebAssembly has no high-word product (Emscripten builds it of two widening products and a
+    // shuffle): the low word of byte * w, at most 65025, shifted down instead, twice as fast there.
+    const auto p_lo = L::srli16(L::mullo16(L::unpacklo8(a, zero), w_lo), 8);
+    const auto p_hi = L::srli16(L::mullo16(L::unpackhi8(a, zero), w_hi), 8);
+    const auto q_lo = L::srli16(L::mullo16(L::unpacklo8(b, zero), L::sub16(full, w_lo)), 8);
+    const auto q_hi = L::srli16(L::mullo16(L::unpackhi8(b, zero), L::sub16(full, w_hi)), 8);
+#else
     const auto p_lo = L::mulhi_u16(L::unpacklo8(zero, a), w_lo);
     const auto p_hi = L::mulhi_u16(L::unpackhi8(zero, a), w_hi);
     const auto q_lo = L::mulhi_u16(L::unpacklo8(zero, b), L::sub16(full, w_lo));
     const auto q_hi = L::mulhi_u16(L::unpackhi8(zero, b), L::sub16(full, w_hi));
+#endif
     // Both terms are at most 254, so adding the words before packing cannot lose anything
     // and the pack saturates exactly like min(255, p + q).
     const auto mixed = L::packus16(L::add16(p_lo, q_lo), L::add16(p_hi, q_hi));

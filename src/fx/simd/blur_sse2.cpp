@@ -1,4 +1,4 @@
-// The screen blurs' SSE2 loops: four pixels a step, the in-place chain two pixels a step.
+// The screen blurs' SSE2 loops: four pixels a step, the in-place chain four pixels a step.
 #include "base/simd.h"
 
 #if SUNRISE_SIMD_SSE2

@@ -1,5 +1,6 @@
-// The voxel landscape's vector paths: the SSE2 steps its plain loops begin with, and the AVX2
-// row path (landscape_avx2.cpp) that works out a row's cells eight at a time.
+// The voxel landscape's vector paths: the SSE2 steps its plain loops begin with, and the row
+// paths that work out a row's cells four (landscape_sse2.cpp) or eight (landscape_avx2.cpp) at a
+// time.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@ struct Columns {
 };
 
 // One row of at most 255 cells (J <= 127, so that its columns 128 - J .. 128 + J need no wrap)
-// eight cells a step: every cell's rectangle and whether it shows are worked out first, with the
-// same divisions as the other path, then the cells that show are filled in their order.
+// four or eight cells a step: every cell's rectangle and whether it shows are worked out first,
+// with the same divisions as the other path, then the cells that show are filled in their order.
 struct RowOfCells {
     int z, z_near, w, J, r;
 };
@@ -32,11 +33,12 @@ struct RowCells {
     alignas(32) int lefts[256], tops[256], rights[256], bottoms[256];
 };
 
+void cells_of_row_sse2(const std::uint8_t* h, const std::uint8_t* colour, const RowOfCells& row,
+                       int eye, int cx, int cy, Columns band, RowCells& out);
+void fill_cells_sse2(std::uint8_t* screen, const RowCells& c, int cx, Columns band);
 void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour, const RowOfCells& row,
                        int eye, int cx, int cy, Columns band, RowCells& out);
 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx, Columns band);
-void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h, const std::uint8_t* colour,
-                   const RowOfCells& row, int eye, int cx, int cy, Columns band);
 
 // The first pixels of a row of `width` filled with `value`, four a step; returns how many (0
 // without SSE2), the plain loop doing the rest.

@@ -12,6 +12,8 @@
 
 SUNRISE_AVX2_BEGIN
 
+#include "fx/simd/landscape_kernels.h"
+
 namespace fx::simd {
 
 namespace {
@@ -52,15 +54,6 @@ inline __m256i load32(const std::uint8_t* p) {
 // Eight bytes as eight 32-bit lanes.
 inline __m256i bytes(const std::uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
-// The cells k_low .. k_high - 1 that can reach the band: q(j) lies within 1 of 4096 j / z, so j
-// from (x0 - cx - w) z / 4096 - 2 to (x1 - cx + w) z / 4096 + 2 holds every one.
-void cells_reaching(int cells, int J, int w, int z, int cx, Columns band, int& k_low, int& k_high) {
-    const int j_low = int(std::floor(double(band.x0 - cx - w) * z / 4096)) - 2;
-    const int j_high = int(std::ceil(double(band.x1 - cx + w) * z / 4096)) + 2;
-    k_low = std::max(0, j_low + J) & ~7;
-    k_high = std::min(cells, j_high + J + 1);
 }
 
 }  // namespace
@@ -140,28 +133,12 @@ void cells_of_row_avx2(const std::uint8_t* h, const std::uint8_t* colour, const 
     }
 }
 
-// The cells that show, in their order, cut to the band's columns (already inside when the cells
-// were worked out for this band or a wider one).
 void fill_cells_avx2(std::uint8_t* screen, const RowCells& c, int cx, Columns band) {
-    int k_low, k_high;
-    cells_reaching(c.cells, c.J, c.w, c.z, cx, band, k_low, k_high);
-    for (int word = k_low / 32; word * 32 < k_high; ++word) {
-        std::uint32_t bits = c.shows[word];
-        if (word == k_low / 32) bits &= ~0u << (k_low % 32);
-        for (; bits != 0; bits &= bits - 1) {
-            const int k = word * 32 + __builtin_ctz(bits);
-            if (k >= k_high) break;
-            const int left = std::max(c.lefts[k], band.x0), right = std::min(c.rights[k], band.x1);
-            if (left < right) fill_avx2(screen, left, c.tops[k], right, c.bottoms[k], c.colours[k]);
-        }
-    }
-}
-
-void draw_row_avx2(std::uint8_t* screen, const std::uint8_t* h, const std::uint8_t* colour,
-                   const RowOfCells& row, int eye, int cx, int cy, Columns band) {
-    RowCells cells;
-    cells_of_row_avx2(h, colour, row, eye, cx, cy, band, cells);
-    fill_cells_avx2(screen, cells, cx, band);
+    // A lambda, not the function itself, so that the fill is inlined in the walk.
+    fill_shown_cells(screen, c, cx, band,
+                     [](std::uint8_t* s, int l, int t, int r, int b, std::uint32_t v) {
+                         fill_avx2(s, l, t, r, b, v);
+                     });
 }
 
 }  // namespace fx::simd

@@ -98,13 +98,7 @@ void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row, st
                             const std::uint16_t* u_part, const std::uint16_t* v_part,
                             std::uint8_t* out, std::uint8_t* done, int count, std::uint32_t key,
                             const KeyBounds& bounds) {
-    const __m128i row0 = _mm_set1_epi16(std::int16_t(bounds.row)),
-                  row_last = _mm_set1_epi16(std::int16_t(bounds.rows - 1));
-    const __m128i col0 = _mm_set1_epi16(std::int16_t(bounds.col)),
-                  col_last = _mm_set1_epi16(std::int16_t(bounds.cols - 1));
-    const __m128i u0 = _mm_set1_epi16(std::int16_t(u_row)),
-                  v0 = _mm_set1_epi16(std::int16_t(v_row));
-    const __m128i high = _mm_set1_epi16(std::int16_t(0xFF00));
+    const TurnedTexels8 turned(bounds, u_row, v_row);
     const __m256i colour = _mm256_set1_epi32(int(kColour));
     const __m256i keys = _mm256_set1_epi32(int(key));
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -117,27 +111,8 @@ void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row, st
             if (eight == ~std::uint64_t(0)) continue;
             marks = _mm256_cvtepi8_epi32(_mm_cvtsi64_si128(std::int64_t(eight)));
         }
-        const __m128i u =
-            _mm_add_epi16(u0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_part + x)));
-        const __m128i v =
-            _mm_add_epi16(v0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_part + x)));
-        // Eight texels outside the bounds are all the key: nothing to write.
-        const __m128i row = _mm_sub_epi16(_mm_srli_epi16(v, 8), row0);
-        const __m128i col = _mm_sub_epi16(_mm_srli_epi16(u, 8), col0);
-        const __m128i inside = _mm_and_si128(_mm_cmpeq_epi16(_mm_min_epu16(row, row_last), row),
-                                             _mm_cmpeq_epi16(_mm_min_epu16(col, col_last), col));
-        if (_mm_testz_si128(inside, inside)) continue;
-        const __m128i index = _mm_or_si128(_mm_and_si128(v, high), _mm_srli_epi16(u, 8));
-        // The texels loaded one by one straight into the register: no row buffer to store and
-        // read back at once.
-        const std::uint64_t a = std::uint64_t(_mm_cvtsi128_si64(index));
-        const std::uint64_t b = std::uint64_t(_mm_extract_epi64(index, 1));
-        const __m128i t_lo =
-            _mm_setr_epi32(int(texels[a & 0xFFFF]), int(texels[(a >> 16) & 0xFFFF]),
-                           int(texels[(a >> 32) & 0xFFFF]), int(texels[a >> 48]));
-        const __m128i t_hi =
-            _mm_setr_epi32(int(texels[b & 0xFFFF]), int(texels[(b >> 16) & 0xFFFF]),
-                           int(texels[(b >> 32) & 0xFFFF]), int(texels[b >> 48]));
+        __m128i t_lo, t_hi;
+        if (!turned.fetch(texels, u_part, v_part, x, t_lo, t_hi)) continue;
         const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(t_lo), t_hi, 1);
         const __m256i write = _mm256_andnot_si256(
             _mm256_or_si256(marks, _mm256_cmpeq_epi32(_mm256_and_si256(t, colour), keys)), ones);
@@ -152,15 +127,7 @@ void copy_under_turned_avx2(const std::uint32_t* texels, std::uint16_t u_row, st
             _mm_storel_epi64(reinterpret_cast<__m128i*>(done + x), packed);
         }
     }
-    for (; x < count; ++x) {
-        if (Marked && done[x] != 0) continue;
-        const std::uint16_t u = std::uint16_t(u_row + u_part[x]);
-        const std::uint16_t v = std::uint16_t(v_row + v_part[x]);
-        const std::uint32_t t = texels[(v & 0xFF00) | (u >> 8)];
-        if ((t & kColour) == key) continue;
-        store_pixel(out + x * 4, (t & kColour) | (load_pixel(out + x * 4) & ~kColour));
-        if (Marked) done[x] = 0xFF;
-    }
+    copy_under_turned_tail<Marked>(texels, u_row, v_row, u_part, v_part, out, done, x, count, key);
 }
 
 // Lanes of the eight texels at p whose colour is not the key.
@@ -185,25 +152,12 @@ inline unsigned block_lanes(const std::uint32_t* texels, int k, int top, int bot
     return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
 }
 
-// Rows scanned from the top and from the bottom until one holds a texel other than the key, then
-// blocks of eight columns over the rows between, from the left and from the right: a texture
-// that is the key but for its middle costs the rows and columns around it.
+// The key's bounds (scan_key_bounds) with this width's scans.
 KeyBounds key_bounds_avx2(const std::uint32_t* texels, std::uint32_t key) {
     const __m256i keys = _mm256_set1_epi32(int(key));
-    int top = 0;
-    while (top < 256 && !row_has_other(texels + top * 256, keys)) ++top;
-    if (top == 256) return {0, 0, 0, 0};
-    int bottom = 255;
-    while (!row_has_other(texels + bottom * 256, keys)) --bottom;
-    int left = 0;
-    unsigned lanes = 0;
-    while ((lanes = block_lanes(texels, left, top, bottom, keys)) == 0) left += 8;
-    left += __builtin_ctz(lanes);
-    int right = 248;
-    while ((lanes = block_lanes(texels, right, top, bottom, keys)) == 0) right -= 8;
-    right += 31 - __builtin_clz(lanes);
-    return {std::uint16_t(top), std::uint16_t(bottom - top + 1), std::uint16_t(left),
-            std::uint16_t(right - left + 1)};
+    return scan_key_bounds(
+        texels, [&](const std::uint32_t* row) { return row_has_other(row, keys); },
+        [&](int k, int top, int bottom) { return block_lanes(texels, k, top, bottom, keys); });
 }
 
 }  // namespace

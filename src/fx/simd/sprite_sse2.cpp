@@ -1,4 +1,5 @@
-// The sprite blitter's SSE2 row loops: four pixels a step.
+// The sprite blitter's SSE2 row loops: four pixels a step, and the keyed copies of turned
+// textures in one pass, as with AVX2.
 #include "base/simd.h"
 
 #if SUNRISE_SIMD_SSE2
@@ -111,6 +112,88 @@ void combine_under_sse2(const std::uint32_t* texels, std::uint8_t* out, std::uin
     combine_under_tail(texels, out, done, x, count, key);
 }
 
+// copy_under_turned_avx2 with SSE2 alone: eight indices a step, written four pixels at a time.
+// What AVX2 does in one instruction takes two or three here: the unsigned 16-bit bounds test by
+// a saturating subtraction, the blend by masks.
+template <bool Marked>
+void copy_under_turned_sse2(const std::uint32_t* texels, std::uint16_t u_row, std::uint16_t v_row,
+                            const std::uint16_t* u_part, const std::uint16_t* v_part,
+                            std::uint8_t* out, std::uint8_t* done, int count, std::uint32_t key,
+                            const KeyBounds& bounds) {
+    const TurnedTexels8 turned(bounds, u_row, v_row);
+    const __m128i colour = _mm_set1_epi32(int(kColour));
+    const __m128i keys = _mm_set1_epi32(int(key));
+    const __m128i zero = _mm_setzero_si128();
+    // Four marks widened to whole lanes: 0 or all ones.
+    const auto widen = [](std::uint32_t four) {
+        const __m128i m = _mm_cvtsi32_si128(int(four));
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(m, m), _mm_unpacklo_epi8(m, m));
+    };
+    // Four texels written where the marks are 0 and the colour is not the key; the lanes now done.
+    const auto write4 = [&](__m128i t, __m128i marks, std::uint8_t* at) {
+        const __m128i write =
+            _mm_andnot_si128(_mm_or_si128(marks, _mm_cmpeq_epi32(_mm_and_si128(t, colour), keys)),
+                             _mm_set1_epi32(-1));
+        const __m128i bytes = _mm_and_si128(write, colour);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(_mm_and_si128(bytes, t), _mm_andnot_si128(bytes, d)));
+        return _mm_or_si128(marks, write);
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m128i marks_lo = zero, marks_hi = zero;
+        if constexpr (Marked) {
+            std::uint64_t eight;
+            std::memcpy(&eight, done + x, 8);
+            if (eight == ~std::uint64_t(0)) continue;
+            marks_lo = widen(std::uint32_t(eight)), marks_hi = widen(std::uint32_t(eight >> 32));
+        }
+        __m128i t_lo, t_hi;
+        if (!turned.fetch(texels, u_part, v_part, x, t_lo, t_hi)) continue;
+        const __m128i now_lo = write4(t_lo, marks_lo, out + x * 4);
+        const __m128i now_hi = write4(t_hi, marks_hi, out + x * 4 + 16);
+        if constexpr (Marked) {
+            __m128i packed = _mm_packs_epi32(now_lo, now_hi);
+            packed = _mm_packs_epi16(packed, packed);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(done + x), packed);
+        }
+    }
+    copy_under_turned_tail<Marked>(texels, u_row, v_row, u_part, v_part, out, done, x, count, key);
+}
+
+// Lanes of the four texels at p whose colour is not the key.
+inline __m128i other_than_key(const std::uint32_t* p, __m128i keys) {
+    const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(t, _mm_set1_epi32(int(kColour))), keys),
+                         _mm_set1_epi32(-1));
+}
+
+inline bool row_has_other(const std::uint32_t* row, __m128i keys) {
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 256; k += 4) any = _mm_or_si128(any, other_than_key(row + k, keys));
+    return _mm_movemask_epi8(any) != 0;
+}
+
+// The lanes of the block of columns [k, k + 8) that hold another colour in rows [top, bottom].
+inline unsigned block_lanes(const std::uint32_t* texels, int k, int top, int bottom, __m128i keys) {
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (int r = top; r <= bottom; ++r) {
+        lo = _mm_or_si128(lo, other_than_key(texels + r * 256 + k, keys));
+        hi = _mm_or_si128(hi, other_than_key(texels + r * 256 + k + 4, keys));
+    }
+    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(lo))) |
+           unsigned(_mm_movemask_ps(_mm_castsi128_ps(hi))) << 4;
+}
+
+// The key's bounds (scan_key_bounds) with this width's scans.
+KeyBounds key_bounds_sse2(const std::uint32_t* texels, std::uint32_t key) {
+    const __m128i keys = _mm_set1_epi32(int(key));
+    return scan_key_bounds(
+        texels, [&](const std::uint32_t* row) { return row_has_other(row, keys); },
+        [&](int k, int top, int bottom) { return block_lanes(texels, k, top, bottom, keys); });
+}
+
 }  // namespace
 
 void add_sse2_loops(LevelLoops& loops) {
@@ -123,6 +206,9 @@ void add_sse2_loops(LevelLoops& loops) {
                              combine_fetched_sse2<Blend, false>, combine_fetched_sse2<Blend, true>};
     loops.fetch_turned = fetch_turned_sse2;
     loops.combine_under = combine_under_sse2;
+    loops.copy_under_turned = copy_under_turned_sse2<true>;
+    loops.copy_keyed_turned = copy_under_turned_sse2<false>;
+    loops.key_bounds = key_bounds_sse2;
 }
 
 }  // namespace fx::sprite_parts

@@ -1,4 +1,4 @@
-// The texture blur's SSE2 loops: the in-place chain two pixels a step, four pixels a step between
+// The texture blur's SSE2 loops: the in-place chain four pixels a step, four pixels a step between
 // separate textures.
 #include "base/simd.h"
 

@@ -13,8 +13,11 @@
 #include "core/frame.h"
 #include "host/clock.h"
 #include "host/web/web_host.h"
+#include "platform/timing.h"
 #include "show/demo_show.h"
 #include "show/driver.h"
+#include "show/moment.h"
+#include "show/seek.h"
 
 namespace {
 
@@ -27,6 +30,12 @@ class FrameRecorder final : public show::FrameObserver {
     void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
         last_tick = frame.tick;
         presented_frames = number + 1;
+        // The wide count of the frame's own tick: the 16-bit tick it was drawn for, below now.
+        const std::uint32_t now = core::tick_count_wide.load();
+        shown.tick = now - std::uint16_t(std::uint16_t(now) - frame.tick);
+        shown.scene = frame.scene;
+        shown.sync_count = frame.sync_count;
+        shown.sync_tick = frame.sync_tick;
         if (auto it = wanted.find(number); it != wanted.end())
             it->second.assign(frame.frame.bytes.begin(), frame.frame.bytes.end());
         if (keep_log) {
@@ -42,7 +51,12 @@ class FrameRecorder final : public show::FrameObserver {
     std::string log;
     std::uint32_t presented_frames = 0;
     std::uint16_t last_tick = 0;
+    show::Moment shown;  // the last presented frame, for the overlay
 };
+
+// How far into its last scene the show may be sought: the native program's outro, 20 seconds,
+// as whole ticks at least that long (20 s is 1400.04 ticks: 1401).
+constexpr std::uint32_t kLastSceneTicks = 1401;
 
 struct Program {
     host::web::WebSettings settings;
@@ -54,6 +68,8 @@ struct Program {
     show::Timeline timeline;
     FrameRecorder recorder;
     bool show_running = false;
+    std::string overlay;          // the overlay's lines as last asked for
+    std::uint32_t last_tick = 0;  // the show's last tick, as a seek past it found it
 };
 
 Program& program() {
@@ -78,6 +94,16 @@ extern "C" {
 // Before sunrise_start: the sync plan, one timer count at a time.
 EMSCRIPTEN_KEEPALIVE void sunrise_plan_sync(double pit_offset) {
     program().settings.syncs.push_back(std::uint64_t(pit_offset));
+}
+
+// Before sunrise_start: where each row of the song starts (SyncPlan::rows), one at a time, and
+// the song's loop, for the song's place in the overlay.
+EMSCRIPTEN_KEEPALIVE void sunrise_plan_row(double at, int order, int row) {
+    program().settings.rows.push_back({std::uint64_t(at), order, row});
+}
+EMSCRIPTEN_KEEPALIVE void sunrise_plan_loop(double start, double end) {
+    program().settings.loop_start = std::uint64_t(start);
+    program().settings.loop_end = std::uint64_t(end);
 }
 
 // The menu's answers (0: ask), the automatic choice, a tick limit (0: none), the card, the
@@ -119,6 +145,8 @@ EMSCRIPTEN_KEEPALIVE int sunrise_start() {
         p.pacing.emplace(p.demo->pacing);
         p.pacing->observe(p.recorder);
         p.demo->start();
+        // What the scenes draw over as the start-up leaves it: a jump back starts from there.
+        p.demo->keep_show_start();
         p.host->platform().console.flush();
         p.stage.emplace(show::stage_of(*p.demo));
         p.timeline = show::Timeline{};
@@ -144,15 +172,74 @@ EMSCRIPTEN_KEEPALIVE int sunrise_frame() {
     return 2;
 }
 
-// One frame on the way to `scene` (see show::fast_forward): every frame runs its steps, only the
-// scene just before `scene` draws. The result as for sunrise_frame.
-EMSCRIPTEN_KEEPALIVE int sunrise_seek_frame(int scene) {
+// Goes to a moment of the show, a tick (kind 0) or a scene's first frame (kind 1), exactly as a
+// run from the start at one frame a tick stands there (show::seek, nothing shown on the way):
+// the next frame is the target's. From the show's start again when `restart` (any jump once
+// the show has run), else from where the start-up left it. 0: there; 1: the show ends before
+// it (its last scene runs kLastSceneTicks); 2: Esc.
+EMSCRIPTEN_KEEPALIVE int sunrise_seek(int kind, double value, int restart) {
     Program& p = program();
     if (!p.show_running) return 2;
-    p.stage->draws = p.timeline.scene == scene - 1;
-    const int result = sunrise_frame();
-    p.stage->draws = true;
-    return result;
+    if (restart) {
+        p.demo->restart_show([] { host::rewind_clock(); });
+        p.timeline = show::Timeline{};
+    }
+    const show::SeekTarget target = kind == 1 ? show::SeekTarget::at_scene(int(value))
+                                              : show::SeekTarget::at_tick(std::uint32_t(value));
+    show::SeekLimits limits;
+    limits.last_scene_ticks = kLastSceneTicks;
+    p.host->set_showing(false);
+    const show::SeekResult result = show::seek(*p.demo, *p.stage, p.timeline, target, limits);
+    p.host->set_showing(true);
+    p.last_tick = result.last_tick;
+    // The frames it ran take their numbers, as in a run from the start.
+    p.pacing->count_skipped(result.presented);
+    if (result.last_scene_from) p.pacing->last_scene_began_at(*result.last_scene_from);
+    switch (result.end) {
+        case show::SeekEnd::kReached:
+            return 0;
+        case show::SeekEnd::kPastEnd:
+            return 1;
+        case show::SeekEnd::kEsc:
+            break;
+    }
+    return 2;
+}
+
+// After a sunrise_seek that returned 1, for the line that says so: the show's last tick, and how
+// many ticks its last scene runs.
+EMSCRIPTEN_KEEPALIVE double sunrise_last_tick() {
+    return double(program().last_tick);
+}
+EMSCRIPTEN_KEEPALIVE double sunrise_last_scene_ticks() {
+    return kLastSceneTicks;
+}
+
+// The card's picture as it is now, for the page to show (after a step or a jump).
+EMSCRIPTEN_KEEPALIVE void sunrise_show_now() {
+    Program& p = program();
+    if (p.host) p.host->show_now();
+}
+
+// The tick of the frame presented last, since the show began.
+EMSCRIPTEN_KEEPALIVE double sunrise_shown_tick() {
+    return double(program().recorder.shown.tick);
+}
+
+// The information overlay's lines for the frame presented last, joined by line ends; `fps` the
+// frames the page showed in the last second, or below 0 while paused.
+EMSCRIPTEN_KEEPALIVE const char* sunrise_overlay(int fps) {
+    Program& p = program();
+    show::Moment m = p.recorder.shown;
+    if (p.host) {
+        const platform::SongPosition song = p.host->music().position();
+        m.order = song.order;
+        m.row = song.row;
+    }
+    if (fps >= 0) m.frames_per_second = std::uint32_t(fps);
+    p.overlay.clear();
+    for (const std::string& line : show::moment_lines(m)) p.overlay += line + "\n";
+    return p.overlay.c_str();
 }
 
 // The shut-down after Esc: the frame-rate line, text mode. Returns the exit code.

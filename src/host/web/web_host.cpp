@@ -4,6 +4,8 @@
 
 #include <emscripten.h>
 
+#include <cstring>
+
 #include "host/clock.h"
 #include "host/console.h"
 #include "host/data_folder.h"
@@ -86,41 +88,61 @@ class WebTimer final : public platform::Timer {
     }
 };
 
+// Blue, green, red, x bytes as red, green, blue, opaque: one 32-bit word a pixel, a loop the
+// compiler turns into vector steps.
+void bgrx_to_rgba(const std::uint8_t* bgrx, std::uint8_t* rgba, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, bgrx + 4 * i, 4);
+        p = (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16) | 0xFF000000u;
+        std::memcpy(rgba + 4 * i, &p, 4);
+    }
+}
+
 // The monitor: the card's picture as it stands at each retrace, as the native window takes it.
 class CanvasDisplay final : public Display {
   public:
     void mode_changed(VesaCard& card) override {
         if (!card.graphics()) {
-            picture_.width = picture_.height = 0;
+            shown_.width = shown_.height = 0;
+            ++serial_;
             page::display_mode(false, 0, 0);
             return;
         }
         card.read_picture(shown_);
         page::display_mode(true, shown_.width, shown_.height);
     }
+    // The picture is only read here; its bytes for the canvas are made when the page asks
+    // (canvas_picture), since a page shows at most one picture of the several a fast page draws
+    // between two of its own frames, and none of the thousands on virtual time.
     void retrace(VesaCard& card) override {
         if (!showing_) return;
         card.read_picture(shown_);
         if (shown_.width == 0) return;
+        ++serial_;
+    }
+    void show_again(VesaCard& card) override {
+        const bool was = showing_;
+        showing_ = true;
+        retrace(card);
+        showing_ = was;
+    }
+    const CanvasPicture& canvas_picture() {
+        if (picture_.serial == serial_) return picture_;
+        picture_.serial = serial_;
         picture_.width = shown_.width;
         picture_.height = shown_.height;
         const std::size_t pixels = std::size_t(shown_.width) * shown_.height;
         picture_.rgba.resize(pixels * 4);
-        const std::uint8_t* s = shown_.bgrx.data();
-        std::uint8_t* d = picture_.rgba.data();
-        for (std::size_t i = 0; i < pixels; ++i, s += 4, d += 4) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = 0xFF;
-        }
-        ++picture_.serial;
+        bgrx_to_rgba(shown_.bgrx.data(), picture_.rgba.data(), pixels);
+        return picture_;
     }
     bool showing_ = true;
-    CanvasPicture picture_;
 
   private:
     Picture shown_;
+    std::uint32_t serial_ = 0;  // counts the retraces that read a picture
+    CanvasPicture picture_;
 };
 
 }  // namespace
@@ -156,6 +178,7 @@ WebHost::WebHost(const WebSettings& settings)
     impl_->music.on_start = [](std::uint64_t t) { page::music_started(t); };
     impl_->music.on_stop = [] { page::music_stopped(); };
     impl_->pc.attach_display(&impl_->display);
+    impl_->music.set_rows(settings.rows, settings.loop_start, settings.loop_end);
 }
 
 WebHost::~WebHost() {
@@ -180,8 +203,12 @@ void WebHost::set_showing(bool showing) {
     impl_->display.showing_ = showing;
 }
 
-const CanvasPicture& WebHost::picture() const {
-    return impl_->display.picture_;
+void WebHost::show_now() {
+    impl_->pc.show_now();
+}
+
+const CanvasPicture& WebHost::picture() {
+    return impl_->display.canvas_picture();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,9 +17,11 @@ namespace host::web {
 
 struct WebSettings {
     std::string card = "vbe2";
-    std::string device = "No sound";   // the sound device the console names
-    std::string player;                // the player that rendered the soundtrack
-    std::vector<std::uint64_t> syncs;  // the sync plan (timer counts from the music's start)
+    std::string device = "No sound";      // the sound device the console names
+    std::string player;                   // the player that rendered the soundtrack
+    std::vector<std::uint64_t> syncs;     // the sync plan (timer counts from the music's start)
+    std::vector<platform::SongRow> rows;  // where the song's rows start, the same way
+    std::uint64_t loop_start = 0, loop_end = 0;  // the song's loop, the same way
 };
 
 // What the page is told, through the functions it registers on its module (web/*.js).
@@ -35,7 +37,7 @@ void music_stopped();
 struct CanvasPicture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
-    std::uint32_t serial = 0;  // counts the retraces that changed it
+    std::uint32_t serial = 0;  // the retraces that read a picture, up to this one
 };
 
 class WebHost {
@@ -51,7 +53,10 @@ class WebHost {
     void push_key(platform::Key key);
     // While false the retraces leave the canvas picture alone (seeking runs frames unseen).
     void set_showing(bool showing);
-    const CanvasPicture& picture() const;
+    // The card's picture as it is now, for the canvas.
+    void show_now();
+    // The picture of the last retrace, made for the canvas on the first call after it.
+    const CanvasPicture& picture();
 
   private:
     struct Impl;
