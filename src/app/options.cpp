@@ -153,7 +153,7 @@ const OptionEntry kOptions[] = {
          r.options.scene_log = v;
          return !v.empty();
      }},
-    {"--present-log", "FILE", "write a CSV line per picture the window shows: time, tick", "",
+    {"--present-log", "FILE", "write a CSV line per frame the window shows: time, tick", "",
      [](ParseResult& r, const std::string& v) {
          r.options.present_log = v;
          return !v.empty();

@@ -10,10 +10,11 @@
 
 namespace host {
 
-// time_us,refresh,frame,tick: microseconds since the program started, when the picture went
-// out; the display refresh it went out on (counted from the first; empty when the window does
-// not keep to refreshes); the show's frame number (as in the scene log) and the tick it was
-// drawn for (both empty for a picture the show did not finish, as the test card's).
+// time_us,refresh,frame,tick, for each frame of the show the window puts out: microseconds
+// since the program started, when it went out; the display refresh it went out on (counted from
+// the first; empty when the window does not keep to refreshes, or shows the picture at once, as
+// a paused show's steps); the show's frame number (as in the scene log) and the tick it was
+// drawn for.
 class PresentLog {
   public:
     // platform::Exit (code 1) when no file can be made beside `path`.

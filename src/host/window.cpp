@@ -419,6 +419,7 @@ struct Window::Impl {
     std::array<Place, kPlaces> places;
     std::uint64_t serials = 0;
     bool fed = false;               // the show's frames come, so the retraces are not read
+    Label last_frame;               // the show's last frame handed over
     bool awaiting_picture = false;  // the presenter waits for a picture that is due
     bool rewound = false;           // the clock went back: the presenter starts its time anew
     PresentLog* log = nullptr;
@@ -927,7 +928,10 @@ struct Window::Impl {
         return overlaid;
     }
 
+    // A line in the log for the show's frame put out (the pictures before its first frame, as
+    // the black one the window opens with, are no frame of the show).
     void note_shown(std::optional<std::uint64_t> refresh) {
+        if (!shown_label || !shown_label->tick) return;
         const std::uint64_t us = std::uint64_t(
             std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - clock_start())
                 .count());
@@ -1199,16 +1203,25 @@ void Window::retrace(VesaCard& card) {
 }
 
 void Window::frame_presented(VesaCard& card, std::uint32_t number, std::uint16_t tick) {
+    const std::uint64_t end = card.last_retrace_end();
+    const Label label{end >= kTickPeriod ? end - kTickPeriod : 0, number, tick};
     {
         std::lock_guard lock(impl_->mutex);
         impl_->fed = true;
+        impl_->last_frame = label;
     }
-    const std::uint64_t end = card.last_retrace_end();
-    impl_->put(card, Label{end >= kTickPeriod ? end - kTickPeriod : 0, number, tick});
+    impl_->put(card, label);
 }
 
 void Window::show_again(VesaCard& card) {
-    impl_->put(card, Label{0, std::nullopt, std::nullopt, true});
+    // The card holds the show's last frame (a paused show's, a step's): shown at once, as that.
+    Label label;
+    {
+        std::lock_guard lock(impl_->mutex);
+        label = impl_->last_frame;
+    }
+    label.at_once = true;
+    impl_->put(card, label);
 }
 
 void Window::time_rewound() {
