@@ -18,6 +18,12 @@ foreach(wm none openbox)
     set_tests_properties(window_desktop_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endforeach()
 
+# What the window shows, read from its present log: each presented frame once, in order.
+add_test(NAME window_present_log
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_present_test.sh $<TARGET_FILE:sunrise>
+            ${CMAKE_BINARY_DIR}/window_present_log)
+set_tests_properties(window_present_log PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
 # Studying the show in the window: paused steps and jumps show a headless run's frames; the
 # overlay is in the window only.
 add_test(NAME window_study

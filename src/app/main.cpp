@@ -26,6 +26,7 @@
 #include "host/keyboard.h"
 #include "host/output_file.h"
 #include "host/pause.h"
+#include "host/present_log.h"
 #include "host/progress.h"
 #include "host/sequencer.h"
 #include "show/benchmark.h"
@@ -124,7 +125,13 @@ int dump_assets(const std::string& dir, core::Demo& demo, host::Host& host,
 // cannot be written (or an encoder that cannot start) stops the run before the show; the files
 // are the host's outputs, checked once the module is read and kept only if the run succeeds.
 struct FrameOutputs {
-    FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing) {
+    FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing)
+        : host_(host) {
+        // The window first: it takes its copy of each frame before slower observers run.
+        if (show::FrameObserver* window = host.window_frames()) pacing.observe(*window);
+        if (!options.present_log.empty())
+            host.log_presentation(
+                &present_log.emplace(options.present_log, host.inputs(), host.outputs()));
         if (!options.frames_dir.empty())
             pacing.observe(frames.emplace(options.frames_dir, options.frames_every, host.inputs()));
         if (!options.scene_log.empty())
@@ -140,8 +147,16 @@ struct FrameOutputs {
                 capture.emplace(c, host.pc(), host.music_player(), host.inputs(), host.outputs()));
         }
     }
+    ~FrameOutputs() { host_.log_presentation(nullptr); }
+    // The present log, once the window has shown its last picture.
+    void finish_present_log() {
+        host_.log_presentation(nullptr);
+        if (present_log) present_log->finish();
+    }
+    host::Host& host_;
     std::optional<host::FrameDump> frames;
     std::optional<host::SceneLog> scene_log;
+    std::optional<host::PresentLog> present_log;
     std::optional<host::Capture> capture;
 };
 
@@ -330,6 +345,7 @@ int run(const app::Options& options, host::Host& host, std::string& note) {
     demo.shut_down();
     if (!never.empty()) throw platform::Exit{1, never};
     if (outputs.scene_log) outputs.scene_log->finish();
+    outputs.finish_present_log();
     if (outputs.capture) {
         // The encoder's last frames and, for MP4, the index moved to the front.
         progress.say("finishing " + options.record_file);

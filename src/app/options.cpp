@@ -129,6 +129,11 @@ const OptionEntry kOptions[] = {
      }},
     {"--no-aspect", "", "square pixels instead of the 4:3 picture", "",
      [](ParseResult& r, const std::string&) { return r.options.no_aspect = true; }},
+    {"--vsync", "on|off", "pictures in step with the display's refreshes (default on)", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.vsync = v == "on";
+         return one_of(v, {"on", "off"});
+     }},
     {"--dump-assets", "DIR", "write every prepared buffer to DIR and exit", "",
      [](ParseResult& r, const std::string& v) {
          r.options.dump_assets_dir = v;
@@ -149,6 +154,11 @@ const OptionEntry kOptions[] = {
     {"--scene-log", "FILE", "write a CSV line per presented frame: tick, scene, syncs", "",
      [](ParseResult& r, const std::string& v) {
          r.options.scene_log = v;
+         return !v.empty();
+     }},
+    {"--present-log", "FILE", "write a CSV line per frame the window shows: time, tick", "",
+     [](ParseResult& r, const std::string& v) {
+         r.options.present_log = v;
          return !v.empty();
      }},
     {"--list-scenes", "", "the show's scenes, by number and name", "",
@@ -227,19 +237,28 @@ const OptionConflict kConflicts[] = {
     {"--headless", "--fullscreen", "--headless opens no window"},
     {"--headless", "--scale", "--headless opens no window"},
     {"--headless", "--no-aspect", "--headless opens no window"},
+    {"--headless", "--vsync", "--headless opens no window"},
+    {"--headless", "--present-log", "--headless opens no window"},
     {"--test-card", "--frames", "the test card is no show"},
     {"--test-card", "--scene-log", "the test card is no show"},
     {"--dump-assets", "--frames", "the dump ends before the show"},
     {"--dump-assets", "--scene-log", "the dump ends before the show"},
+    {"--test-card", "--present-log", "the test card is no show"},
+    {"--dump-assets", "--present-log", "the dump ends before the show"},
+    {"--dump-assets", "--vsync", "the dump opens no window"},
     {"--record", "--benchmark", "each is a whole run of its own"},
     {"--record", "--test-card", "a capture is of the show"},
     {"--record", "--dump-assets", "the dump ends before the show"},
     {"--record", "--scale", "a capture has --record-scale and opens no window"},
     {"--record", "--fullscreen", "a capture opens no window"},
+    {"--record", "--vsync", "a capture opens no window"},
+    {"--record", "--present-log", "a capture opens no window"},
     {"--benchmark", "--test-card", "the benchmark times the show"},
     {"--benchmark", "--dump-assets", "the dump ends before the show"},
     {"--benchmark", "--scale", "the benchmark opens no window"},
     {"--benchmark", "--fullscreen", "the benchmark opens no window"},
+    {"--benchmark", "--vsync", "the benchmark opens no window"},
+    {"--benchmark", "--present-log", "the benchmark opens no window"},
     {"--benchmark", "--frames", "the benchmark times the show alone, writing nothing"},
     {"--benchmark", "--scene-log", "the benchmark times the show alone, writing nothing"},
     {"--benchmark", "--wav", "the benchmark times the show alone, writing nothing"},
@@ -276,9 +295,12 @@ struct OutputOption {
     bool frame_folder;
 };
 const OutputOption kOutputOptions[] = {
-    {"--record", &Options::record_file, false},          {"--wav", &Options::wav_file, false},
-    {"--scene-log", &Options::scene_log, false},         {"--frames", &Options::frames_dir, true},
+    {"--record", &Options::record_file, false},
+    {"--wav", &Options::wav_file, false},
+    {"--scene-log", &Options::scene_log, false},
+    {"--frames", &Options::frames_dir, true},
     {"--dump-assets", &Options::dump_assets_dir, false},
+    {"--present-log", &Options::present_log, false},
 };
 
 // Whether two outputs would write the same file: one file (host::same_file), or a file named as
@@ -347,7 +369,7 @@ host::HostSettings host_settings(const Options& o) {
     s.card = o.card;
     s.nosound = o.nosound;
     s.wav_file = o.wav_file;
-    s.window = host::WindowOptions{o.fullscreen, o.scale, o.no_aspect, "."};
+    s.window = host::WindowOptions{o.fullscreen, o.scale, o.no_aspect, ".", o.vsync};
     return s;
 }
 

@@ -34,11 +34,13 @@ struct Options {
     bool fullscreen = false;
     int scale = 0;           // --scale N: window of N x (320 x 240); 0 picks one
     bool no_aspect = false;  // --no-aspect: square pixels
+    bool vsync = true;       // --vsync on|off: pictures in step with the display's refreshes
     // Dumps
     std::string dump_assets_dir;     // --dump-assets DIR
     std::string frames_dir;          // --frames DIR: every presented frame as a PNG file
     std::uint32_t frames_every = 1;  // --frames-every K: keep every Kth
     std::string scene_log;           // --scene-log FILE: a CSV line per presented frame
+    std::string present_log;         // --present-log FILE: a CSV line per picture the window shows
     // Capture, seeking, benchmark
     std::string record_file;                  // --record FILE: the show as a video (headless)
     std::optional<std::uint32_t> record_fps;  // --fps N: output frames a second, 1 to 70

@@ -1,7 +1,11 @@
 // Asset preparation in its fixed order, and the dump of every prepared buffer.
 #include "core/assets.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/files.h"
@@ -11,6 +15,8 @@
 #include "fx/glow.h"
 #include "fx/point_cloud.h"
 #include "fx/polar_maps.h"
+#include "fx/sprite.h"
+#include "fx/vortex.h"
 #include "gfx/plane.h"
 #include "gfx/sine_tables.h"
 #include "gfx/texture_blur.h"
@@ -27,6 +33,40 @@ namespace {
 constexpr std::uint32_t kBrightGreen = 0x0010FF10;
 constexpr std::uint32_t kLeafGreen = 0x00108010;
 constexpr std::uint32_t kDeepGreen = 0x00055005;
+
+// Work done on a thread of its own beside the caller's, and waited for however the caller's part
+// ends (a missing file ends the start-up with an exception). Where no thread can start (the web
+// page's build has none) the work is done at once, on the caller's.
+class Beside {
+  public:
+    template <class Work>
+    explicit Beside(Work work) {
+        try {
+            thread_ = std::thread([this, work] {
+                try {
+                    work();
+                } catch (...) {
+                    failure_ = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+    ~Beside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    void join() {
+        if (thread_.joinable()) thread_.join();
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+  private:
+    std::thread thread_;
+    std::exception_ptr failure_;
+};
 
 // A fresh zero-filled slot. A second preparation (tests, benchmarks) reuses the slot it has,
 // cleared, so the result is the same and the platform's block count does not grow.
@@ -85,6 +125,24 @@ void compose_copy(platform::Platform& p, gfx::Texture*& slot, const char* name,
 }  // namespace
 
 void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomState& random) {
+    // 5. The generated textures (seventeen calls on the one random sequence) and 7. the height
+    // map made from the first. They read and write nothing the other steps do, and only they
+    // draw from `random`, so they are made on a thread of their own while this one goes on: the
+    // bytes are the same. That thread also gives the buffers only the show writes their pages
+    // (fresh zero pages cost a fault at their first write) and makes the effects' kept values,
+    // so that no frame waits for them.
+    Beside generated([&b, &random] {
+        for (gfx::ScreenBuffer* screen : {b.work_screen[1], b.work_screen[3], b.work_screen[4],
+                                          b.work_screen[5], b.work_screen[6], b.work_screen[7]})
+            screen->bytes.fill(0);
+        b.scratch_texture_b->bytes.fill(0);
+        std::fill_n(b.distortion_grid, kDistortionGridBytes, std::uint8_t(0));
+        gfx::generate_startup_textures(b.gen_texture, random);
+        gfx::texture_to_grey(*b.gen_texture[0], *b.height_map);
+        // The effects' kept values, made now rather than in the first frame that asks.
+        fx::prepare_polar_points();
+        fx::prepare_vortex();
+    });
     formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
     a.font = load_font(p, "fnt_a.bmp", gfx::kFontAlphabet, text_glyph_room(), colours);
@@ -134,14 +192,10 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
     keep_decoded(p, a.img_wmogr, "wmogr.bmp", colours);
     keep_decoded(p, a.img_ufoflow, "UFOflow.bmp", colours);
 
-    // 5. The generated textures: seventeen calls on the one random sequence.
-    gfx::generate_startup_textures(b.gen_texture, random);
+    // 5. and 7. (made beside the rest, above).
 
     // 6. The sky plane (the second, larger table of the original is never read, so not built).
     gfx::build_plane_table(*b.plane_table, gfx::PlaneParams{150, 16, 7000});
-
-    // 7.
-    gfx::texture_to_grey(*b.gen_texture[0], *b.height_map);
 
     // 8. (The two full-screen polar maps are read by no scene and not built.)
     // 9. and 10.
@@ -169,6 +223,9 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
     // 15. The glow layer.
     b.work_screen[2]->bytes.fill(0);
     fx::draw_radial_glow(*b.work_screen[2], 60, 170, 12, 255, 255, 255);
+    // The photo wall's six pictures are drawn as a stack on this thread, the show's.
+    fx::prepare_sprite_stack(6);
+    generated.join();
 }
 
 }  // namespace core

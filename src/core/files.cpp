@@ -77,10 +77,9 @@ void out_of_memory(platform::Console& console) {
 }
 
 std::uint8_t* allocate_buffer(platform::Console& console, std::size_t size) {
+    // The platform's blocks come zero-filled (a reused one cleared, fresh pages untouched).
     platform::Block block = platform::alloc_block(size);
     if (block.data == nullptr) out_of_memory(console);
-    // A block may be a reused one: every 4-byte word is cleared.
-    std::memset(block.data, 0, size / 4 * 4);
     return block.data;
 }
 

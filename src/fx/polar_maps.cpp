@@ -52,6 +52,10 @@ AngleMemo<polar_angle_byte>& kept_angles() {
 
 }  // namespace
 
+void prepare_polar_points() {
+    kept_angles();
+}
+
 PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {
     return {kept_angles()(x, y), std::uint8_t(polar_depth(x, row_of(y), depth_constant))};
 }

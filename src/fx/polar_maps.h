@@ -47,6 +47,8 @@ struct PolarBytes {
     std::uint8_t angle, depth;
 };
 PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant);
+// Makes the kept angles (512 KB) now, at start-up, rather than in the first frame that asks.
+void prepare_polar_points();
 
 // polar_point_bytes of the points (x[i], y), into out[i]: the depths four at a time where the
 // processor has AVX2.

@@ -79,6 +79,9 @@ struct TurnedSprite {
 // later pictures cover costs nothing. The calls' write-backs are made as the calls would make them.
 void draw_turned_sprite_stack(std::span<TurnedSprite> sprites, const gfx::Texture& scratch,
                               gfx::ScreenBuffer& destination, ScreenBand band = {});
+// Makes the calling thread's buffers for stacks of up to `sprites` sprites now, at start-up,
+// rather than in the first frame that draws one.
+void prepare_sprite_stack(std::size_t sprites);
 
 namespace reference {
 // The same with a per-pixel operation called through a function chosen once per call.

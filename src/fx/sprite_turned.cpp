@@ -202,6 +202,20 @@ void draw_turned(Level level, const gfx::Texture& source, const gfx::Texture& sc
     }
 }
 
+// What a stack's call works with, kept between calls (one set for each thread that draws bands):
+// the photo wall asks for it every frame, and fresh buffers cost clearing and fresh pages.
+struct Kept {
+    std::vector<TurnedRectangle> rects;
+    std::vector<TurnedPlan> plans;
+    std::vector<const TurnedPlan*> drawn;
+    std::vector<std::uint8_t> done;
+};
+
+Kept& kept_for_this_thread() {
+    thread_local Kept kept;
+    return kept;
+}
+
 // A stack of keyed copies drawn from the top down, one sprite at a time over the band: `done`
 // marks (0xFF) the pixels that a later sprite has already written, and a sprite fetches and
 // writes only the others. Whole sprites in turn, not rows, so that what a sprite skips depends on
@@ -211,12 +225,15 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
     for (const TurnedSprite& sprite : sprites)
         if (sprite.params.pixel_op != PixelOp::kCopyKeyed)
             throw std::invalid_argument("a stack of turned sprites holds keyed copies only");
-    std::vector<TurnedRectangle> rects;
-    rects.reserve(sprites.size());
+    Kept& kept = kept_for_this_thread();
+    std::vector<TurnedRectangle>& rects = kept.rects;
+    std::vector<TurnedPlan>& plans = kept.plans;
+    std::vector<const TurnedPlan*>& drawn = kept.drawn;  // top first
+    rects.clear();
+    drawn.clear();
     for (TurnedSprite& sprite : sprites)
         rects.push_back(turned_rectangle(sprite.x, sprite.y, sprite.rotation));
-    std::vector<TurnedPlan> plans(sprites.size());
-    std::vector<const TurnedPlan*> drawn;  // top first
+    plans.assign(sprites.size(), TurnedPlan{});
     for (std::size_t i = sprites.size(); i-- > 0;)
         if (plan_turned(rects[i], *sprites[i].source, scratch, sprites[i].params, band, plans[i]))
             drawn.push_back(&plans[i]);
@@ -227,7 +244,8 @@ void draw_turned_stack(Level level, std::span<TurnedSprite> sprites, const gfx::
     // measured slower with the scan than without.
     const KeyBounds whole;
     // Row-major marks, and room for the last step of the last row.
-    std::vector<std::uint8_t> done(std::size_t(band.bottom - band.top) * kScreenW + kStep);
+    std::vector<std::uint8_t>& done = kept.done;
+    done.assign(std::size_t(band.bottom - band.top) * kScreenW + kStep, 0);
     alignas(32) TexelRow texels{};
     for (const TurnedPlan* plan : drawn) {
         const Placement& pl = plan->pl;
@@ -295,6 +313,14 @@ void draw_turned_sprite_stack(std::span<TurnedSprite> sprites, const gfx::Textur
                               gfx::ScreenBuffer& destination, ScreenBand band) {
     static const Level level = base::simd::best_level();
     draw_turned_stack(level, sprites, scratch, destination, band);
+}
+
+void prepare_sprite_stack(std::size_t sprites) {
+    Kept& kept = kept_for_this_thread();
+    kept.rects.reserve(sprites);
+    kept.plans.resize(sprites);
+    kept.drawn.reserve(sprites);
+    kept.done.resize(std::size_t(gfx::ScreenBuffer::kHeight) * kScreenW + 8);
 }
 
 namespace detail {

@@ -68,11 +68,28 @@ VortexPoint vortex_point(int grid_x, int grid_y, std::uint8_t phase, std::uint16
     return {vortex_angle(px, py), vortex_depth(px, py)};
 }
 
+namespace {
+
+// The grid's points relative to the three centres recur frame after frame (only the centres
+// move, over a few hundred places): their angles and depths are kept.
+struct Memos {
+    AngleMemo<vortex_angle> angles;
+    DepthMemo depths;
+};
+
+Memos& memos() {
+    static Memos kept;
+    return kept;
+}
+
+}  // namespace
+
+void prepare_vortex() {
+    memos();
+}
+
 void build_vortex_grid(UVGrid& grid, std::uint16_t tick) {
-    // The grid's points relative to the three centres recur frame after frame (only the centres
-    // move, over a few hundred places): their angles are kept.
-    static AngleMemo<vortex_angle> angles;
-    static DepthMemo depths;
+    auto& [angles, depths] = memos();
     int ox[3], oy[3];
     for (int k = 0; k < 3; ++k) centre(kPhases[k], tick, ox[k], oy[k]);
     std::uint8_t* out = grid.bytes.data();

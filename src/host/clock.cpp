@@ -41,6 +41,7 @@ class HostClock final : public Clock {
         if (!virtual_.load()) {
             // Sleeps in steps while the clock is paused: the moment t comes is not known then.
             while (now() < t) std::this_thread::sleep_until(real_time_of(t));
+            run_due_actors();
             return;
         }
         for (;;) {
@@ -67,7 +68,6 @@ class HostClock final : public Clock {
 
     bool is_virtual() const override { return virtual_.load(); }
 
-    // In real time every actor runs on its own thread; only the virtual clock keeps them.
     void add_actor(TimedActor* actor) override {
         std::lock_guard lock(actors_mutex_);
         if (std::find(actors_.begin(), actors_.end(), actor) == actors_.end())
@@ -135,7 +135,38 @@ class HostClock final : public Clock {
         return base_time_ + std::chrono::nanoseconds(std::int64_t(ns));
     }
 
+    std::uint64_t count_at(Steady::time_point t) {
+        if (virtual_.load()) return virtual_now_.load();
+        std::lock_guard lock(real_mutex_);
+        if (paused_) return base_count_;
+        if (t >= base_time_) return base_count_ + counts_between(base_time_, t);
+        const std::uint64_t back = counts_between(t, base_time_);
+        return back < base_count_ ? base_count_ - back : 0;
+    }
+
   private:
+    // Real time: each actor's events that have come due, earliest actor first, until none is.
+    void run_due_actors() {
+        for (;;) {
+            const std::uint64_t now_count =
+                now();  // before the actors' lock, as go_real orders them
+            TimedActor* next = nullptr;
+            {
+                std::lock_guard lock(actors_mutex_);
+                std::uint64_t when = UINT64_MAX;
+                for (TimedActor* actor : actors_) {
+                    const std::uint64_t e = actor->next_event();
+                    if (e <= now_count && e < when) {
+                        when = e;
+                        next = actor;
+                    }
+                }
+            }
+            if (next == nullptr) return;
+            next->run_event();
+        }
+    }
+
     // With real_mutex_ held.
     std::uint64_t real_now() const {
         if (paused_) return base_count_;
@@ -187,6 +218,14 @@ bool clock_paused() {
 
 Steady::time_point real_time_of(std::uint64_t counts) {
     return host_clock().real_time(counts);
+}
+
+std::uint64_t counts_at(Steady::time_point t) {
+    return host_clock().count_at(t);
+}
+
+Steady::time_point clock_start() {
+    return real_start();
 }
 
 }  // namespace host

@@ -11,14 +11,19 @@ namespace host {
 using platform::kPitHz;
 using platform::kTickPeriod;
 
-// Something that acts at points of virtual time: the timer callbacks, the music sequencer.
-// Only the virtual clock drives actors; in real time they run on their own threads.
+// Something that acts at points of time: the timer callbacks, the music sequencer. The virtual
+// clock drives its actors alone. In real time an actor also runs on a thread of its own, and a
+// wait on the clock runs every event of it that has come due before the wait returns, as a PC
+// takes an interrupt that is due before the program goes on: a waiting thread that wakes late
+// still finds the timer's calls of the time it waited for made.
 class TimedActor {
   public:
     virtual ~TimedActor() = default;
     // When this actor next acts, in PIT counts since the clock started; UINT64_MAX for never.
     virtual std::uint64_t next_event() = 0;
-    // Acts once; the clock's now() equals the next_event() it reported.
+    // Acts once. Virtual time: the clock's now() equals the next_event() it reported. Real time:
+    // now() has reached it (the actor's own thread may have acted meanwhile: the actor then
+    // finds nothing due and does nothing).
     virtual void run_event() = 0;
 };
 
@@ -27,8 +32,9 @@ class Clock {
     virtual ~Clock() = default;
     // PIT counts since the clock started.
     virtual std::uint64_t now() = 0;
-    // Real time: sleeps until now() >= t. Virtual time: advances to t, running every actor's
-    // events due at or before t in time order (ties in the order the actors were added).
+    // Real time: sleeps until now() >= t, then runs every actor's events due by now. Virtual time:
+    // advances to t, running every actor's events due at or before t in time order (ties in the
+    // order the actors were added).
     virtual void wait_until(std::uint64_t t) = 0;
     virtual bool is_virtual() const = 0;
     virtual void add_actor(TimedActor* actor) = 0;
@@ -42,7 +48,8 @@ void use_virtual_clock(bool is_virtual);
 
 // A run that fast-forwards before it plays: the virtual clock becomes real time from the count
 // it has reached, so nothing that counts on the clock sees a jump. Actors are dropped; the timer
-// and the music move onto their own threads (Host does that with this call).
+// and the music move onto their own threads (Host does that with this call), and the timer joins
+// the real clock's actors again.
 void switch_clock_to_real_time();
 
 // Back to count 0 on virtual time, with no actors (those that run on the clock are stopped
@@ -58,5 +65,10 @@ bool clock_paused();
 // sleep on their own condition variables until an absolute deadline). While the clock is paused
 // that moment is unknown: a moment shortly ahead is given, so sleepers look again.
 std::chrono::steady_clock::time_point real_time_of(std::uint64_t counts);
+// Real time: the count the clock reads (or read, or will read) at the steady-clock moment t; while
+// paused, the count it stands at. Virtual time: now().
+std::uint64_t counts_at(std::chrono::steady_clock::time_point t);
+// The steady-clock moment the clock was first used, about the program's start.
+std::chrono::steady_clock::time_point clock_start();
 
 }  // namespace host

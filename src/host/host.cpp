@@ -1,6 +1,10 @@
 // The two back ends of the platform: the same services on real or on virtual time.
 #include "host/host.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include "base/escape.h"
 #include "host/audio.h"
 #include "host/clock.h"
@@ -12,6 +16,7 @@
 #include "host/pc.h"
 #include "host/signals.h"
 #include "host/timer.h"
+#include "platform/memory.h"
 
 namespace host {
 
@@ -54,14 +59,32 @@ class HostKeyboard final : public platform::Keyboard {
     void set_show_running(bool running) override { set_quit_acts_as_esc(running); }
 };
 
+// In real time the card's display keeps step with the callback of its own period (the tick):
+// each retrace ends as that callback is due, so the frame that waits for it reads the new tick.
 class HostTimer final : public platform::Timer {
   public:
+    explicit HostTimer(VesaCard& card) : card_(card) {}
     bool add_callback(platform::TimerCallback callback, std::uint32_t period) override {
-        return add_timer_callback(callback, period);
+        if (!add_timer_callback(callback, period)) return false;
+        if (period == kTickPeriod) {
+            display_callback_ = callback;
+            lock_display();
+        }
+        return true;
     }
     void remove_callback(platform::TimerCallback callback) override {
         remove_timer_callback(callback);
+        if (callback == display_callback_) display_callback_ = nullptr;
     }
+    // Virtual time keeps the display where it is: headless runs stay as they always were.
+    void lock_display() {
+        if (display_callback_ == nullptr || clock().is_virtual()) return;
+        if (const auto next = next_timer_call(display_callback_)) card_.set_display_origin(*next);
+    }
+
+  private:
+    VesaCard& card_;
+    platform::TimerCallback display_callback_ = nullptr;
 };
 
 // Headless runs never touch the sound device and play on the virtual clock (and may write what
@@ -116,6 +139,19 @@ class HostMusic final : public platform::MusicPlayer {
     host::MusicPlayer player_;
 };
 
+// Each frame the show presents goes to the window as it stands in the card.
+class WindowFrames final : public show::FrameObserver {
+  public:
+    WindowFrames(Window& window, Pc& pc) : window_(window), pc_(pc) {}
+    void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
+        window_.frame_presented(pc_.card(), number, frame.tick);
+    }
+
+  private:
+    Window& window_;
+    Pc& pc_;
+};
+
 }  // namespace
 
 struct Host::Impl {
@@ -128,16 +164,38 @@ struct Host::Impl {
     HostFiles files;
     Outputs outputs;
     HostKeyboard keyboard;
-    HostTimer timer;
     Pc pc;
+    HostTimer timer{pc.card()};
     HostMusic music;
     std::unique_ptr<Window> window;
+    std::unique_ptr<WindowFrames> window_frames;
     bool headless;
     bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
 };
 
 namespace {
+
+// The demo's memory blocks come from one region of large pages, mapped once for the process
+// and never released (blocks live until the end): the start-up's buffers then cost a handful of
+// page faults instead of thousands (a fault of 4 KB costs about as much as one of 2 MB, most of
+// which is clearing). Where the system gives no large pages, the region is of small ones, cut
+// the same way.
+void offer_large_pages() {
+    static bool offered = false;
+    if (offered) return;
+    offered = true;
+    // Room for the start-up's buffers and pictures (some 13 MiB); later blocks, and all of them
+    // when the room is used up, come from the standard allocator.
+    constexpr std::size_t kRegion = std::size_t(16) << 20, kLarge = std::size_t(2) << 20;
+    void* mapped = ::mmap(nullptr, kRegion + kLarge, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mapped);
+    auto* aligned = static_cast<std::uint8_t*>(mapped) + (kLarge - at % kLarge) % kLarge;
+    ::madvise(aligned, kRegion, MADV_HUGEPAGE);
+    platform::offer_block_region({aligned, kRegion});
+}
 
 // The clock decides which back end runs; it is chosen before anything reads it.
 const HostSettings& choose_clock(const HostSettings& settings) {
@@ -148,6 +206,7 @@ const HostSettings& choose_clock(const HostSettings& settings) {
 }  // namespace
 
 Host::Host(const HostSettings& settings) {
+    offer_large_pages();
     set_raw_console(settings.raw_console);
     set_data_dir(settings.data_dir);
     impl_ = std::make_unique<Impl>(choose_clock(settings));
@@ -155,6 +214,7 @@ Host::Host(const HostSettings& settings) {
     // show one ends here, before the terminal is touched.
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
+        impl_->window_frames = std::make_unique<WindowFrames>(*impl_->window, impl_->pc);
         impl_->pc.attach_display(impl_->window.get());
     }
     install_signal_handlers();
@@ -190,12 +250,21 @@ Outputs& Host::outputs() {
     return impl_->outputs;
 }
 
+show::FrameObserver* Host::window_frames() {
+    return impl_->window_frames.get();
+}
+
+void Host::log_presentation(PresentLog* log) {
+    if (impl_->window) impl_->window->log_presentation(log);
+}
+
 void Host::set_fast_forward(bool on) {
     impl_->pc.set_fast_forward(on);
 }
 
 void Host::rewind_time() {
     rewind_clock();
+    if (impl_->window) impl_->window->time_rewound();
     impl_->switch_later = !impl_->headless;
 }
 
@@ -212,6 +281,7 @@ void Host::switch_to_real_time() {
     impl_->switch_later = false;
     switch_clock_to_real_time();
     timer_follow_real_clock();
+    impl_->timer.lock_display();
     impl_->music.player().follow_real_clock();
 }
 

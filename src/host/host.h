@@ -9,6 +9,7 @@
 
 #include "host/window.h"
 #include "platform/platform.h"
+#include "show/demo_show.h"
 
 namespace host {
 
@@ -30,6 +31,7 @@ class InputFiles;
 class MusicPlayer;
 class Outputs;
 class Pc;
+class PresentLog;
 
 // Sets the process up for the demo (console, keys, signals, clock) and gives the platform back
 // on every way out: the terminal as it was, the console flushed.
@@ -49,6 +51,12 @@ class Host {
     // whoever ends the run well (Outputs::commit).
     const InputFiles& inputs() const;
     Outputs& outputs();
+    // What real-time play with a window observes of the show's frames so that the window shows
+    // each (nullptr: headless).
+    show::FrameObserver* window_frames();
+    // Every picture the window shows from now on gets a line in `log` (nullptr: none); a run
+    // without a window has none to log.
+    void log_presentation(PresentLog* log);
     // Fast-forward: the window is shown only now and then.
     void set_fast_forward(bool on);
     // The end of a fast-forward in real-time play: the clock, the timer and the music go on in

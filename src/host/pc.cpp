@@ -12,7 +12,7 @@ constexpr std::uint32_t kFastForwardShowEvery = 64;
 }  // namespace
 
 Pc::Pc(const CardProfile& profile, Clock& clock)
-    : low_memory_(kLowMemoryBytes, 0), card_(profile, low_memory_.data(), clock) {}
+    : low_memory_(kLowMemoryBytes), card_(profile, low_memory_.data(), clock) {}
 
 platform::ConventionalBlock Pc::alloc_conventional(std::uint32_t bytes) {
     const std::uint32_t paragraphs = (bytes + 15) / 16;
@@ -41,6 +41,7 @@ std::uint8_t* Pc::map_physical(std::uint32_t physical, std::uint32_t length) {
                lfb && physical >= VesaCard::kLinearBase &&
                end <= std::uint64_t(VesaCard::kLinearBase) + card_.memory_bytes()) {
         address = lfb + (physical - VesaCard::kLinearBase);
+        card_.note_mapped(std::uint32_t(end - VesaCard::kLinearBase));
     }
     if (address) ++mappings_;
     return address;

@@ -7,19 +7,24 @@
 
 #include "host/clock.h"
 #include "host/vesa_card.h"
+#include "host/zeroed_bytes.h"
 #include "platform/platform.h"
 
 namespace host {
 
-// The monitor: told when the display changes mode and shown the picture at every retrace.
+// The monitor: told when the display changes mode and at every retrace (where one that is not
+// handed the show's frames reads the card's picture).
 class Display {
   public:
     virtual ~Display() = default;
     virtual void mode_changed(VesaCard& card) = 0;
     virtual void retrace(VesaCard& card) = 0;
-    // The card's picture as it is now, shown again, and the monitor's own events handled: over
-    // and over while the show is paused, and after each step.
+    // The card's picture as it is now, to be shown at once: over and over while the show is
+    // paused, and after each step or jump.
     virtual void show_again(VesaCard&) {}
+    // The clock has gone back (a jump replays the show from its start): the pictures handed over
+    // before belong to another time.
+    virtual void time_rewound() {}
 };
 
 // The PC the demo runs on: its real-mode address space, the virtual card's BIOS behind int 0x10,
@@ -42,8 +47,8 @@ class Pc final : public platform::Machine {
     VesaCard& card() { return card_; }
     // The monitor to show the card's picture on (none: headless).
     void attach_display(Display* display) { display_ = display; }
-    // While fast-forwarding the monitor is shown only every so many retraces: enough to keep a
-    // window answering, without drawing thousands of unchanged pictures.
+    // While fast-forwarding the monitor is told only of every so many retraces: enough for a
+    // picture now and then, without reading thousands of unchanged pictures.
     void set_fast_forward(bool on) { fast_forward_ = on; }
     // The monitor shows the card's picture now (see Display::show_again).
     void show_now() {
@@ -51,7 +56,7 @@ class Pc final : public platform::Machine {
     }
 
   private:
-    std::vector<std::uint8_t> low_memory_;
+    ZeroedBytes low_memory_;
     VesaCard card_;
     Display* display_ = nullptr;
     bool fast_forward_ = false;

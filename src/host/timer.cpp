@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -36,9 +37,8 @@ class TimerService final : public TimedActor {
         if (thread_.joinable()) thread_.join();
     }
 
-    // The virtual clock calls next_event and run_event holding its own lock, so its actor list
-    // is changed only once this service's lock is released: the two locks are never taken in
-    // the opposite order.
+    // The clock calls next_event holding its own lock, so its actor list is changed only once
+    // this service's lock is released: the two locks are never taken in the opposite order.
     bool add(TimerCallback callback, std::uint32_t period) {
         if (callback == nullptr || period == 0) return false;
         Clock& c = clock();
@@ -51,15 +51,17 @@ class TimerService final : public TimedActor {
             }
             if (free_slot == nullptr) return false;
             *free_slot = Slot{callback, period, c.now() + period};
-            if (c.is_virtual()) {
-                join_clock = !actor_added_;
-                actor_added_ = true;
-            } else if (!thread_.joinable()) {
+            // An actor of the clock in either time: in real time the clock's waits make the calls
+            // that have come due, beside the thread.
+            join_clock = !actor_added_;
+            actor_added_ = true;
+            if (!c.is_virtual() && !thread_.joinable()) {
                 stop_ = false;
                 try {
                     thread_ = std::thread([this] { run_thread(); });
                 } catch (const std::system_error&) {
                     *free_slot = Slot{};
+                    if (join_clock) actor_added_ = false;
                     return false;
                 }
             }
@@ -95,15 +97,25 @@ class TimerService final : public TimedActor {
 
     // The clock has gone from virtual to real time (and has dropped its actors already).
     void follow_real_clock() {
-        std::lock_guard lock(mutex_);
-        if (!actor_added_) return;
-        actor_added_ = false;
-        stop_ = false;
-        if (!thread_.joinable()) thread_ = std::thread([this] { run_thread(); });
-        wake_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            if (!actor_added_) return;
+            stop_ = false;
+            if (!thread_.joinable()) thread_ = std::thread([this] { run_thread(); });
+            wake_.notify_all();
+        }
+        clock().add_actor(this);
     }
 
-    // Virtual time.
+    // When `callback` is called next; nullopt when it is not registered.
+    std::optional<std::uint64_t> next_call(TimerCallback callback) {
+        std::lock_guard lock(mutex_);
+        for (const Slot& s : slots_)
+            if (s.callback == callback) return s.deadline;
+        return std::nullopt;
+    }
+
+    // As an actor of the clock (virtual time, and the waits of real time).
     std::uint64_t next_event() override {
         std::lock_guard lock(mutex_);
         return earliest();
@@ -177,6 +189,10 @@ void remove_timer_callback(TimerCallback callback) {
 
 void timer_follow_real_clock() {
     service().follow_real_clock();
+}
+
+std::optional<std::uint64_t> next_timer_call(TimerCallback callback) {
+    return service().next_call(callback);
 }
 
 }  // namespace host

@@ -179,6 +179,7 @@ void VesaCard::flush_window() {
     if (start >= vram_.size()) return;
     const std::size_t n = std::min<std::uint64_t>(window_bytes(), vram_.size() - start);
     std::memcpy(vram_.data() + start, low_memory_ + kWindowBase, n);
+    written_end_ = std::max<std::uint64_t>(written_end_, start + n);
 }
 
 void VesaCard::load_window() {
@@ -203,7 +204,12 @@ void VesaCard::set_mode(std::uint16_t number, bool linear) {
         current_ = *m;
     else
         current_ = {};
-    std::fill(vram_.begin(), vram_.end(), 0);
+    // The BIOS clears video memory; what was never written is zero already. The new mode's
+    // visible page is touched here too, so that the first picture does not wait for its pages.
+    const std::uint64_t page = std::uint64_t(current_.width) * current_.height *
+                               std::max(1, bytes_per_pixel(current_.depth));
+    std::memset(vram_.data(), 0,
+                std::min<std::uint64_t>(std::max(written_end_, page), vram_.size()));
     load_window();
 }
 
@@ -268,8 +274,12 @@ void VesaCard::port_out(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-bool VesaCard::in_retrace(std::uint64_t t) {
-    return t % kTickPeriod >= kTickPeriod - kRetraceCounts;
+void VesaCard::set_display_origin(std::uint64_t origin) {
+    origin_ = origin % kTickPeriod;
+}
+
+bool VesaCard::in_retrace(std::uint64_t t) const {
+    return (t + kTickPeriod - origin_) % kTickPeriod >= kTickPeriod - kRetraceCounts;
 }
 
 std::uint8_t VesaCard::port_in(std::uint16_t port) {
@@ -277,16 +287,36 @@ std::uint8_t VesaCard::port_in(std::uint16_t port) {
     Clock& clock = clock_;
     const std::uint64_t now = clock.now();
     bool retrace = in_retrace(now);
+    // How far `now` is into its display frame, and where the next frame begins.
+    const std::uint64_t into = (now + kTickPeriod - origin_) % kTickPeriod;
+    const std::uint64_t next_frame = now + (kTickPeriod - into);
     if (retrace == last_status_retrace_) {
         // The reader is polling for the other state: let the display run on to its next edge
         // (sleeping in real time, advancing virtual time) instead of spinning.
-        const std::uint64_t frame_start = now - now % kTickPeriod;
-        clock.wait_until(retrace ? frame_start + kTickPeriod
-                                 : frame_start + kTickPeriod - kRetraceCounts);
+        if (retrace) {
+            last_retrace_end_ = next_frame;
+            clock.wait_until(next_frame);
+        } else if (clock.is_virtual()) {
+            clock.wait_until(next_frame - kRetraceCounts);
+        } else {
+            // Real time sleeps through the retrace to its end: the reader sees it once, as it
+            // ends, and one wake-up a frame is enough.
+            clock.wait_until(next_frame);
+        }
         retrace = !retrace;
+    } else if (!retrace) {
+        // The retrace ended while nobody looked: this frame began at its end. In real time the
+        // timer's call at that end may still wait for its thread; a wait for the present moment
+        // makes it now, as a wait for the end would have.
+        last_retrace_end_ = now >= into ? now - into : 0;
+        if (!clock.is_virtual()) clock.wait_until(now);
     }
     last_status_retrace_ = retrace;
     return retrace ? 0x09 : 0x00;  // bit 3: vertical retrace; bit 0: display disabled
+}
+
+void VesaCard::note_mapped(std::uint32_t bytes) {
+    written_end_ = std::max<std::uint64_t>(written_end_, bytes);
 }
 
 std::uint8_t* VesaCard::linear_frame_buffer() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/zeroed_bytes.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -66,6 +67,9 @@ class VesaCard {
     // The linear frame buffer seen from the program (nullptr if the card has none).
     std::uint8_t* linear_frame_buffer();
     std::uint32_t memory_bytes() const { return std::uint32_t(vram_.size()); }
+    // The program may write the linear frame buffer's first `bytes` from now on (it has mapped
+    // them): a mode set clears at least those.
+    void note_mapped(std::uint32_t bytes);
 
     Clock& clock() { return clock_; }
 
@@ -85,10 +89,19 @@ class VesaCard {
     // Video memory from its start, with the window's contents put back first.
     const std::uint8_t* video_memory();
 
+    // The display's frames of platform::kTickPeriod begin (its retraces end) at the clock counts
+    // origin + k x kTickPeriod; origin 0 until told otherwise. Real-time play puts them on the
+    // tick timer's calls: a frame that waits for the retrace then reads the tick that retrace
+    // brings, however late its thread wakes (up to a frame), instead of racing the timer.
+    void set_display_origin(std::uint64_t origin);
     // True while the 70 Hz display is in its vertical retrace at PIT time t.
-    static bool in_retrace(std::uint64_t t);
+    bool in_retrace(std::uint64_t t) const;
     // The retrace: the last kRetraceCounts of every display frame of platform::kTickPeriod.
     static constexpr std::uint32_t kRetraceCounts = 1024;
+    // The end of the retrace the last retrace wait saw end (the start of the display frame it
+    // returned in), whenever the reading thread woke: the moment the frame the show ended there
+    // belongs to.
+    std::uint64_t last_retrace_end() const { return last_retrace_end_; }
 
   private:
     void set_mode(std::uint16_t number, bool linear);
@@ -103,7 +116,10 @@ class VesaCard {
     CardProfile profile_;
     std::uint8_t* low_memory_;
     Clock& clock_;
-    std::vector<std::uint8_t> vram_;
+    ZeroedBytes vram_;
+    // Video memory past this was never written (through a mapping or the window) and is still
+    // zero: a mode set, which clears video memory, need not touch it.
+    std::uint64_t written_end_ = 0;
     std::uint16_t mode_ = 3;
     bool linear_ = false;
     CardMode current_{};
@@ -113,6 +129,8 @@ class VesaCard {
     std::uint8_t dac_index_ = 0;
     int dac_component_ = 0;
     bool last_status_retrace_ = false;
+    std::uint64_t origin_ = 0;  // below kTickPeriod
+    std::uint64_t last_retrace_end_ = 0;
 };
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// The SDL2 window: the card's picture scaled crisply to 4:3, fullscreen toggling, F12 screenshots
-// and BIOS keys.
+// The SDL2 window and its presenter thread: the card's picture scaled crisply to 4:3 at each
+// refresh, fullscreen toggling, F12 screenshots and BIOS keys.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -9,16 +9,25 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/keyboard.h"
 #include "host/overlay.h"
 #include "host/pause.h"
 #include "host/png_file.h"
+#include "host/present_log.h"
+#include "host/present_timing.h"
+#include "host/sharp_scale.h"
 
 namespace host {
 
@@ -129,33 +138,6 @@ bool file_exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Sharp scaling along one axis: the picture enlarged by the whole factor that reaches `shown`,
-// with hard pixel edges, then sampled linearly at each shown pixel's centre. Only shown pixels
-// where two enlarged pixels meet get a blend; the rest are one source pixel each.
-struct AxisStep {
-    int index = 0;      // the source pixel
-    unsigned next = 0;  // weight of the pixel after it, 0..256
-};
-
-std::vector<AxisStep> sharp_axis(int source, int shown) {
-    std::vector<AxisStep> steps(std::size_t(std::max(shown, 0)));
-    const int k = std::max(1, (shown + source - 1) / source);
-    const int big = source * k;
-    for (int o = 0; o < shown; ++o) {
-        const double c = std::clamp((o + 0.5) * big / shown - 0.5, 0.0, double(big - 1));
-        const int e = int(c);
-        const int a = e / k, b = std::min(e + 1, big - 1) / k;
-        steps[o] = {a, a == b ? 0u : unsigned(std::lround((c - e) * 256))};
-    }
-    return steps;
-}
-
-inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, unsigned w) {
-    const std::uint32_t rb = ((x & 0xFF00FF) * (256 - w) + (y & 0xFF00FF) * w + 0x800080) >> 8;
-    const std::uint32_t g = ((x & 0x00FF00) * (256 - w) + (y & 0x00FF00) * w + 0x008000) >> 8;
-    return (rb & 0xFF00FF) | (g & 0x00FF00) | 0xFF000000u;
-}
-
 }  // namespace
 
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
@@ -213,6 +195,15 @@ WindowSize window_size(int scale, bool square_pixels, int usable_width, int usab
         size.height = size.width * rows / 320;
     }
     return size;
+}
+
+std::optional<std::size_t> seventy_hertz_mode(const std::vector<ListedMode>& modes,
+                                              int desktop_width, int desktop_height) {
+    for (std::size_t i = 0; i < modes.size(); ++i)
+        if (modes[i].hz == 70 && modes[i].width == desktop_width &&
+            modes[i].height == desktop_height)
+            return i;
+    return std::nullopt;
 }
 
 namespace {
@@ -329,7 +320,7 @@ void leave_out_unreachable_wayland() {
 
 // True when the renderer draws through OpenGL on the processor (Mesa's llvmpipe or softpipe, as
 // under Xvfb): then every texture copy and the presentation run on this machine's cores, at
-// several times the cost of SDL's own software renderer drawing straight into the window.
+// several times the cost of the scaled picture written straight into the window's own surface.
 bool draws_gl_on_the_processor(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
@@ -363,53 +354,223 @@ std::string why_nothing_shows(const char* driver) {
 
 }  // namespace
 
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Places for finished pictures. The presenter takes one by swapping it out, so the show's
+// thread always finds a free place; four keep the few newest that refreshes choose from.
+constexpr std::size_t kPlaces = 4;
+// A refresh of the presenter's own waits for a picture that is due at most this long.
+constexpr std::uint64_t kWaitPastDue = kTickPeriod / 2;
+// A refresh of the display waits for a picture that is due until this long before it comes.
+constexpr auto kVblankLead = std::chrono::microseconds(1500);
+// While the clock stands still (a pause) the presenter looks at the window this often.
+constexpr auto kPausedLook = std::chrono::milliseconds(20);
+
+// What a finished picture is: the display frame it belongs to (clock counts) and, for the
+// show's frames, the frame's number and the tick it was drawn for.
+struct Label {
+    std::uint64_t frame = 0;
+    std::optional<std::uint32_t> number;
+    std::optional<std::uint16_t> tick;
+    // To be shown at once, whatever the time (a paused show's picture, a step's).
+    bool at_once = false;
+};
+
+struct Place {
+    Picture picture;
+    std::optional<Label> label;  // none: free, or being written
+    std::uint64_t serial = 0;    // the order of writing; the oldest place is written next
+};
+
+enum class Command { kNone, kOpen, kClose, kQuit };
+
+// How the presenter keeps time: the display's refreshes, waited for by the renderer, or its own
+// at the display's rate (or the card's).
+enum class Pacing { kVblank, kOwn };
+
+double steady_ns(Steady::time_point t) {
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
+
+Steady::time_point steady_at(double ns) {
+    return Steady::time_point(std::chrono::nanoseconds(std::int64_t(ns)));
+}
+
+// Surfaces whose pixels are stored blue, green, red, fourth byte, as the card's picture.
+bool stores_bgrx(const SDL_PixelFormat* format) {
+    return format->format == SDL_PIXELFORMAT_RGB888 || format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
 struct Window::Impl {
     WindowOptions options;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr;  // the card's picture, one texel a pixel
-    SDL_Texture* sharp = nullptr;  // the picture at its shown size, when that is no whole multiple
-    int picture_w = 0, picture_h = 0, sharp_w = 0, sharp_h = 0;
-    std::vector<AxisStep> across, down;
-    std::vector<std::uint32_t> blended_row;
-    bool plain_across = false;  // the shown width is the picture's: rows need no spreading
-    Picture shown;              // the card's picture, decoded anew at each retrace
-    Picture overlaid;           // the same with the overlay drawn over it
+
+    // --- Shared by the show's thread and the presenter, under `mutex`.
+    std::mutex mutex;
+    std::condition_variable wake_presenter;  // a command; a picture while one is awaited
+    std::condition_variable command_done;
+    Command command = Command::kNone;
+    bool started = false;  // the video subsystem is up, or `failure` says why not
+    std::string failure;   // why the last command failed; empty when it did not
+    std::array<Place, kPlaces> places;
+    std::uint64_t serials = 0;
+    bool fed = false;               // the show's frames come, so the retraces are not read
+    Label last_frame;               // the show's last frame handed over
+    bool awaiting_picture = false;  // the presenter waits for a picture that is due
+    bool rewound = false;           // the clock went back: the presenter starts its time anew
+    PresentLog* log = nullptr;
     std::vector<std::string> overlay_lines;
+    std::uint64_t overlay_serial = 0;  // counts the changes of overlay_lines
+    std::thread thread;
+
+    // --- The presenter's own.
+    SDL_Window* window = nullptr;
+    // An accelerated renderer, or SDL's software one where the window's surface cannot be had;
+    // none: the scaled picture goes straight into the window's surface.
+    SDL_Renderer* renderer = nullptr;
+    bool renderer_scales = false;            // it scales on a graphics card, not on the processor
+    bool renderer_waits = false;             // its presentation waits for the display's refresh
+    SDL_Texture* picture_texture = nullptr;  // the card's picture, one texel a pixel
+    SDL_Texture* big_texture = nullptr;  // the picture enlarged by whole factors, sampled linearly
+    SDL_Texture* sharp_texture = nullptr;  // the picture at its shown size, scaled here
+    int picture_w = 0, picture_h = 0, big_w = 0, big_h = 0, sharp_w = 0, sharp_h = 0;
+    bool texture_stale = true;  // the textures do not hold `shown` yet
+    SDL_Surface* surface = nullptr;
+    int surface_w = 0, surface_h = 0;
+    SharpScaler scaler;
+    std::vector<SharpScaler::Rows> written;  // the shown rows the scaler drew
+    std::vector<SDL_Rect> bands;             // and where they are in the window
+    std::vector<std::uint8_t> converted;     // the scaled picture, for a surface of another format
+    Picture shown;                           // what the display shows (width 0: black)
+    std::optional<Label> shown_label;
+    Picture overlaid;  // the same with the overlay drawn over it, when that is on
+    std::vector<std::string> overlay_drawn;  // the lines of the overlay drawn, and their serial
+    std::uint64_t overlay_drawn_serial = 0;
+    bool overlay_was_shown = false;
+    bool title_paused = false;
+    Picture before;  // the picture shown before it, to find the rows that changed
+    std::vector<std::uint8_t> changed_rows;  // of `shown` against `before`, one byte a row
+    bool redraw = false;  // something is to be drawn: a new picture, or the window changed
+    bool whole = true;    // resized, uncovered or toggled: the whole picture is wanted again
     bool screenshot_pending = false;
     // Fullscreen as asked for, and whether this window does it by hand (no window manager).
     bool fullscreen = false;
     bool fullscreen_by_hand = false;
     SDL_Rect windowed{};  // where the window was before fullscreen, to come back to
-    bool title_paused = false;
+    Pacing pacing = Pacing::kOwn;
+    std::optional<OwnRefreshes> own;
+    std::optional<VblankClock> vblank;
 
-    // The title says so while the show is paused.
-    void show_paused(bool paused) {
-        if (paused == title_paused) return;
-        title_paused = paused;
-        SDL_SetWindowTitle(window, paused ? "Sunrise (paused)" : "Sunrise");
+    // --- The show's thread.
+
+    // Hands a command to the presenter and waits until it is carried out; why it failed.
+    std::string ask(Command c) {
+        std::unique_lock lock(mutex);
+        command_done.wait(lock, [&] { return command == Command::kNone; });
+        command = c;
+        wake_presenter.notify_all();
+        command_done.wait(lock, [&] { return command == Command::kNone; });
+        return failure;
     }
 
-    // The video subsystem, at start: a run that cannot show a window ends before it starts.
-    void start_video() {
+    // The card's picture into the oldest place, then labelled for the presenter.
+    void put(VesaCard& card, const Label& label) {
+        Place* place = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            place = &places[0];
+            for (Place& p : places)
+                if (p.serial < place->serial) place = &p;
+            place->label.reset();
+            place->serial = ++serials;
+        }
+        card.read_picture(place->picture);
+        std::lock_guard lock(mutex);
+        place->label = label;
+        if (awaiting_picture || label.at_once) wake_presenter.notify_all();
+    }
+
+    void forget_pictures() {
+        std::lock_guard lock(mutex);
+        for (Place& p : places) {
+            p.label.reset();
+            p.serial = 0;
+        }
+    }
+
+    // --- The presenter.
+
+    void run() {
+        const std::string why = start_video();
+        {
+            std::lock_guard lock(mutex);
+            failure = why;
+            started = true;
+        }
+        command_done.notify_all();
+        if (!why.empty()) {
+            // SDL's own per-thread data (its error text) goes with the thread, which is not
+            // one of SDL's.
+            SDL_TLSCleanup();
+            return;
+        }
+        for (;;) {
+            Command c;
+            {
+                std::unique_lock lock(mutex);
+                if (!window) wake_presenter.wait(lock, [&] { return command != Command::kNone; });
+                c = command;
+            }
+            if (c == Command::kNone) {
+                step();
+                continue;
+            }
+            std::string result;
+            if (c == Command::kOpen)
+                result = open();
+            else
+                close();
+            {
+                std::lock_guard lock(mutex);
+                failure = result;
+                command = Command::kNone;
+            }
+            command_done.notify_all();
+            if (c == Command::kQuit) break;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_TLSCleanup();
+    }
+
+    // The video subsystem: a run that cannot show a window ends before it starts. Empty, or why.
+    std::string start_video() {
         // The host's own handlers take Ctrl-C and SIGTERM.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // Keep the desktop's compositor: it shows each finished frame whole (no tearing) while
-        // the show runs at its own 70 Hz.
+        // Keep the desktop's compositor: it shows each finished picture whole where the window
+        // cannot wait for the display itself.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
         leave_out_unreachable_wayland();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw no_window(SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
         const char* driver = SDL_GetCurrentVideoDriver();
         if (shows_nothing(driver)) {
             const std::string why = why_nothing_shows(driver);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            throw no_window(why);
+            return why;
         }
+        return {};
     }
 
-    void open() {
-        if (window) return;
+    // Empty, or why no window could be made.
+    std::string open() {
+        shown = Picture{};
+        shown_label.reset();
+        redraw = whole = true;
+        if (window) return {};
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
         WindowSize size = window_size(options.scale, options.square_pixels, usable.w, usable.h);
@@ -417,22 +578,17 @@ struct Window::Impl {
         window =
             SDL_CreateWindow("Sunrise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-        if (window)
-            renderer = SDL_CreateRenderer(window, -1,
-                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (renderer && draws_gl_on_the_processor(renderer)) {
-            SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
-            // The window's own surface, shown without OpenGL.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
-        if (window && !renderer)
+        if (!window) return SDL_GetError();
+        choose_drawing();
+        if (!renderer && !SDL_GetWindowSurface(window)) {
+            // No surface of its own: SDL's software renderer draws into the window.
             renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        if (!renderer) {
-            const std::string why = SDL_GetError();
-            close();
-            throw no_window(why);
+            if (!renderer) {
+                const std::string why = SDL_GetError();
+                close();
+                return why;
+            }
         }
         if (options.scale > 0 && usable.w > 0) {
             // A scale of the user's must leave the window's frame on the desktop too.
@@ -456,10 +612,61 @@ struct Window::Impl {
         if (options.fullscreen) set_fullscreen(true);
         SDL_ShowWindow(window);
         SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+        choose_pacing();
+        redraw = whole = true;
+        return {};
     }
 
-    // Fullscreen through the window manager where there is one that takes it, else a window
-    // without a frame over the whole display; back to the window's own size and place.
+    // An accelerated renderer that scales on a graphics card (and waits for the display's
+    // refresh when asked to); OpenGL drawn on the processor is left for the window's surface.
+    void choose_drawing() {
+        const Uint32 wait = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer = SDL_CreateRenderer(window, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | wait);
+        if (renderer && draws_gl_on_the_processor(renderer)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            // The window's own surface, shown without OpenGL.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+        SDL_RendererInfo info{};
+        renderer_scales = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                          (info.flags & SDL_RENDERER_ACCELERATED);
+        renderer_waits = renderer_scales && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+
+    // The display's refresh rate in whole hertz; 0 when it does not say (Xvfb).
+    int display_hz() {
+        SDL_DisplayMode mode{};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        if (SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+        return std::max(0, mode.refresh_rate);
+    }
+
+    // The presenter's own refreshes: at the display's rate when it keeps to the display, at
+    // the card's own when the display does not say or is about as fast.
+    double own_period(int hz) const {
+        if (!options.vsync || hz <= 0) return double(kTickPeriod);
+        const double period = double(kPitHz) / hz;
+        return about_the_card_rate(period) ? double(kTickPeriod) : period;
+    }
+
+    void choose_pacing() {
+        const int hz = display_hz();
+        vblank.reset();
+        own.reset();
+        if (renderer_waits) {
+            pacing = Pacing::kVblank;
+            vblank.emplace(1e9 / (hz > 0 ? hz : 60));
+        } else {
+            pacing = Pacing::kOwn;
+            own.emplace(own_period(hz));
+        }
+    }
+
+    // Fullscreen through the window manager where there is one that takes it (in the display's
+    // 70 Hz mode at the desktop's size where it lists one), else a window without a frame over
+    // the whole display; back to the window's own size and place.
     void set_fullscreen(bool on) {
         if (on == fullscreen) return;
         if (on) {
@@ -473,6 +680,9 @@ struct Window::Impl {
                 SDL_SetWindowPosition(window, screen.x, screen.y);
                 SDL_SetWindowSize(window, screen.w, screen.h);
                 SDL_RaiseWindow(window);
+            } else if (const std::optional<SDL_DisplayMode> mode = seventy_hertz()) {
+                SDL_SetWindowDisplayMode(window, &*mode);
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
             } else {
                 SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
@@ -487,18 +697,312 @@ struct Window::Impl {
         }
         fullscreen = on;
         SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+        redraw = whole = true;
+    }
+
+    // The display's mode of 70 Hz at the desktop's size, when pictures keep to the display.
+    std::optional<SDL_DisplayMode> seventy_hertz() {
+        if (!options.vsync) return std::nullopt;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return std::nullopt;
+        std::vector<SDL_DisplayMode> modes;
+        std::vector<ListedMode> listed;
+        for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+            modes.push_back(m);
+            listed.push_back({m.w, m.h, m.refresh_rate});
+        }
+        const std::optional<std::size_t> i = seventy_hertz_mode(listed, desktop.w, desktop.h);
+        return i ? std::optional<SDL_DisplayMode>(modes[*i]) : std::nullopt;
+    }
+
+    void destroy_textures() {
+        for (SDL_Texture* t : {picture_texture, big_texture, sharp_texture})
+            if (t) SDL_DestroyTexture(t);
+        picture_texture = big_texture = sharp_texture = nullptr;
+        picture_w = picture_h = big_w = big_h = sharp_w = sharp_h = 0;
+        texture_stale = true;
     }
 
     void close() {
-        if (sharp) SDL_DestroyTexture(sharp);
-        if (picture) SDL_DestroyTexture(picture);
+        destroy_textures();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        sharp = picture = nullptr;
         renderer = nullptr;
         window = nullptr;
-        picture_w = picture_h = sharp_w = sharp_h = 0;
-        title_paused = false;  // a new window starts with the plain title
+        surface = nullptr;
+        surface_w = surface_h = 0;
+        shown = Picture{};
+        shown_label.reset();
+    }
+
+    // One refresh: the window's events, then the picture whose time has come.
+    void step() {
+        pump();
+        start_anew_if_rewound();
+        show_paused(pause_requested());
+        if (overlay_changed()) redraw = whole = true;
+        bool at_once = false;
+        {
+            std::lock_guard lock(mutex);
+            at_once = at_once_waiting();
+        }
+        // Shown at once, as a paused show asks; the refreshes' time means nothing then, and the
+        // same picture again (asked for over and over while paused) is no new one.
+        if (at_once && take(0, Steady::now(), 0) && redraw) {
+            put_out();
+            note_shown(std::nullopt);
+        }
+        if (pacing == Pacing::kVblank)
+            step_with_display();
+        else
+            step_on_own_clock();
+    }
+
+    // Sleeps until the clock reaches `due`; false when woken for a command, or after a short
+    // look while the clock stands still.
+    bool sleep_until(std::uint64_t due) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (command != Command::kNone || rewound || at_once_waiting()) return false;
+            if (clock_paused()) {
+                wake_presenter.wait_for(lock, kPausedLook);
+                return false;
+            }
+            if (clock().now() >= due) return true;
+            wake_presenter.wait_until(lock, real_time_of(due));
+        }
+    }
+
+    bool at_once_waiting() const {
+        for (const Place& p : places)
+            if (p.label && p.label->at_once) return true;
+        return false;
+    }
+
+    std::optional<std::uint64_t> newest_frame() const {
+        std::optional<std::uint64_t> newest;
+        for (const Place& p : places)
+            if (p.label && !p.label->at_once && (!newest || p.label->frame > *newest))
+                newest = p.label->frame;
+        return newest;
+    }
+
+    // The picture a refresh at `refresh` shows, when it is not the one shown: waits until
+    // `give_up` for a picture that is due, then swaps it in. False when the shown one stays.
+    bool take(std::uint64_t refresh, Steady::time_point give_up, double period) {
+        std::unique_lock lock(mutex);
+        const std::optional<std::uint64_t> newest = newest_frame();
+        if (later_picture_due(newest, refresh) && !clock_paused()) {
+            awaiting_picture = true;
+            wake_presenter.wait_until(lock, give_up, [&] {
+                return command != Command::kNone || newest_frame() != newest;
+            });
+            awaiting_picture = false;
+        }
+        std::array<std::optional<std::uint64_t>, kPlaces> frames;
+        for (std::size_t i = 0; i < kPlaces; ++i)
+            if (places[i].label && !places[i].label->at_once) frames[i] = places[i].label->frame;
+        const bool steady = about_the_card_rate(period) && shown_label && !shown_label->at_once;
+        // kPlaces: none.
+        std::size_t i =
+            picture_for_refresh(
+                frames, refresh,
+                steady ? std::optional<std::uint64_t>(shown_label->frame) : std::nullopt)
+                .value_or(kPlaces);
+        // Never back to an older picture than the one shown.
+        if (i < kPlaces && shown_label && !shown_label->at_once &&
+            places[i].label->frame <= shown_label->frame)
+            i = kPlaces;
+        // A picture to show at once goes before any: the newest of them.
+        for (std::size_t k = 0; k < kPlaces; ++k)
+            if (places[k].label && places[k].label->at_once &&
+                (i == kPlaces || !places[i].label->at_once || places[k].serial > places[i].serial))
+                i = k;
+        if (i == kPlaces) return false;
+        Place& place = places[i];
+        // The new picture is shown, the one shown before is kept to compare with, and the
+        // place gets the spare buffer.
+        std::swap(place.picture, before);
+        std::swap(shown, before);
+        shown_label = place.label;
+        place.label.reset();
+        place.serial = 0;
+        lock.unlock();
+        // Only the rows that changed are drawn again; the same pixels again (a still picture)
+        // need nothing drawn at all.
+        if (before.width != shown.width || before.height != shown.height) {
+            whole = true;
+        } else if (!whole) {
+            changed_rows.assign(std::size_t(shown.height), 0);
+            const std::size_t row = std::size_t(shown.width) * 4;
+            bool any = false;
+            for (std::size_t y = 0; y < changed_rows.size(); ++y) {
+                changed_rows[y] = std::memcmp(shown.bgrx.data() + y * row,
+                                              before.bgrx.data() + y * row, row) != 0;
+                any = any || changed_rows[y];
+            }
+            if (!any) return true;
+        }
+        texture_stale = true;
+        redraw = true;
+        return true;
+    }
+
+    void step_on_own_clock() {
+        const std::uint64_t due = own->due();
+        if (redraw && shown.width > 0) put_out();  // at once, not at the next refresh
+        if (!sleep_until(due)) return;
+        pump();
+        {
+            std::lock_guard lock(mutex);
+            if (const std::optional<std::uint64_t> newest = newest_frame()) own->follow(*newest);
+        }
+        if (own->due() != due) return;  // moved to keep step with the frames
+        const bool fresh = take(due, real_time_of(due + kWaitPastDue), own->period());
+        if (redraw) put_out();
+        if (fresh) note_shown(own->index());
+        own->advance(clock().now());
+    }
+
+    void step_with_display() {
+        const double next = vblank->next();
+        const bool fresh = take(counts_at(steady_at(next)), steady_at(next) - kVblankLead,
+                                vblank->period() * kPitHz / 1e9);
+        put_out();  // every refresh: the renderer's presentation is what waits for it
+        const std::int64_t refresh = vblank->observe(steady_ns(Steady::now()));
+        if (fresh) note_shown(std::uint64_t(refresh));
+        if (!vblank->waits()) {
+            // The renderer said it would wait for the display and does not: the presenter's own
+            // clock keeps the display's rate instead.
+            renderer_waits = false;
+            choose_pacing();
+        }
+    }
+
+    // After a jump the clock counts from the show's start again: the presenter's own refreshes
+    // start anew, and the next picture the show finishes is shown whatever it follows.
+    void start_anew_if_rewound() {
+        {
+            std::lock_guard lock(mutex);
+            if (!rewound) return;
+            rewound = false;
+        }
+        if (shown_label) {
+            shown_label->frame = 0;
+            shown_label->at_once = true;
+        }
+        if (own) own.emplace(own->period());
+    }
+
+    // The title says so while the show is paused.
+    void show_paused(bool paused) {
+        if (paused == title_paused) return;
+        title_paused = paused;
+        SDL_SetWindowTitle(window, paused ? "Sunrise (paused)" : "Sunrise");
+    }
+
+    // True when the overlay went on or off, or its lines changed, since it was last drawn.
+    bool overlay_changed() {
+        const bool on = overlay_shown();
+        std::lock_guard lock(mutex);
+        const bool changed =
+            on != overlay_was_shown || (on && overlay_serial != overlay_drawn_serial);
+        overlay_was_shown = on;
+        if (on) {
+            overlay_drawn = overlay_lines;
+            overlay_drawn_serial = overlay_serial;
+        }
+        return changed;
+    }
+
+    // The picture to scale: the shown one, or a copy of it with the overlay over it (whose rows
+    // are then all drawn again: what did not change under the overlay may have in it).
+    const Picture& picture_to_show() {
+        if (!overlay_was_shown || overlay_drawn.empty() || shown.width <= 0) return shown;
+        overlaid = shown;
+        draw_overlay(overlaid, overlay_drawn);
+        whole = true;
+        return overlaid;
+    }
+
+    // A line in the log for the show's frame put out (the pictures before its first frame, as
+    // the black one the window opens with, are no frame of the show).
+    void note_shown(std::optional<std::uint64_t> refresh) {
+        if (!shown_label || !shown_label->tick) return;
+        const std::uint64_t us = std::uint64_t(
+            std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - clock_start())
+                .count());
+        std::lock_guard lock(mutex);
+        if (log)
+            log->shown(us, pacing == Pacing::kOwn && !options.vsync ? std::nullopt : refresh,
+                       shown_label->number, shown_label->tick);
+    }
+
+    // The shown picture into the window, and out to the display.
+    void put_out() {
+        if (renderer)
+            draw_with_renderer();
+        else
+            draw_into_surface();
+        redraw = false;
+        whole = false;
+    }
+
+    void draw_into_surface() {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s) return;
+        const bool new_surface = s != surface || s->w != surface_w || s->h != surface_h;
+        if (new_surface) {
+            surface = s;
+            surface_w = s->w;
+            surface_h = s->h;
+            SDL_FillRect(s, nullptr, 0);
+            whole = true;
+        }
+        if (shown.width <= 0) {
+            SDL_UpdateWindowSurface(window);
+            return;
+        }
+        const PictureRect r =
+            picture_rect(s->w, s->h, shown.width, shown.height, options.square_pixels);
+        if (r.w <= 0 || r.h <= 0) return;
+        scaler.prepare(shown.width, shown.height, r.w, r.h);
+        const Picture& p = picture_to_show();
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        auto* pixels = static_cast<std::uint8_t*>(s->pixels);
+        std::uint8_t* at = pixels + std::size_t(r.y) * std::size_t(s->pitch) +
+                           std::size_t(r.x) * s->format->BytesPerPixel;
+        const std::uint8_t* scaled = at;
+        std::size_t pitch = std::size_t(s->pitch);
+        const std::uint8_t* changed = whole ? nullptr : changed_rows.data();
+        if (stores_bgrx(s->format)) {
+            scaler.scale_changed(p.bgrx.data(), changed, at, pitch, written);
+        } else {
+            converted.resize(std::size_t(r.w) * r.h * 4);
+            scaler.scale_changed(p.bgrx.data(), changed, converted.data(), std::size_t(r.w) * 4,
+                                 written);
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4,
+                              s->format->format, at, s->pitch);
+            scaled = converted.data();
+            pitch = std::size_t(r.w) * 4;
+        }
+        if (screenshot_pending) {
+            screenshot_pending = false;
+            save_screenshot(scaled, r.w, r.h, pitch);
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (new_surface) {
+            SDL_UpdateWindowSurface(window);
+            return;
+        }
+        // Only the bands of rows drawn go to the display.
+        bands.clear();
+        for (const SharpScaler::Rows& run : written)
+            bands.push_back({r.x, r.y + run.first, r.w, run.end - run.first});
+        if (!bands.empty()) SDL_UpdateWindowSurfaceRects(window, bands.data(), int(bands.size()));
     }
 
     SDL_Texture* texture(SDL_Texture*& t, int& tw, int& th, int w, int h, int access,
@@ -509,108 +1013,83 @@ struct Window::Impl {
         tw = t ? w : 0;
         th = t ? h : 0;
         if (t) SDL_SetTextureScaleMode(t, scale);
+        texture_stale = true;
         return t;
     }
 
-    // The card's picture `native`, with the overlay when it is on; the screenshot's picture of
-    // the card's own size is always `native`.
-    void draw(const Picture& native) {
-        const Picture* shown_picture = &native;
-        if (overlay_shown() && !overlay_lines.empty()) {
-            overlaid = native;
-            draw_overlay(overlaid, overlay_lines);
-            shown_picture = &overlaid;
-        }
-        const Picture& p = *shown_picture;
-        if (!texture(picture, picture_w, picture_h, p.width, p.height, SDL_TEXTUREACCESS_STREAMING,
-                     SDL_ScaleModeNearest))
-            return;
-        // ARGB8888 words stored little-endian are blue, green, red, alpha: the card's bytes.
-        SDL_UpdateTexture(picture, nullptr, p.bgrx.data(), p.width * 4);
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
-        const PictureRect r = picture_rect(ow, oh, p.width, p.height, options.square_pixels);
-        const SDL_Rect dest{r.x, r.y, r.w, r.h};
+    void draw_with_renderer() {
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        // Whole multiples need no more than the renderer's nearest-pixel copy; so do very
-        // large pictures, whose rows of ten or more pixels hide an uneven one. Between, sharp
-        // scaling on the processor keeps the renderer's work to one plain copy.
-        constexpr int kLargest = 1920 * 1440;
-        if ((r.w % p.width == 0 && r.h % p.height == 0) || r.w * r.h > kLargest) {
-            SDL_RenderCopy(renderer, picture, nullptr, &dest);
-        } else if (texture(sharp, sharp_w, sharp_h, r.w, r.h, SDL_TEXTUREACCESS_STREAMING,
-                           SDL_ScaleModeNearest)) {
-            scale_sharp(p, r);
-            SDL_RenderCopy(renderer, sharp, nullptr, &dest);
-        } else {
-            SDL_RenderCopy(renderer, picture, nullptr, &dest);
-        }
-        if (screenshot_pending) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        const PictureRect r =
+            picture_rect(ow, oh, shown.width, shown.height, options.square_pixels);
+        const SDL_Rect dest{r.x, r.y, r.w, r.h};
+        if (shown.width > 0 && r.w > 0 && r.h > 0) draw_picture(r, dest);
+        if (screenshot_pending && shown.width > 0) {
             screenshot_pending = false;
-            save_screenshot(native, dest);
+            std::vector<std::uint8_t> scaled(std::size_t(r.w) * r.h * 4);
+            if (SDL_RenderReadPixels(renderer, &dest, SDL_PIXELFORMAT_ARGB8888, scaled.data(),
+                                     r.w * 4) == 0)
+                save_screenshot(scaled.data(), r.w, r.h, std::size_t(r.w) * 4);
+            else
+                std::fprintf(stderr, "sunrise: screenshot not saved in %s\n",
+                             options.screenshot_dir.c_str());
         }
         SDL_RenderPresent(renderer);
     }
 
-    // The picture at its shown size into the `sharp` texture, on the processor: one pass that
-    // any renderer then only copies. Each shown row is a source row, or two neighbouring rows
-    // blended, spread across: rows that repeat the one above are copied whole.
-    void scale_sharp(const Picture& p, const PictureRect& r) {
-        if (int(across.size()) != r.w || across.empty() || down.size() != std::size_t(r.h)) {
-            across = sharp_axis(p.width, r.w);
-            down = sharp_axis(p.height, r.h);
-            plain_across = r.w == p.width;
+    // Whole multiples: the renderer's nearest-pixel copy. Between, on a graphics card: the
+    // picture enlarged by whole factors with hard edges, then drawn at its size with linear
+    // filtering, which is the sharp scaling; without one, the sharp scaling here and one copy.
+    void draw_picture(const PictureRect& r, const SDL_Rect& dest) {
+        const Picture& p = picture_to_show();
+        const bool stale = texture_stale || &p != &shown;
+        if (!texture(picture_texture, picture_w, picture_h, shown.width, shown.height,
+                     SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
+            return;
+        if (stale || texture_stale)
+            SDL_UpdateTexture(picture_texture, nullptr, p.bgrx.data(), shown.width * 4);
+        texture_stale = false;
+        if (r.w % shown.width == 0 && r.h % shown.height == 0) {
+            SDL_RenderCopy(renderer, picture_texture, nullptr, &dest);
+            return;
         }
+        if (renderer_scales) {
+            const int kx = (r.w + shown.width - 1) / shown.width;
+            const int ky = (r.h + shown.height - 1) / shown.height;
+            const bool made =
+                big_texture && big_w == shown.width * kx && big_h == shown.height * ky;
+            if (texture(big_texture, big_w, big_h, shown.width * kx, shown.height * ky,
+                        SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
+                if (!made || stale) {
+                    SDL_SetRenderTarget(renderer, big_texture);
+                    SDL_RenderCopy(renderer, picture_texture, nullptr, nullptr);
+                    SDL_SetRenderTarget(renderer, nullptr);
+                }
+                texture_stale = false;
+                SDL_RenderCopy(renderer, big_texture, nullptr, &dest);
+                return;
+            }
+        }
+        if (!texture(sharp_texture, sharp_w, sharp_h, r.w, r.h, SDL_TEXTUREACCESS_STREAMING,
+                     SDL_ScaleModeNearest)) {
+            SDL_RenderCopy(renderer, picture_texture, nullptr, &dest);
+            return;
+        }
+        texture_stale = false;
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(sharp, nullptr, &pixels, &pitch) != 0) return;
-        blended_row.resize(std::size_t(p.width));
-        const auto* rows = reinterpret_cast<const std::uint8_t*>(p.bgrx.data());
-        for (int y = 0; y < r.h; ++y) {
-            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                         std::size_t(y) * pitch);
-            if (y > 0 && down[y].index == down[y - 1].index && down[y].next == down[y - 1].next) {
-                std::memcpy(out, reinterpret_cast<std::uint8_t*>(out) - pitch,
-                            std::size_t(r.w) * 4);
-                continue;
-            }
-            const AxisStep v = down[y];
-            const std::uint8_t* a = rows + std::size_t(v.index) * p.width * 4;
-            const std::uint8_t* b =
-                rows + std::size_t(std::min(v.index + 1, p.height - 1)) * p.width * 4;
-            blend_rows(a, b, v.next, p.width);
-            if (plain_across) {
-                std::memcpy(out, blended_row.data(), std::size_t(r.w) * 4);
-                continue;
-            }
-            for (int x = 0; x < r.w; ++x) {
-                const AxisStep h = across[x];
-                const std::uint32_t c = blended_row[h.index];
-                out[x] =
-                    h.next ? blend(c, blended_row[std::min(h.index + 1, p.width - 1)], h.next) : c;
-            }
+        if (SDL_LockTexture(sharp_texture, nullptr, &pixels, &pitch) == 0) {
+            scaler.prepare(shown.width, shown.height, r.w, r.h);
+            scaler.scale(p.bgrx.data(), static_cast<std::uint8_t*>(pixels), std::size_t(pitch));
+            SDL_UnlockTexture(sharp_texture);
         }
-        SDL_UnlockTexture(sharp);
+        SDL_RenderCopy(renderer, sharp_texture, nullptr, &dest);
     }
 
-    // blended_row = the two rows mixed with weight w (0..256) for b, opaque. Byte lanes, so the
-    // compiler keeps the whole row in vector registers.
-    void blend_rows(const std::uint8_t* a, const std::uint8_t* b, unsigned w, int width) {
-        auto* out = reinterpret_cast<std::uint8_t*>(blended_row.data());
-        const std::size_t n = std::size_t(width) * 4;
-        if (w == 0) {
-            std::memcpy(out, a, n);
-        } else {
-            const unsigned keep = 256 - w;
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = std::uint8_t((a[i] * keep + b[i] * w + 128) >> 8);
-        }
-        for (std::size_t i = 3; i < n; i += 4) out[i] = 0xFF;
-    }
-
-    void save_screenshot(const Picture& p, const SDL_Rect& shown) {
+    void save_screenshot(const std::uint8_t* scaled, int w, int h, std::size_t pitch) {
         const std::string base = free_screenshot_name(options.screenshot_dir);
         if (base.empty()) {
             std::fprintf(stderr,
@@ -619,17 +1098,13 @@ struct Window::Impl {
                          options.screenshot_dir.c_str());
             return;
         }
-        std::vector<std::uint8_t> scaled(std::size_t(shown.w) * shown.h * 4);
-        const bool read = SDL_RenderReadPixels(renderer, &shown, SDL_PIXELFORMAT_ARGB8888,
-                                               scaled.data(), shown.w * 4) == 0;
         // Neither file replaces one that is there, even one that appeared since the name was
         // chosen; a pair that cannot be written whole is not written at all.
         const bool native =
-            write_png(base + ".png", p.bgrx.data(), p.width, p.height, std::size_t(p.width) * 4,
-                      PngSource::kBgrx, PngExisting::kKeep);
-        const bool big = native && read &&
-                         write_png(base + "-scaled.png", scaled.data(), shown.w, shown.h,
-                                   std::size_t(shown.w) * 4, PngSource::kBgrx, PngExisting::kKeep);
+            write_png(base + ".png", shown.bgrx.data(), shown.width, shown.height,
+                      std::size_t(shown.width) * 4, PngSource::kBgrx, PngExisting::kKeep);
+        const bool big = native && write_png(base + "-scaled.png", scaled, w, h, pitch,
+                                             PngSource::kBgrx, PngExisting::kKeep);
         if (native && !big) std::remove((base + ".png").c_str());
         if (big)
             std::fprintf(stderr, "sunrise: screenshot %s.png and %s-scaled.png\n", base.c_str(),
@@ -645,14 +1120,30 @@ struct Window::Impl {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 request_quit();
+            } else if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) choose_pacing();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    redraw = whole = true;
+            } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                if (e.type == SDL_RENDER_DEVICE_RESET) destroy_textures();
+                texture_stale = true;
+                redraw = whole = true;
             } else if (e.type == SDL_KEYDOWN) {
                 const SDL_Keysym& k = e.key.keysym;
                 // The host's own keys never reach the demo.
                 if (k.sym == SDLK_F11 ||
                     ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT))) {
-                    if (!e.key.repeat) set_fullscreen(!fullscreen);
+                    if (!e.key.repeat) {
+                        set_fullscreen(!fullscreen);
+                        choose_pacing();
+                    }
                 } else if (k.sym == SDLK_F12) {
-                    if (!e.key.repeat) screenshot_pending = true;
+                    if (!e.key.repeat) {
+                        screenshot_pending = true;
+                        redraw = whole = true;
+                    }
                 } else if ((k.sym == SDLK_PAUSE || k.sym == SDLK_p) && quit_acts_as_esc()) {
                     if (!e.key.repeat) toggle_pause();
                 } else if (std::optional<Key> key = bios_key(k)) {
@@ -673,42 +1164,83 @@ struct Window::Impl {
 
 Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
     impl_->options = options;
-    impl_->start_video();
+    Impl* impl = impl_.get();
+    impl->thread = std::thread([impl] { impl->run(); });
+    std::string why;
+    {
+        std::unique_lock lock(impl->mutex);
+        impl->command_done.wait(lock, [impl] { return impl->started; });
+        why = impl->failure;
+    }
+    if (!why.empty()) {
+        impl->thread.join();
+        throw no_window(why);
+    }
 }
 
 Window::~Window() {
-    impl_->close();
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    impl_->ask(Command::kQuit);
+    impl_->thread.join();
 }
 
 void Window::mode_changed(VesaCard& card) {
+    impl_->forget_pictures();
     if (!card.graphics()) {
-        impl_->close();
+        impl_->ask(Command::kClose);
         return;
     }
-    impl_->open();
-    impl_->pump();
+    const std::string why = impl_->ask(Command::kOpen);
+    if (!why.empty()) throw no_window(why);
 }
 
 void Window::retrace(VesaCard& card) {
-    if (!impl_->window) return;
-    impl_->show_paused(false);
-    impl_->pump();
-    card.read_picture(impl_->shown);
-    if (impl_->shown.width > 0) impl_->draw(impl_->shown);
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->fed) return;
+    }
+    // The picture the retrace begins to show belongs to the frame that ends with it.
+    impl_->put(card, Label{card.last_retrace_end(), std::nullopt, std::nullopt});
+}
+
+void Window::frame_presented(VesaCard& card, std::uint32_t number, std::uint16_t tick) {
+    const std::uint64_t end = card.last_retrace_end();
+    const Label label{end >= kTickPeriod ? end - kTickPeriod : 0, number, tick};
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->fed = true;
+        impl_->last_frame = label;
+    }
+    impl_->put(card, label);
 }
 
 void Window::show_again(VesaCard& card) {
-    if (!impl_->window) return;
-    impl_->show_paused(true);
-    impl_->pump();
-    // Drawn again also for a window that was resized or uncovered, or an overlay switched.
-    card.read_picture(impl_->shown);
-    if (impl_->shown.width > 0) impl_->draw(impl_->shown);
+    // The card holds the show's last frame (a paused show's, a step's): shown at once, as that.
+    Label label;
+    {
+        std::lock_guard lock(impl_->mutex);
+        label = impl_->last_frame;
+    }
+    label.at_once = true;
+    impl_->put(card, label);
+}
+
+void Window::time_rewound() {
+    impl_->forget_pictures();
+    std::lock_guard lock(impl_->mutex);
+    impl_->rewound = true;
+    impl_->wake_presenter.notify_all();
 }
 
 void Window::set_overlay(std::vector<std::string> lines) {
+    std::lock_guard lock(impl_->mutex);
+    if (lines == impl_->overlay_lines) return;
     impl_->overlay_lines = std::move(lines);
+    ++impl_->overlay_serial;
+}
+
+void Window::log_presentation(PresentLog* log) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log = log;
 }
 
 }  // namespace host

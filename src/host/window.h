@@ -2,7 +2,9 @@
 // screenshots and keys.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct WindowOptions {
     int scale = 0;  // window of scale x (320 x 240); 0 picks one that fits the desktop
     bool square_pixels = false;
     std::string screenshot_dir = ".";
+    // Pictures go out in step with the display's refreshes (no tearing where the renderer can
+    // wait for them); off: at the card's own 70 Hz, whatever the display does.
+    bool vsync = true;
 };
 
 // Where a 320 x 200 picture goes inside a window of width x height: 4:3 (or square pixels),
@@ -39,8 +44,21 @@ struct WindowSize {
 };
 WindowSize window_size(int scale, bool square_pixels, int usable_width, int usable_height);
 
-// The window opens when the card leaves text mode and closes when it returns to it. Every
-// retrace shows the card's picture and handles the window's events, on the calling thread.
+// Of a display's modes (width, height, refresh rate in whole hertz), the one fullscreen takes to
+// show each tick once: 70 Hz at the desktop's own size; nullopt when the display lists none.
+struct ListedMode {
+    int width = 0, height = 0, hz = 0;
+};
+std::optional<std::size_t> seventy_hertz_mode(const std::vector<ListedMode>& modes,
+                                              int desktop_width, int desktop_height);
+
+class PresentLog;
+
+// The window opens when the card leaves text mode and closes when it returns to it. Its own
+// thread, the presenter, owns everything of SDL's video: it handles the window's events and keys,
+// and at each refresh of the display shows the newest finished picture whose time has come. The
+// show's thread only hands pictures over (a copy of the card's picture into a free place), so
+// neither waits for the other.
 class Window final : public Display {
   public:
     // Throws platform::Exit when no window can be shown: no display, or only a driver of SDL's
@@ -52,8 +70,16 @@ class Window final : public Display {
 
     // Throws platform::Exit when the window for a graphics mode cannot be made.
     void mode_changed(VesaCard& card) override;
+    // What the card shows at each retrace, while no frames of the show come (the test card).
     void retrace(VesaCard& card) override;
+    // The show has presented frame `number`, drawn for `tick`, and ended it at a retrace: the
+    // card's picture is that frame's, which belongs to the display frame before that retrace.
+    void frame_presented(VesaCard& card, std::uint32_t number, std::uint16_t tick);
+    // The card's picture as it is now, shown at once whatever the time (a paused show, a step).
     void show_again(VesaCard& card) override;
+    void time_rewound() override;
+    // Every picture shown from now on gets a line in `log` (nullptr: none).
+    void log_presentation(PresentLog* log);
     // The overlay's lines, drawn over the picture while the overlay is on (host::overlay_shown).
     void set_overlay(std::vector<std::string> lines);
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace platform {
 
@@ -17,8 +18,13 @@ inline constexpr std::size_t kPageSize = 4096;
 // The platform keeps track of at most this many live blocks; one more fails.
 inline constexpr int kMaxBlocks = 128;
 
-// Contents are not cleared.
+// Contents are zero.
 Block alloc_block(std::size_t size);
+// Memory the host offers for blocks (zero-filled, untouched): blocks are then cut from it in
+// order while it lasts, and a block freed there is not given out again. The host offers a region
+// of large pages, so that the start-up's many buffers cost a few page faults instead of
+// thousands. Without one, blocks come from the standard allocator.
+void offer_block_region(std::span<std::uint8_t> region);
 void free_block(Block& block);
 // How many blocks are alive.
 int live_blocks();

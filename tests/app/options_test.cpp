@@ -26,6 +26,26 @@ TEST(Options, ParsesFlagsAndValues) {
     EXPECT_EQ(app::demo_settings(app::parse_options({}).options).threads, 1);
 }
 
+TEST(Options, TheWindowKeepsToTheDisplayUnlessToldNot) {
+    EXPECT_TRUE(app::host_settings(app::parse_options({}).options).window.vsync);
+    EXPECT_TRUE(app::host_settings(app::parse_options({"--vsync", "on"}).options).window.vsync);
+    const auto off = app::parse_options({"--vsync", "off", "--present-log", "shown.csv"});
+    ASSERT_EQ(off.error, "");
+    EXPECT_FALSE(app::host_settings(off.options).window.vsync);
+    EXPECT_EQ(off.options.present_log, "shown.csv");
+    EXPECT_EQ(app::parse_options({"--vsync", "1"}).error, "sunrise: bad value for --vsync: '1'");
+    // Both are the window's: a run without one refuses them.
+    EXPECT_EQ(app::parse_options({"--headless", "--present-log", "s.csv"}).error,
+              "sunrise: --headless and --present-log cannot be used together (--headless opens "
+              "no window)");
+    EXPECT_EQ(app::parse_options({"--benchmark", "--vsync", "off"}).error,
+              "sunrise: --benchmark and --vsync cannot be used together (the benchmark opens no "
+              "window)");
+    EXPECT_EQ(app::parse_options({"--test-card", "--present-log", "s.csv"}).error,
+              "sunrise: --test-card and --present-log cannot be used together (the test card is "
+              "no show)");
+}
+
 TEST(Options, RefusesBadInputWithALine) {
     struct Case {
         std::vector<std::string> args;
@@ -238,6 +258,9 @@ TEST(Options, RefusesTwoOutputsOnOneFile) {
         {{"--headless", "--frames", "out", "--scene-log", "out/frame_000002.png"},
          "sunrise: --scene-log and --frames name the same file (out/frame_000002.png): one "
          "would be lost"},
+        {{"--present-log", "shown.csv", "--scene-log", "./shown.csv"},
+         "sunrise: --scene-log and --present-log name the same file (shown.csv): one would be "
+         "lost"},
         {{"--headless", "--wav", link, "--scene-log", real},
          "sunrise: --wav and --scene-log name the same file (" + real + "): one would be lost"},
     };

@@ -1,4 +1,5 @@
-// Virtual time: actors in time order, timer periods, the retrace's one-tick steps.
+// Virtual time: actors in time order, timer periods, the retrace's one-tick steps; real time: waits
+// that make the calls due, and a retrace that reads its tick however late its thread wakes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -155,6 +156,109 @@ TEST(Retrace, HeadlessFramesAreOneTickApart) {
     for (int i = 1; i <= 5; ++i) {
         video::wait_retrace(pc);
         EXPECT_EQ(clock.now(), first + std::uint64_t(i) * platform::kTickPeriod);
+    }
+}
+
+TEST(RealClock, AWaitRunsTheEventsThatCameDueWhileItSlept) {
+    host::use_virtual_clock(false);
+    host::Clock& clock = host::clock();
+    const std::uint64_t base = clock.now();
+    std::vector<std::string> log;
+    // Real time only reports the events, so the actor's own check of now() is left out.
+    struct Due : host::TimedActor {
+        std::uint64_t at;
+        std::vector<std::string>& log;
+        Due(std::uint64_t t, std::vector<std::string>& l) : at(t), log(l) {}
+        std::uint64_t next_event() override { return at; }
+        void run_event() override {
+            log.push_back(host::clock().now() >= at ? "due" : "early");
+            at = UINT64_MAX;
+        }
+    } due(base + 600, log), later(base + 100000, log);
+    clock.add_actor(&due);
+    clock.add_actor(&later);
+    clock.wait_until(base + 1200);  // about a millisecond
+    clock.remove_actor(&due);
+    clock.remove_actor(&later);
+    EXPECT_EQ(log, std::vector<std::string>{"due"});
+    host::use_virtual_clock(true);
+}
+
+// Real time as a test script plays it: every wait for a time to come wakes `late` counts after
+// it, and then makes the calls that have come due, as the real clock does; time may also pass
+// with nobody waiting (a thread that is preempted).
+class LateClock final : public host::Clock {
+  public:
+    std::uint64_t now() override { return now_; }
+    void wait_until(std::uint64_t t) override {
+        if (t > now_) now_ = t + late;
+        while (actor_ && actor_->next_event() <= now_) actor_->run_event();
+    }
+    bool is_virtual() const override { return false; }
+    void add_actor(host::TimedActor* actor) override { actor_ = actor; }
+    void remove_actor(host::TimedActor*) override { actor_ = nullptr; }
+    void pass(std::uint64_t counts) { now_ += counts; }
+    std::uint64_t late = 0;
+
+  private:
+    std::uint64_t now_ = 0;
+    host::TimedActor* actor_ = nullptr;
+};
+
+// The tick timer at its worst: its own thread never runs, so only the clock's waits call it.
+class TickTimer final : public host::TimedActor {
+  public:
+    explicit TickTimer(std::uint64_t first) : next_(first) {}
+    std::uint64_t next_event() override { return next_; }
+    void run_event() override {
+        ++ticks;
+        next_ += platform::kTickPeriod;
+    }
+    int ticks = 0;
+
+  private:
+    std::uint64_t next_;
+};
+
+// A monitor that keeps the reading thread from the port for a while at each retrace.
+class SlowMonitor final : public host::Display {
+  public:
+    explicit SlowMonitor(LateClock& clock) : clock_(clock) {}
+    void mode_changed(host::VesaCard&) override {}
+    void retrace(host::VesaCard&) override { clock_.pass(busy); }
+    std::uint64_t busy = 0;
+
+  private:
+    LateClock& clock_;
+};
+
+TEST(Retrace, ALateThreadReadsTheTickItsRetraceBrings) {
+    // Whenever the timer was started, the display follows it; the frame's thread wakes late, or
+    // is kept from the port between the retrace's start and end, by the counts below (a frame is
+    // 17045), yet reads one tick more each frame.
+    struct Delay {
+        std::uint64_t late, busy;
+    };
+    const Delay delays[] = {{0, 0},   {600, 0},  {1200, 0}, {6000, 0},    {12000, 0}, {15000, 0},
+                            {0, 900}, {0, 1100}, {0, 8000}, {300, 14000}, {0, 0},     {14000, 0}};
+    for (const std::uint64_t first_call : {std::uint64_t(17045), std::uint64_t(23000)}) {
+        LateClock clock;
+        TickTimer timer(first_call);
+        clock.add_actor(&timer);
+        host::Pc pc(host::card_profile("vbe2"), clock);
+        SlowMonitor monitor(clock);
+        pc.attach_display(&monitor);
+        pc.card().set_display_origin(first_call);
+        video::wait_retrace(pc);
+        int last = timer.ticks;
+        for (const Delay& d : delays) {
+            clock.late = d.late;
+            monitor.busy = d.busy;
+            video::wait_retrace(pc);
+            EXPECT_EQ(timer.ticks, last + 1) << "woken " << d.late << " late, kept " << d.busy;
+            EXPECT_EQ((pc.card().last_retrace_end() - first_call) % platform::kTickPeriod, 0u);
+            last = timer.ticks;
+        }
     }
 }
 

@@ -66,6 +66,17 @@ TEST(WindowLayout, WindowSizeFitsTheDesktop) {
     }
 }
 
+TEST(WindowLayout, FullscreenTakesTheDisplaysSeventyHertzModeAtTheDesktopsSize) {
+    const std::vector<host::ListedMode> modes = {
+        {1920, 1080, 60}, {1920, 1080, 70}, {1280, 1024, 75}, {1280, 1024, 70}, {720, 400, 70}};
+    EXPECT_EQ(host::seventy_hertz_mode(modes, 1920, 1080), 1u);
+    EXPECT_EQ(host::seventy_hertz_mode(modes, 1280, 1024), 3u);
+    // A 70 Hz mode of another size would change the picture's shape: none then.
+    EXPECT_EQ(host::seventy_hertz_mode(modes, 2560, 1440), std::nullopt);
+    EXPECT_EQ(host::seventy_hertz_mode({{1920, 1080, 60}, {1920, 1080, 144}}, 1920, 1080),
+              std::nullopt);
+}
+
 TEST(Screenshots, NeverReplaceAFile) {
     const std::filesystem::path dir = testing_support::make_temp_dir();
     ASSERT_FALSE(dir.empty());
