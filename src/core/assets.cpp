@@ -125,12 +125,20 @@ void compose_copy(platform::Platform& p, gfx::Texture*& slot, const char* name,
 }  // namespace
 
 void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomState& random) {
+    // The effects' kept values, made now rather than in the first frames that ask, on a thread
+    // of their own: they read and write nothing else, and take about as long as each of the
+    // other two parts. The distortion grid's corners (scenes 2, 3, 18 and 19) are its columns
+    // 8 * (14 - i) for i up to 40 and rows 8 * (20 - j) for j up to 25, each field's moved by
+    // up to 32 either way.
+    Beside kept([] {
+        fx::prepare_polar_points(-240, 144, -72, 192);
+        fx::prepare_vortex();
+    });
     // 5. The generated textures (seventeen calls on the one random sequence) and 7. the height
     // map made from the first. They read and write nothing the other steps do, and only they
     // draw from `random`, so they are made on a thread of their own while this one goes on: the
     // bytes are the same. That thread also gives the buffers only the show writes their pages
-    // (fresh zero pages cost a fault at their first write) and makes the effects' kept values,
-    // so that no frame waits for them.
+    // (fresh zero pages cost a fault at their first write).
     Beside generated([&b, &random] {
         for (gfx::ScreenBuffer* screen : {b.work_screen[1], b.work_screen[3], b.work_screen[4],
                                           b.work_screen[5], b.work_screen[6], b.work_screen[7]})
@@ -139,9 +147,6 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
         std::fill_n(b.distortion_grid, kDistortionGridBytes, std::uint8_t(0));
         gfx::generate_startup_textures(b.gen_texture, random);
         gfx::texture_to_grey(*b.gen_texture[0], *b.height_map);
-        // The effects' kept values, made now rather than in the first frame that asks.
-        fx::prepare_polar_points();
-        fx::prepare_vortex();
     });
     formats::BmpColours colours;
     // 1. The font; it leaves the 1-bit colours set to black and white.
@@ -226,6 +231,7 @@ void prepare_assets(platform::Platform& p, Buffers& b, Assets& a, gfx::RandomSta
     // The photo wall's six pictures are drawn as a stack on this thread, the show's.
     fx::prepare_sprite_stack(6);
     generated.join();
+    kept.join();
 }
 
 }  // namespace core

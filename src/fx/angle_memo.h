@@ -1,6 +1,7 @@
 // Arctangent angles of integer points near the origin, each computed once and then kept.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,14 @@ class AngleMemo {
             cell.store(v, std::memory_order_relaxed);
         }
         return std::uint8_t(v);
+    }
+
+    // Works out now the angles of the points with x_from <= x < x_to and y_from <= y < y_to that
+    // lie in the kept square, so that no later call computes them.
+    void fill(int x_from, int x_to, int y_from, int y_to) {
+        for (int y = std::max(y_from, -kSide / 2); y < std::min(y_to, kSide / 2); ++y)
+            for (int x = std::max(x_from, -kSide / 2); x < std::min(x_to, kSide / 2); ++x)
+                (*this)(x, y);
     }
 
   private:

@@ -52,8 +52,8 @@ AngleMemo<polar_angle_byte>& kept_angles() {
 
 }  // namespace
 
-void prepare_polar_points() {
-    kept_angles();
+void prepare_polar_points(int x_from, int x_to, int y_from, int y_to) {
+    kept_angles().fill(x_from, x_to, y_from, y_to);
 }
 
 PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant) {

@@ -47,8 +47,9 @@ struct PolarBytes {
     std::uint8_t angle, depth;
 };
 PolarBytes polar_point_bytes(std::int16_t x, std::int16_t y, std::int16_t depth_constant);
-// Makes the kept angles (512 KB) now, at start-up, rather than in the first frame that asks.
-void prepare_polar_points();
+// Works out now, at start-up, the kept angles (512 KB) of the points with x_from <= x < x_to and
+// y_from <= y < y_to, rather than in the first frames that ask for them.
+void prepare_polar_points(int x_from, int x_to, int y_from, int y_to);
 
 // polar_point_bytes of the points (x[i], y), into out[i]: the depths four at a time where the
 // processor has AVX2.

@@ -1,6 +1,7 @@
 // The vortex: per grid corner, the polar angles and inverse distances to three moving centres.
 #include "fx/vortex.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -18,8 +19,13 @@ std::uint8_t vortex_angle(int px, int py) {
         std::lrint(std::atan2(double(px), double(py)) * 128 / double(gfx::kPiSingle)));
 }
 
+// By the squared distance, exact in a double.
+std::uint8_t depth_of_squared(unsigned d2) {
+    return std::uint8_t(std::lrint(512 / std::sqrt(double(d2))));
+}
+
 std::uint8_t vortex_depth(int px, int py) {
-    return std::uint8_t(std::lrint(512 / std::sqrt(double(px) * px + double(py) * py)));
+    return depth_of_squared(unsigned(px * px + py * py));
 }
 
 // 512 / distance depends on the squared distance alone, a whole number: kept from the first time
@@ -36,10 +42,16 @@ class DepthMemo {
         std::atomic<std::uint8_t>& cell = cells_[d2];
         std::uint8_t v = cell.load(std::memory_order_relaxed);
         if (v == 0) {
-            v = vortex_depth(px, py);
+            v = depth_of_squared(d2);
             cell.store(v, std::memory_order_relaxed);
         }
         return v;
+    }
+
+    // Works out now the depths of the squared distances 1 to d2_last.
+    void fill(unsigned d2_last) {
+        for (unsigned d2 = 1; d2 <= d2_last && d2 < unsigned(kDepthCells); ++d2)
+            cells_[d2].store(depth_of_squared(d2), std::memory_order_relaxed);
     }
 
   private:
@@ -55,6 +67,11 @@ void centre(std::uint8_t phase, std::uint16_t tick, int& ox, int& oy) {
     ox = gfx::sine_table_8[t & 255] >> 1;
     oy = gfx::sine_table_8[((t >> 1) & 255) + 64] >> 1;
 }
+
+// The grid's corners, in grid steps of 8 pixels.
+constexpr int kGridLeft = -21, kGridRight = 19, kGridTop = -13, kGridBottom = 12;
+// Every place a centre takes: the path repeats every 512 ticks, the same for each phase.
+constexpr int kPathTicks = 512;
 
 constexpr std::uint8_t kPhases[] = {0, 85, 170};
 
@@ -85,7 +102,21 @@ Memos& memos() {
 }  // namespace
 
 void prepare_vortex() {
-    memos();
+    // What any frame asks for: the grid's points seen from every place of the centres' path.
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int t = 0; t < kPathTicks; ++t) {
+        int ox, oy;
+        centre(0, std::uint16_t(t), ox, oy);
+        left = std::min(left, ox), right = std::max(right, ox);
+        top = std::min(top, oy), bottom = std::max(bottom, oy);
+    }
+    const int x_from = 8 * kGridLeft + left, x_to = 8 * kGridRight + right + 1;
+    const int y_from = 8 * kGridTop + top, y_to = 8 * kGridBottom + bottom + 1;
+    auto& [angles, depths] = memos();
+    angles.fill(x_from, x_to, y_from, y_to);
+    const auto square = [](int v) { return unsigned(v * v); };
+    depths.fill(std::max(square(x_from), square(x_to - 1)) +
+                std::max(square(y_from), square(y_to - 1)));
 }
 
 void build_vortex_grid(UVGrid& grid, std::uint16_t tick) {
@@ -93,8 +124,8 @@ void build_vortex_grid(UVGrid& grid, std::uint16_t tick) {
     int ox[3], oy[3];
     for (int k = 0; k < 3; ++k) centre(kPhases[k], tick, ox[k], oy[k]);
     std::uint8_t* out = grid.bytes.data();
-    for (int gy = -13; gy <= 12; ++gy) {
-        for (int gx = -21; gx <= 19; ++gx) {
+    for (int gy = kGridTop; gy <= kGridBottom; ++gy) {
+        for (int gx = kGridLeft; gx <= kGridRight; ++gx) {
             unsigned su = 0, sv = 0;
             for (int k = 0; k < 3; ++k) {
                 const int px = 8 * gx + ox[k], py = 8 * gy + oy[k];

@@ -20,8 +20,8 @@ VortexPoint vortex_point(int grid_x, int grid_y, std::uint8_t phase, std::uint16
 // Fills the grid with the summed angles and depths of the three centres (phases 0, 85, 170).
 // The angles of the points it meets are kept for later calls (see angle_memo.h).
 void build_vortex_grid(UVGrid& grid, std::uint16_t tick);
-// Makes the grid's kept angles and depths (some 640 KB) now, at start-up, rather than in the
-// first frame that draws a vortex.
+// Works out now, at start-up, every angle and depth a frame can ask for (some 640 KB kept),
+// rather than in the first frames that draw a vortex.
 void prepare_vortex();
 
 namespace reference {

@@ -14,6 +14,9 @@ namespace show {
 
 namespace {
 
+// Where keep_at_hand leaves what it read, so that the reads are made.
+volatile unsigned at_hand_sum;
+
 constexpr int kScreenWidth = gfx::ScreenBuffer::kWidth;
 constexpr int kScreenHeight = gfx::ScreenBuffer::kHeight;
 
@@ -200,6 +203,26 @@ void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::Scr
                                        {work_screen[ring[2]], 20},
                                        {work_screen[ring[3]], 30}};
     fx::add_screens_above_biases(echoes, 4, target, fx::AddOnto::kDestination);
+}
+
+void keep_at_hand(std::initializer_list<std::span<const std::uint8_t>> blocks, std::uint16_t t) {
+    constexpr std::size_t kSlices = 32, kLine = 64;
+    const std::size_t slice = t % kSlices;
+    unsigned sum = 0;
+    for (std::span<const std::uint8_t> block : blocks) {
+        const std::size_t from = block.size() * slice / kSlices;
+        const std::size_t to = block.size() * (slice + 1) / kSlices;
+        for (std::size_t i = from; i < to; i += kLine) sum += block[i];
+    }
+    at_hand_sum = sum;
+}
+
+void keep_photo_wall_at_hand(const core::Buffers& b, const core::Assets& a, std::uint16_t t) {
+    const WallPictures w = wall_pictures(a);
+    keep_at_hand({w.forestmo.bytes, w.forestru.bytes, w.forestti.bytes, w.mog.bytes, w.rud.bytes,
+                  w.tib.bytes, b.work_screen[4]->bytes, b.work_screen[5]->bytes,
+                  b.work_screen[6]->bytes, b.work_screen[7]->bytes, b.gen_texture[2]->bytes},
+                 t);
 }
 
 void distortion_grid(fx::UVGrid& grid, std::uint16_t t, std::int16_t depth_constant) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "core/assets.h"
 #include "fx/polar_maps.h"
@@ -96,6 +98,15 @@ void photo_wall(const WallPictures& pictures, EchoRing& ring, const WorkScreens&
                 const gfx::Strips& strips = gfx::Strips::serial());
 // 5. The ring's four screens added into the target, the older ones only above rising biases.
 void echo_combine(const EchoRing& ring, const WorkScreens& work_screen, gfx::ScreenBuffer& target);
+
+// What a scene's first frame reads that the scene before has not touched for a long while (the
+// photo wall's pictures, its echo screens) costs that frame a few hundred microseconds to fetch.
+// The scene before reads a thirty-second of each block a frame, by its tick, a byte a cache line,
+// so that they are at hand when that frame comes. Nothing is written.
+void keep_at_hand(std::initializer_list<std::span<const std::uint8_t>> blocks, std::uint16_t t);
+// The photo wall's inputs: its pictures, echo screens and the vortex's texture.
+void keep_photo_wall_at_hand(const core::Buffers& buffers, const core::Assets& assets,
+                             std::uint16_t t);
 
 // 6. The distortion grid: three polar fields wandering on sine paths, summed at every corner.
 // depth_constant is 500 for the steady grid and pulsing_depth(t) for the pulsing one.

@@ -81,8 +81,8 @@ TEST(PolarPoint, AnglesAndDepths) {
     }
 }
 
-TEST(PolarPoint, KeptAnglesGiveTheLowBytesOfFreshPoints) {
-    // Inside the kept square and past its edges (-256 and 255), with the constants the grids use.
+// Inside the kept square and past its edges (-256 and 255), with the constants the grids use.
+void expect_kept_angles_equal_fresh_ones() {
     for (int k : {500, 0, 1020, 4, 255, -300}) {
         for (int y = -300; y <= 300; y += (y > -260 && y < 260) ? 7 : 1) {
             for (int x = -300; x <= 300; x += (x > -260 && x < 260) ? 5 : 1) {
@@ -95,6 +95,17 @@ TEST(PolarPoint, KeptAnglesGiveTheLowBytesOfFreshPoints) {
             }
         }
     }
+}
+
+// Kept as they are asked for (in a test process that has not prepared them before)...
+TEST(PolarPoint, KeptAnglesGiveTheLowBytesOfFreshPoints) {
+    expect_kept_angles_equal_fresh_ones();
+}
+
+// ... and made beforehand, over more than the kept square.
+TEST(PolarPoint, PreparedAnglesGiveTheLowBytesOfFreshPoints) {
+    fx::prepare_polar_points(-300, 300, -300, 300);
+    expect_kept_angles_equal_fresh_ones();
 }
 
 template <int W, int H>

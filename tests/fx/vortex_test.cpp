@@ -49,10 +49,10 @@ TEST(Vortex, CentreOnAGridPointContributesNothing) {
     EXPECT_EQ(fx::vortex_point(0, 1, 0, 128).depth, 64);  // 512 / 8
 }
 
-TEST(Vortex, KeptAnglesAndDepthsGiveTheGridOfFreshOnes) {
+// Every tick of a period (512: the y path runs at half speed), then back and out of order, so
+// that grids meet angles kept by others.
+void expect_kept_grids_equal_fresh_ones() {
     gfx::init_trig_tables();
-    // Every tick of a period (512: the y path runs at half speed), then back and out of order, so
-    // that grids meet angles kept by others.
     std::vector<int> ticks;
     for (int t = 0; t < 520; ++t) ticks.push_back(t);
     for (int t : {65535, 40000, 3, 128, 384, 511, 512, 1023, 7777}) ticks.push_back(t);
@@ -62,6 +62,18 @@ TEST(Vortex, KeptAnglesAndDepthsGiveTheGridOfFreshOnes) {
         fx::reference::build_vortex_grid(fresh, std::uint16_t(t));
         ASSERT_EQ(kept.bytes, fresh.bytes) << "tick " << t;
     }
+}
+
+// Kept as the frames meet them (in a test process that has not prepared them before)...
+TEST(Vortex, KeptAnglesAndDepthsGiveTheGridOfFreshOnes) {
+    expect_kept_grids_equal_fresh_ones();
+}
+
+// ... and all made at start-up.
+TEST(Vortex, PreparedAnglesAndDepthsGiveTheGridOfFreshOnes) {
+    gfx::init_trig_tables();
+    fx::prepare_vortex();
+    expect_kept_grids_equal_fresh_ones();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ FrameEnd scene_04_kaleidoscope(Stage& stage, Timeline&, std::uint16_t t) {
         kaleidoscope_layer(*a.tex_plamy, *b.scratch_texture_a, stage.frame, t);
         glow_layer(*a.tex_p3, stage.frame);
         logo_layer(*a.tex_logo, *b.scratch_texture_a, stage.frame, t, stage.strips);
+        keep_photo_wall_at_hand(b, a, t);
     }
     // Kept at the frame's tick, so that the dissolve that follows counts from the last frame.
     stage.sync_tick.store(t);
