@@ -121,6 +121,18 @@ int dump_assets(const std::string& dir, core::Demo& demo, host::Host& host,
     return 0;
 }
 
+// Each frame the show presents goes to the window as it stands in the card.
+class WindowFrames final : public show::FrameObserver {
+  public:
+    explicit WindowFrames(host::Host& host) : host_(host) {}
+    void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
+        host_.frame_presented(number, frame.tick);
+    }
+
+  private:
+    host::Host& host_;
+};
+
 // What a run keeps of its frames. Each output is made before the start-up goes on, so one that
 // cannot be written (or an encoder that cannot start) stops the run before the show; the files
 // are the host's outputs, checked once the module is read and kept only if the run succeeds.
@@ -128,7 +140,7 @@ struct FrameOutputs {
     FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing)
         : host_(host) {
         // The window first: it takes its copy of each frame before slower observers run.
-        if (show::FrameObserver* window = host.window_frames()) pacing.observe(*window);
+        if (host.has_window()) pacing.observe(window.emplace(host));
         if (!options.present_log.empty())
             host.log_presentation(
                 &present_log.emplace(options.present_log, host.inputs(), host.outputs()));
@@ -154,6 +166,7 @@ struct FrameOutputs {
         if (present_log) present_log->finish();
     }
     host::Host& host_;
+    std::optional<WindowFrames> window;
     std::optional<host::FrameDump> frames;
     std::optional<host::SceneLog> scene_log;
     std::optional<host::PresentLog> present_log;

@@ -46,9 +46,8 @@ std::string write_preview(const std::string& path, const core::DumpItem& item,
 
 std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items,
                        const InputFiles& inputs) {
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec) return "cannot create " + directory + ": " + ec.message();
+    if (const std::string why = make_folder(directory); !why.empty())
+        return "cannot create " + directory + ": " + why;
     const std::filesystem::path folder(directory);
     for (const core::DumpItem& item : items) {
         const std::string bin = (folder / (item.name + ".bin")).string();

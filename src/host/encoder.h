@@ -2,8 +2,6 @@
 // one pipe, writing under a temporary name that becomes the output's only when the run succeeds.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "formats/nut.h"
+#include "host/child_process.h"
 #include "host/output_file.h"
 
 namespace host {
@@ -65,38 +64,25 @@ class Encoder {
     void abandon();
 
   private:
-    struct Piece {
-        const void* data;
-        std::size_t bytes;
-    };
-    // Every byte of the pieces, in order, however many writes the pipe takes.
-    void write_all(std::span<const Piece> pieces);
-    // Waits up to a tenth of a second for room in the pipe, reading ffmpeg's messages and
-    // watching it and the keys meanwhile.
-    void wait_for_room();
-    // What ffmpeg has said since the last look, kept to its last lines.
-    void read_messages();
-    // Looks at ffmpeg without waiting: an ended one is waited for (and its status kept), a
-    // stopped one ends the capture.
-    void look_at_child();
+    // Every byte of the pieces to ffmpeg, watching it and the keys while the pipe is full.
+    void write(std::span<const ChildProcess::Piece> pieces);
+    // While a write waits for room: ffmpeg's end, its stop or its stall, and Ctrl-C, each end
+    // the capture.
+    void watch();
+    // Looks at ffmpeg without waiting: a stopped one ends the capture.
+    ChildProcess::State look_at_child();
     // Waits for ffmpeg's end (the input closed); "" when it succeeded, else why not.
     std::string wait_for_end();
-    std::string reason(int status) const;
+    std::string reason() const;
     [[noreturn]] void fail(const std::string& why);
     [[noreturn]] void interrupted();
-    void kill_child();
 
     EncoderSettings settings_;
     OutputFile file_;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int status_ = 0;  // once ended_
-    int stream_fd_ = -1, errors_fd_ = -1;
-    std::string messages_;  // what ffmpeg said on its error stream, the end of it
-    std::vector<Piece> pieces_;
+    ChildProcess child_;
+    std::vector<ChildProcess::Piece> pieces_;
     formats::nut::Frames frames_;
     std::uint64_t pictures_ = 0, sample_frames_ = 0;
-    std::chrono::steady_clock::duration waited_{};  // for room, since the last byte went
 };
 
 }  // namespace host

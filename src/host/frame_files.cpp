@@ -2,7 +2,7 @@
 #include "host/frame_files.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <vector>
 
 #include "base/escape.h"
 #include "host/png_file.h"
@@ -32,19 +32,17 @@ bool is_frame_file_name(const std::string& name) {
 
 FrameDump::FrameDump(std::string directory, std::uint32_t every, const InputFiles& inputs)
     : directory_(std::move(directory)), every_(every == 0 ? 1 : every), inputs_(inputs) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(directory_, ec);
-    if (ec || !fs::is_directory(directory_, ec))
-        refuse("frames to " + directory_, ec ? ec.message() : "not a folder");
+    if (const std::string why = make_folder(directory_); !why.empty())
+        refuse("frames to " + directory_, why);
     // Frames of an earlier run would stay beside this run's (past its last number) or be
     // replaced one by one: the folder must hold none.
-    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec))
-        if (is_frame_file_name(it->path().filename().string()))
-            refuse("frames to " + directory_, "it holds frames already (" +
-                                                  it->path().filename().string() +
-                                                  "); empty it or choose another folder");
-    if (ec) refuse("frames to " + directory_, ec.message());
+    std::vector<std::string> names;
+    const std::string why = folder_names(directory_, names);
+    for (const std::string& name : names)
+        if (is_frame_file_name(name))
+            refuse("frames to " + directory_,
+                   "it holds frames already (" + name + "); empty it or choose another folder");
+    if (!why.empty()) refuse("frames to " + directory_, why);
 }
 
 void FrameDump::presented(std::uint32_t number, const show::PresentedFrame& frame) {

@@ -139,19 +139,6 @@ class HostMusic final : public platform::MusicPlayer {
     host::MusicPlayer player_;
 };
 
-// Each frame the show presents goes to the window as it stands in the card.
-class WindowFrames final : public show::FrameObserver {
-  public:
-    WindowFrames(Window& window, Pc& pc) : window_(window), pc_(pc) {}
-    void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
-        window_.frame_presented(pc_.card(), number, frame.tick);
-    }
-
-  private:
-    Window& window_;
-    Pc& pc_;
-};
-
 }  // namespace
 
 struct Host::Impl {
@@ -168,7 +155,6 @@ struct Host::Impl {
     HostTimer timer{pc.card()};
     HostMusic music;
     std::unique_ptr<Window> window;
-    std::unique_ptr<WindowFrames> window_frames;
     bool headless;
     bool switch_later;
     platform::Platform platform{console, files, keyboard, timer, pc, music};
@@ -214,7 +200,6 @@ Host::Host(const HostSettings& settings) {
     // show one ends here, before the terminal is touched.
     if (!settings.headless) {
         impl_->window = std::make_unique<Window>(settings.window);
-        impl_->window_frames = std::make_unique<WindowFrames>(*impl_->window, impl_->pc);
         impl_->pc.attach_display(impl_->window.get());
     }
     install_signal_handlers();
@@ -250,8 +235,12 @@ Outputs& Host::outputs() {
     return impl_->outputs;
 }
 
-show::FrameObserver* Host::window_frames() {
-    return impl_->window_frames.get();
+bool Host::has_window() const {
+    return impl_->window != nullptr;
+}
+
+void Host::frame_presented(std::uint32_t number, std::uint16_t tick) {
+    if (impl_->window) impl_->window->frame_presented(impl_->pc.card(), number, tick);
 }
 
 void Host::log_presentation(PresentLog* log) {

@@ -9,7 +9,6 @@
 
 #include "host/window.h"
 #include "platform/platform.h"
-#include "show/demo_show.h"
 
 namespace host {
 
@@ -51,9 +50,11 @@ class Host {
     // whoever ends the run well (Outputs::commit).
     const InputFiles& inputs() const;
     Outputs& outputs();
-    // What real-time play with a window observes of the show's frames so that the window shows
-    // each (nullptr: headless).
-    show::FrameObserver* window_frames();
+    // Real-time play shows the card's picture in a window (none: headless).
+    bool has_window() const;
+    // The show has presented frame `number`, drawn for `tick`: the window shows it in its time
+    // (see Window::frame_presented).
+    void frame_presented(std::uint32_t number, std::uint16_t tick);
     // Every picture the window shows from now on gets a line in `log` (nullptr: none); a run
     // without a window has none to log.
     void log_presentation(PresentLog* log);

@@ -185,4 +185,18 @@ std::string Outputs::commit() {
     return failure;
 }
 
+std::string make_folder(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!ec && !std::filesystem::is_directory(path, ec)) return "not a folder";
+    return ec ? ec.message() : std::string();
+}
+
+std::string folder_names(const std::string& path, std::vector<std::string>& names) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return ec ? ec.message() : std::string();
+}
+
 }  // namespace host

@@ -84,4 +84,11 @@ class Outputs {
 // "Cannot write FILE: WHY", the file's name escaped for the console.
 std::string cannot_write(const std::string& target, const std::string& why);
 
+// A folder for outputs: `path` made with the folders above it that are missing. Empty, or why not
+// (the system's words; "not a folder" where something else has the name).
+std::string make_folder(const std::string& path);
+// The names in the folder at `path`, in the order the system lists them. Empty, or why they
+// cannot be read.
+std::string folder_names(const std::string& path, std::vector<std::string>& names);
+
 }  // namespace host

@@ -1,12 +1,10 @@
 // The progress line on stderr: carriage return, the line, the rest of the old line erased.
 #include "host/progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 
+#include "host/error_stream.h"
 #include "show/scenes.h"
 
 namespace host {
@@ -15,21 +13,6 @@ namespace {
 
 // Redrawn at most this often: a terminal kept busy slows the work it reports.
 constexpr std::chrono::milliseconds kRedrawEvery{100};
-
-std::size_t terminal_width() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
-void write_err(const std::string& text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const ssize_t n = write(STDERR_FILENO, text.data() + at, text.size() - at);
-        if (n <= 0) return;
-        at += std::size_t(n);
-    }
-}
 
 }  // namespace
 
@@ -59,7 +42,7 @@ std::string progress_line(const ProgressState& s, std::size_t width) {
     return line;
 }
 
-Progress::Progress() : terminal_(isatty(STDERR_FILENO) == 1) {}
+Progress::Progress() : terminal_(error_stream_is_terminal()) {}
 
 Progress::~Progress() {
     clear();
@@ -74,7 +57,7 @@ void Progress::begin(std::string label, std::optional<std::uint64_t> total) {
 
 void Progress::clear() {
     if (!shown_) return;
-    write_err("\r\x1b[K");
+    write_error_stream("\r\x1b[K");
     shown_ = false;
 }
 
@@ -83,7 +66,7 @@ void Progress::say(const std::string& text) {
     std::string line(1, '\r');
     line += text;
     line += "\x1b[K";
-    write_err(line);
+    write_error_stream(line);
     shown_ = true;
 }
 
@@ -112,9 +95,9 @@ void Progress::advance(int scene) {
     drawn_ = now;
     state_.seconds = std::chrono::duration<double>(now - started_).count();
     std::string text(1, '\r');  // in steps: GCC 12 sees a false overlap in "\r" + string
-    text += progress_line(state_, terminal_width());
+    text += progress_line(state_, error_stream_width());
     text += "\x1b[K";
-    write_err(text);
+    write_error_stream(text);
     shown_ = true;
 }
 
