@@ -3,7 +3,10 @@
 
 # From the ground up, each floor with the floors it stands on (floor:below,below). A folder
 # includes only its own floor and the floors it stands on, directly or through them (the test
-# `include_floors` holds every #include to this), and its library links just those.
+# `include_floors` holds every #include to this), and its library links just those. The demo
+# (up to show) and the machine it runs on (host) stand side by side on the platform: the host
+# knows nothing of the demo, and the demo reaches the machine only through the platform. The
+# run's outputs (record) stand on both, the program (app) on them.
 set(SUNRISE_FLOORS
     base
     formats:base
@@ -13,8 +16,9 @@ set(SUNRISE_FLOORS
     video:fx,platform
     core:video
     show:core
-    host:show
-    app:host)
+    host:platform,formats
+    record:show,host
+    app:record)
 
 # sunrise_floors(PREFIX UP_TO floor [EXCLUDE regex...] [DEFINITIONS definition...]
 #                [INCLUDE_BEFORE dir...] [EXCLUDE_FROM_ALL])

@@ -1,7 +1,5 @@
 // The program in the web page: the page starts it with its settings, then calls it once per
 // frame (the browser's frame callback), and ends it; no loop of its own ever blocks the page.
-#include <emscripten.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -104,8 +102,7 @@ extern "C" {
 // Why a setting of the page's address cannot be taken, as the line the native program says for
 // its option (numbers and names by the same rules); "" when it can. Settings the page does not
 // know are not looked at.
-EMSCRIPTEN_KEEPALIVE const char* sunrise_setting_error(const char* name_text,
-                                                       const char* value_text) {
+SUNRISE_PAGE_CALL const char* sunrise_setting_error(const char* name_text, const char* value_text) {
     static std::string line;
     const std::string name = name_text, value = value_text;
     std::string accepted;
@@ -144,26 +141,25 @@ EMSCRIPTEN_KEEPALIVE const char* sunrise_setting_error(const char* name_text,
 }
 
 // Before sunrise_start: the sync plan, one timer count at a time.
-EMSCRIPTEN_KEEPALIVE void sunrise_plan_sync(double pit_offset) {
+SUNRISE_PAGE_CALL void sunrise_plan_sync(double pit_offset) {
     program().settings.syncs.push_back(std::uint64_t(pit_offset));
 }
 
 // Before sunrise_start: where each row of the song starts (SyncPlan::rows), one at a time, and
 // the song's loop, for the song's place in the overlay.
-EMSCRIPTEN_KEEPALIVE void sunrise_plan_row(double at, int order, int row) {
+SUNRISE_PAGE_CALL void sunrise_plan_row(double at, int order, int row) {
     program().settings.rows.push_back({std::uint64_t(at), order, row});
 }
-EMSCRIPTEN_KEEPALIVE void sunrise_plan_loop(double start, double end) {
+SUNRISE_PAGE_CALL void sunrise_plan_loop(double start, double end) {
     program().settings.loop_start = std::uint64_t(start);
     program().settings.loop_end = std::uint64_t(end);
 }
 
 // The menu's answers (0: ask), the automatic choice, a tick limit (0: none), the card, the
 // player's name and the sound device's.
-EMSCRIPTEN_KEEPALIVE void sunrise_configure(int mode, int access, int palette, int auto_setup,
-                                            int bank_only, int grayscale, double tick_limit,
-                                            const char* card, const char* player,
-                                            const char* device) {
+SUNRISE_PAGE_CALL void sunrise_configure(int mode, int access, int palette, int auto_setup,
+                                         int bank_only, int grayscale, double tick_limit,
+                                         const char* card, const char* player, const char* device) {
     Program& p = program();
     p.settings.card = card;
     p.settings.player = player;
@@ -178,17 +174,17 @@ EMSCRIPTEN_KEEPALIVE void sunrise_configure(int mode, int access, int palette, i
     if (tick_limit > 0) s.tick_limit = std::uint32_t(tick_limit);
 }
 
-EMSCRIPTEN_KEEPALIVE void sunrise_keep_scene_log() {
+SUNRISE_PAGE_CALL void sunrise_keep_scene_log() {
     program().recorder.keep_log = true;
 }
 
-EMSCRIPTEN_KEEPALIVE void sunrise_want_frame(double number) {
+SUNRISE_PAGE_CALL void sunrise_want_frame(double number) {
     program().recorder.wanted[std::uint32_t(number)];
 }
 
 // The start-up, up to the show's first frame (it waits for the menu's keys): -1 once the show
 // can run, else the program's exit code.
-EMSCRIPTEN_KEEPALIVE int sunrise_start() {
+SUNRISE_PAGE_CALL int sunrise_start() {
     Program& p = program();
     try {
         p.host.emplace(p.settings);
@@ -210,7 +206,7 @@ EMSCRIPTEN_KEEPALIVE int sunrise_start() {
 }
 
 // One frame of the show: 0 presented, 1 the scene ended (nothing presented), 2 Esc.
-EMSCRIPTEN_KEEPALIVE int sunrise_frame() {
+SUNRISE_PAGE_CALL int sunrise_frame() {
     Program& p = program();
     if (!p.show_running) return 2;
     switch (show::run_frame(*p.stage, p.timeline, *p.pacing)) {
@@ -229,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE int sunrise_frame() {
 // the next frame is the target's. From the show's start again when `restart` (any jump once
 // the show has run), else from where the start-up left it. 0: there; 1: the show ends before
 // it (its last scene runs kLastSceneTicks); 2: Esc.
-EMSCRIPTEN_KEEPALIVE int sunrise_seek(int kind, double value, int restart) {
+SUNRISE_PAGE_CALL int sunrise_seek(int kind, double value, int restart) {
     Program& p = program();
     if (!p.show_running) return 2;
     if (restart) {
@@ -260,27 +256,27 @@ EMSCRIPTEN_KEEPALIVE int sunrise_seek(int kind, double value, int restart) {
 
 // After a sunrise_seek that returned 1, for the line that says so: the show's last tick, and how
 // many ticks its last scene runs.
-EMSCRIPTEN_KEEPALIVE double sunrise_last_tick() {
+SUNRISE_PAGE_CALL double sunrise_last_tick() {
     return double(program().last_tick);
 }
-EMSCRIPTEN_KEEPALIVE double sunrise_last_scene_ticks() {
+SUNRISE_PAGE_CALL double sunrise_last_scene_ticks() {
     return kLastSceneTicks;
 }
 
 // The card's picture as it is now, for the page to show (after a step or a jump).
-EMSCRIPTEN_KEEPALIVE void sunrise_show_now() {
+SUNRISE_PAGE_CALL void sunrise_show_now() {
     Program& p = program();
     if (p.host) p.host->show_now();
 }
 
 // The tick of the frame presented last, since the show began.
-EMSCRIPTEN_KEEPALIVE double sunrise_shown_tick() {
+SUNRISE_PAGE_CALL double sunrise_shown_tick() {
     return double(program().recorder.shown.tick);
 }
 
 // The information overlay's lines for the frame presented last, joined by line ends; `fps` the
 // frames the page showed in the last second, or below 0 while paused.
-EMSCRIPTEN_KEEPALIVE const char* sunrise_overlay(int fps) {
+SUNRISE_PAGE_CALL const char* sunrise_overlay(int fps) {
     Program& p = program();
     show::Moment m = p.recorder.shown;
     if (p.host) {
@@ -295,7 +291,7 @@ EMSCRIPTEN_KEEPALIVE const char* sunrise_overlay(int fps) {
 }
 
 // The shut-down after Esc: the frame-rate line, text mode. Returns the exit code.
-EMSCRIPTEN_KEEPALIVE int sunrise_finish() {
+SUNRISE_PAGE_CALL int sunrise_finish() {
     Program& p = program();
     if (!p.demo) return 0;
     try {
@@ -308,70 +304,70 @@ EMSCRIPTEN_KEEPALIVE int sunrise_finish() {
     return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void sunrise_key(int scan, int character) {
+SUNRISE_PAGE_CALL void sunrise_key(int scan, int character) {
     Program& p = program();
     if (p.host) p.host->push_key({std::uint8_t(scan), std::uint8_t(character)});
 }
 
 // The virtual clock, in timer counts.
-EMSCRIPTEN_KEEPALIVE double sunrise_now() {
+SUNRISE_PAGE_CALL double sunrise_now() {
     return double(host::clock().now());
 }
 
 // Moves the clock on to `pit_time` (the ticks and syncs due by then happen), as real time
 // moves while a slow frame is drawn.
-EMSCRIPTEN_KEEPALIVE void sunrise_advance_to(double pit_time) {
+SUNRISE_PAGE_CALL void sunrise_advance_to(double pit_time) {
     host::clock().wait_until(std::uint64_t(pit_time));
 }
 
-EMSCRIPTEN_KEEPALIVE double sunrise_music_start() {
+SUNRISE_PAGE_CALL double sunrise_music_start() {
     Program& p = program();
     return p.host ? double(p.host->music().start_time()) : 0.0;
 }
 
-EMSCRIPTEN_KEEPALIVE int sunrise_scene() {
+SUNRISE_PAGE_CALL int sunrise_scene() {
     return program().timeline.scene;
 }
 
-EMSCRIPTEN_KEEPALIVE double sunrise_tick() {
+SUNRISE_PAGE_CALL double sunrise_tick() {
     return double(core::tick_count_wide.load());
 }
 
-EMSCRIPTEN_KEEPALIVE double sunrise_presented_frames() {
+SUNRISE_PAGE_CALL double sunrise_presented_frames() {
     return double(program().recorder.presented_frames);
 }
 
-EMSCRIPTEN_KEEPALIVE void sunrise_set_showing(int showing) {
+SUNRISE_PAGE_CALL void sunrise_set_showing(int showing) {
     Program& p = program();
     if (p.host) p.host->set_showing(showing != 0);
 }
 
 // The canvas picture: its serial (it changes with every retrace that read it), size and bytes.
-EMSCRIPTEN_KEEPALIVE double sunrise_picture_serial() {
+SUNRISE_PAGE_CALL double sunrise_picture_serial() {
     Program& p = program();
     return p.host ? double(p.host->picture().serial) : 0.0;
 }
-EMSCRIPTEN_KEEPALIVE int sunrise_picture_width() {
+SUNRISE_PAGE_CALL int sunrise_picture_width() {
     Program& p = program();
     return p.host ? p.host->picture().width : 0;
 }
-EMSCRIPTEN_KEEPALIVE int sunrise_picture_height() {
+SUNRISE_PAGE_CALL int sunrise_picture_height() {
     Program& p = program();
     return p.host ? p.host->picture().height : 0;
 }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* sunrise_picture_rgba() {
+SUNRISE_PAGE_CALL const std::uint8_t* sunrise_picture_rgba() {
     Program& p = program();
     return p.host ? p.host->picture().rgba.data() : nullptr;
 }
 
 // A frame asked for with sunrise_want_frame, once presented (blue, green, red, x): else null.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* sunrise_wanted_frame(double number) {
+SUNRISE_PAGE_CALL const std::uint8_t* sunrise_wanted_frame(double number) {
     auto& wanted = program().recorder.wanted;
     auto it = wanted.find(std::uint32_t(number));
     return it == wanted.end() || it->second.empty() ? nullptr : it->second.data();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* sunrise_scene_log() {
+SUNRISE_PAGE_CALL const char* sunrise_scene_log() {
     return program().recorder.log.c_str();
 }
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/audio.h"
-#include "host/encoder.h"
 #include "host/pc.h"
+#include "record/encoder.h"
 #include "show/demo_show.h"
 
-namespace host {
+namespace record {
 
 struct CaptureSettings {
     std::string path;  // .mp4 or .mkv (see VideoForm)
@@ -48,10 +48,10 @@ struct ScaledPicture {
 // `picture` (320 x 200 or any size) scaled to `size`: every column `scale` times over, every row
 // on the lines whose centres fall in it, so that rows get the whole or the next whole number of
 // lines, spread evenly. What the picture does not reach is black.
-void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
+void scale_picture(const host::Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
 namespace reference {
 // The plain loop the vector one is checked against.
-void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
+void scale_picture(const host::Picture& picture, int scale, ScaledSize size, ScaledPicture& out);
 }  // namespace reference
 // The whole result, line after line (for tests and screenshots).
 std::vector<std::uint8_t> expand(const ScaledPicture& scaled);
@@ -64,12 +64,12 @@ std::uint64_t tick_of_output_frame(std::uint64_t j, std::uint32_t fps);
 // The observer of a headless run that records it. The capture's time begins with the tick of the
 // first frame it is shown: output frame 0 is that frame, the sound begins at that tick and each
 // tick that follows adds its samples, so picture and sound keep to the ticks of the show.
-class Capture final : public show::FrameObserver, public SampleSink {
+class Capture final : public show::FrameObserver, public host::SampleSink {
   public:
     // Starts ffmpeg (platform::Exit when it cannot), and takes the music's samples from now on.
     // The file is one of `outputs` (see Encoder).
-    Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music, const InputFiles& inputs,
-            Outputs& outputs);
+    Capture(const CaptureSettings& settings, host::Pc& pc, host::MusicPlayer& music,
+            const host::InputFiles& inputs, host::Outputs& outputs);
     ~Capture() override;  // unfinished: nothing kept
 
     void presented(std::uint32_t number, const show::PresentedFrame& frame) override;
@@ -87,11 +87,11 @@ class Capture final : public show::FrameObserver, public SampleSink {
     void write_sound_until(std::int64_t end_frame);
 
     CaptureSettings settings_;
-    Pc& pc_;
-    MusicPlayer& music_;
+    host::Pc& pc_;
+    host::MusicPlayer& music_;
     ScaledSize size_;
     std::unique_ptr<Encoder> encoder_;
-    Picture picture_;
+    host::Picture picture_;
     ScaledPicture scaled_;
     std::vector<const std::uint8_t*> lines_;
     std::uint64_t ticks_ = 0;        // frames shown to the capture
@@ -104,4 +104,4 @@ class Capture final : public show::FrameObserver, public SampleSink {
     std::vector<std::int16_t> silence_;
 };
 
-}  // namespace host
+}  // namespace record

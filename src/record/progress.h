@@ -9,7 +9,7 @@
 
 #include "show/demo_show.h"
 
-namespace host {
+namespace record {
 
 // What the line says, from what is known of the work.
 struct ProgressState {
@@ -56,4 +56,4 @@ class Progress final : public show::FrameObserver, public show::FastForwardObser
     std::chrono::steady_clock::time_point started_, drawn_;
 };
 
-}  // namespace host
+}  // namespace record

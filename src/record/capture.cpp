@@ -1,6 +1,6 @@
 // The capture: the card's picture after each presentation, scaled with crisp pixels, and the
 // samples of each tick, written to the encoder in step.
-#include "host/capture.h"
+#include "record/capture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "base/simd.h"
 #include "platform/timing.h"
 
-namespace host {
+namespace record {
 
 namespace {
 
@@ -40,7 +40,7 @@ const std::uint8_t* ScaledPicture::line(int y) const {
 
 namespace reference {
 
-void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
+void scale_picture(const host::Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
     out.size = size;
     const std::size_t pitch = std::size_t(size.width) * 4;
     const int height = std::max(picture.height, 0);
@@ -75,7 +75,7 @@ void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPic
 
 }  // namespace reference
 
-void scale_picture(const Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
+void scale_picture(const host::Picture& picture, int scale, ScaledSize size, ScaledPicture& out) {
 #if SUNRISE_SIMD_SSE2
     out.size = size;
     const std::size_t pitch = std::size_t(size.width) * 4;
@@ -142,8 +142,8 @@ std::uint64_t tick_of_output_frame(std::uint64_t j, std::uint32_t fps) {
     return std::uint64_t((unsigned __int128)(j)*kPitHz / (std::uint64_t(fps) * kTickPeriod));
 }
 
-Capture::Capture(const CaptureSettings& settings, Pc& pc, MusicPlayer& music,
-                 const InputFiles& inputs, Outputs& outputs)
+Capture::Capture(const CaptureSettings& settings, host::Pc& pc, host::MusicPlayer& music,
+                 const host::InputFiles& inputs, host::Outputs& outputs)
     : settings_(settings), pc_(pc), music_(music) {
     if (settings_.scale <= 0) settings_.scale = default_capture_scale(settings_.square_pixels);
     size_ = capture_size(settings_.scale, settings_.square_pixels);
@@ -167,7 +167,7 @@ Capture::~Capture() {
 }
 
 void Capture::presented(std::uint32_t, const show::PresentedFrame&) {
-    Clock& clock = pc_.card().clock();
+    host::Clock& clock = pc_.card().clock();
     const std::uint64_t now = clock.now();
     if (ticks_ == 0) {
         // The first frame was drawn in the tick that ends now: the sound begins with it.
@@ -235,4 +235,4 @@ void Capture::abandon() {
     encoder_->abandon();
 }
 
-}  // namespace host
+}  // namespace record

@@ -4,14 +4,14 @@
 
 #include <random>
 
-#include "host/capture.h"
+#include "record/capture.h"
 
 namespace {
 
 struct Case {
     int width, height;  // the picture
     int scale;
-    host::ScaledSize size;
+    record::ScaledSize size;
 };
 
 host::Picture random_picture(int width, int height, std::mt19937& rng) {
@@ -26,29 +26,29 @@ host::Picture random_picture(int width, int height, std::mt19937& rng) {
 TEST(ScalePicture, EqualsThePlainLoopForEveryScaleAndFit) {
     std::vector<Case> cases;
     for (int scale = 1; scale <= 16; ++scale) {
-        cases.push_back({320, 200, scale, host::capture_size(scale, false)});
-        cases.push_back({320, 200, scale, host::capture_size(scale, true)});
+        cases.push_back({320, 200, scale, record::capture_size(scale, false)});
+        cases.push_back({320, 200, scale, record::capture_size(scale, true)});
     }
-    cases.push_back({317, 200, 5, host::capture_size(5, false)});  // narrower: a black right end
-    cases.push_back({330, 200, 3, host::capture_size(3, false)});  // wider: cut at the edge
-    cases.push_back({320, 200, 5, {1603, 1200}});                  // the last pixel cut short
+    cases.push_back({317, 200, 5, record::capture_size(5, false)});  // narrower: a black right end
+    cases.push_back({330, 200, 3, record::capture_size(3, false)});  // wider: cut at the edge
+    cases.push_back({320, 200, 5, {1603, 1200}});                    // the last pixel cut short
     cases.push_back({320, 200, 4, {1282, 1000}});
     cases.push_back({3, 2, 1, {3, 5}});
     cases.push_back({5, 1, 6, {29, 3}});
-    cases.push_back({320, 0, 5, host::capture_size(5, false)});  // no picture: all black
-    cases.push_back({0, 200, 5, host::capture_size(5, false)});
+    cases.push_back({320, 0, 5, record::capture_size(5, false)});  // no picture: all black
+    cases.push_back({0, 200, 5, record::capture_size(5, false)});
     std::mt19937 rng(13);
     for (const Case& c : cases) {
         const host::Picture picture = random_picture(c.width, c.height, rng);
-        host::ScaledPicture fast, plain;
-        host::scale_picture(picture, c.scale, c.size, fast);
-        host::reference::scale_picture(picture, c.scale, c.size, plain);
+        record::ScaledPicture fast, plain;
+        record::scale_picture(picture, c.scale, c.size, fast);
+        record::reference::scale_picture(picture, c.scale, c.size, plain);
         const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) +
                                   " at " + std::to_string(c.scale) + " into " +
                                   std::to_string(c.size.width) + "x" +
                                   std::to_string(c.size.height);
         EXPECT_EQ(fast.row_of_line, plain.row_of_line) << where;
-        EXPECT_TRUE(host::expand(fast) == host::expand(plain)) << where;
+        EXPECT_TRUE(record::expand(fast) == record::expand(plain)) << where;
     }
 }
 
@@ -65,7 +65,7 @@ TEST(CaptureRate, EachOutputFrameShowsTheLatestTickItsTimeHasReached) {
                           {7, 7, 70},   {13, 70, 13},   {4, 20, 14},         {21, 21, 70},
                           {1, 13, 5},   {600, 60, 700}, {123456, 70, 123456}};
     for (const Case& c : cases)
-        EXPECT_EQ(host::tick_of_output_frame(c.frame, c.fps), c.tick)
+        EXPECT_EQ(record::tick_of_output_frame(c.frame, c.fps), c.tick)
             << "frame " << c.frame << " at " << c.fps;
 }
 

@@ -1,5 +1,5 @@
 // Frame dumps and the scene log, with every write checked.
-#include "host/frame_files.h"
+#include "record/frame_files.h"
 
 #include <cstdio>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "base/escape.h"
 #include "host/png_file.h"
 
-namespace host {
+namespace record {
 
 namespace {
 
@@ -30,14 +30,14 @@ bool is_frame_file_name(const std::string& name) {
     return true;
 }
 
-FrameDump::FrameDump(std::string directory, std::uint32_t every, const InputFiles& inputs)
+FrameDump::FrameDump(std::string directory, std::uint32_t every, const host::InputFiles& inputs)
     : directory_(std::move(directory)), every_(every == 0 ? 1 : every), inputs_(inputs) {
-    if (const std::string why = make_folder(directory_); !why.empty())
+    if (const std::string why = host::make_folder(directory_); !why.empty())
         refuse("frames to " + directory_, why);
     // Frames of an earlier run would stay beside this run's (past its last number) or be
     // replaced one by one: the folder must hold none.
     std::vector<std::string> names;
-    const std::string why = folder_names(directory_, names);
+    const std::string why = host::folder_names(directory_, names);
     for (const std::string& name : names)
         if (is_frame_file_name(name))
             refuse("frames to " + directory_,
@@ -51,14 +51,14 @@ void FrameDump::presented(std::uint32_t number, const show::PresentedFrame& fram
     std::snprintf(name, sizeof name, "/frame_%06u.png", unsigned(number));
     const std::string path = directory_ + name;
     std::string why;
-    if (!write_png(path, frame.frame.bytes.data(), gfx::ScreenBuffer::kWidth,
-                   gfx::ScreenBuffer::kHeight, gfx::ScreenBuffer::kPitch, PngSource::kBgrx,
-                   PngExisting::kReplace, &why, &inputs_))
+    if (!host::write_png(path, frame.frame.bytes.data(), gfx::ScreenBuffer::kWidth,
+                         gfx::ScreenBuffer::kHeight, gfx::ScreenBuffer::kPitch,
+                         host::PngSource::kBgrx, host::PngExisting::kReplace, &why, &inputs_))
         refuse(path, why);
 }
 
-SceneLog::SceneLog(const std::string& path, platform::MusicPlayer& music, const InputFiles& inputs,
-                   Outputs& outputs)
+SceneLog::SceneLog(const std::string& path, platform::MusicPlayer& music,
+                   const host::InputFiles& inputs, host::Outputs& outputs)
     : path_(path), music_(music) {
     if (const std::string why = file_.open(path, inputs, &outputs); !why.empty())
         refuse(path_, why);
@@ -85,4 +85,4 @@ void SceneLog::finish() {
     if (const std::string why = file_.close(); !why.empty()) refuse(path_, why);
 }
 
-}  // namespace host
+}  // namespace record

@@ -1,5 +1,5 @@
 // The dump of the prepared buffers: NAME.bin as in memory, NAME.png where it is a picture.
-#include "host/dump.h"
+#include "record/dump.h"
 
 #include <filesystem>
 #include <vector>
@@ -7,25 +7,25 @@
 #include "host/output_file.h"
 #include "host/png_file.h"
 
-namespace host {
+namespace record {
 
 namespace {
 
 // Empty, or why the preview could not be written.
 std::string write_preview(const std::string& path, const core::DumpItem& item,
-                          const InputFiles& inputs) {
+                          const host::InputFiles& inputs) {
     using Preview = core::DumpItem::Preview;
     std::string why;
     switch (item.preview) {
         case Preview::kNone:
             break;
         case Preview::kBgrx:
-            write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
-                      PngSource::kBgrx, PngExisting::kReplace, &why, &inputs);
+            host::write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
+                            host::PngSource::kBgrx, host::PngExisting::kReplace, &why, &inputs);
             break;
         case Preview::kGrey:
-            write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
-                      PngSource::kGrey, PngExisting::kReplace, &why, &inputs);
+            host::write_png(path, item.bytes.data(), item.width, item.height, item.pitch,
+                            host::PngSource::kGrey, host::PngExisting::kReplace, &why, &inputs);
             break;
         case Preview::kCoordMap: {
             const std::size_t entries = std::size_t(item.width) * item.height;
@@ -34,8 +34,9 @@ std::string write_preview(const std::string& path, const core::DumpItem& item,
                 preview[4 * i + 2] = item.bytes[2 * i];
                 preview[4 * i + 1] = item.bytes[2 * i + 1];
             }
-            write_png(path, preview.data(), item.width, item.height, std::size_t(item.width) * 4,
-                      PngSource::kBgrx, PngExisting::kReplace, &why, &inputs);
+            host::write_png(path, preview.data(), item.width, item.height,
+                            std::size_t(item.width) * 4, host::PngSource::kBgrx,
+                            host::PngExisting::kReplace, &why, &inputs);
             break;
         }
     }
@@ -45,13 +46,13 @@ std::string write_preview(const std::string& path, const core::DumpItem& item,
 }  // namespace
 
 std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items,
-                       const InputFiles& inputs) {
-    if (const std::string why = make_folder(directory); !why.empty())
+                       const host::InputFiles& inputs) {
+    if (const std::string why = host::make_folder(directory); !why.empty())
         return "cannot create " + directory + ": " + why;
     const std::filesystem::path folder(directory);
     for (const core::DumpItem& item : items) {
         const std::string bin = (folder / (item.name + ".bin")).string();
-        OutputFile out;
+        host::OutputFile out;
         // Many files: none waits for the disk.
         std::string why = out.open(bin, inputs, nullptr, false);
         if (why.empty() && !out.write(item.bytes.data(), item.bytes.size())) why = out.error();
@@ -64,4 +65,4 @@ std::string write_dump(const std::string& directory, std::span<const core::DumpI
     return {};
 }
 
-}  // namespace host
+}  // namespace record

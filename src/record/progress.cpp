@@ -1,5 +1,5 @@
 // The progress line on stderr: carriage return, the line, the rest of the old line erased.
-#include "host/progress.h"
+#include "record/progress.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "host/error_stream.h"
 #include "show/scenes.h"
 
-namespace host {
+namespace record {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string progress_line(const ProgressState& s, std::size_t width) {
     return line;
 }
 
-Progress::Progress() : terminal_(error_stream_is_terminal()) {}
+Progress::Progress() : terminal_(host::error_stream_is_terminal()) {}
 
 Progress::~Progress() {
     clear();
@@ -57,7 +57,7 @@ void Progress::begin(std::string label, std::optional<std::uint64_t> total) {
 
 void Progress::clear() {
     if (!shown_) return;
-    write_error_stream("\r\x1b[K");
+    host::write_error_stream("\r\x1b[K");
     shown_ = false;
 }
 
@@ -66,7 +66,7 @@ void Progress::say(const std::string& text) {
     std::string line(1, '\r');
     line += text;
     line += "\x1b[K";
-    write_error_stream(line);
+    host::write_error_stream(line);
     shown_ = true;
 }
 
@@ -95,10 +95,10 @@ void Progress::advance(int scene) {
     drawn_ = now;
     state_.seconds = std::chrono::duration<double>(now - started_).count();
     std::string text(1, '\r');  // in steps: GCC 12 sees a false overlap in "\r" + string
-    text += progress_line(state_, error_stream_width());
+    text += progress_line(state_, host::error_stream_width());
     text += "\x1b[K";
-    write_error_stream(text);
+    host::write_error_stream(text);
     shown_ = true;
 }
 
-}  // namespace host
+}  // namespace record

@@ -1,6 +1,6 @@
 // The encoder: ffmpeg's arguments for each form, the NUT stream it reads through its one pipe,
 // and the watch on it (its end, its stop, its stall, Ctrl-C) while a write waits.
-#include "host/encoder.h"
+#include "record/encoder.h"
 
 #include <bit>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "platform/timing.h"
 
-namespace host {
+namespace record {
 
 namespace {
 
@@ -83,7 +83,8 @@ std::vector<std::string> ffmpeg_arguments(const EncoderSettings& s, const std::s
     return a;
 }
 
-Encoder::Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outputs& outputs)
+Encoder::Encoder(const EncoderSettings& settings, const host::InputFiles& inputs,
+                 host::Outputs& outputs)
     : settings_(settings) {
     // The file is made here, so an unwritable folder shows before anything runs; ffmpeg writes
     // over it.
@@ -93,14 +94,14 @@ Encoder::Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outp
 
     std::string why;
     switch (child_.start(ffmpeg_arguments(settings_, file_.temporary()), kStreamDescriptor, &why)) {
-        case ChildProcess::Start::kRunning:
+        case host::ChildProcess::Start::kRunning:
             break;
-        case ChildProcess::Start::kNoPipe:
+        case host::ChildProcess::Start::kNoPipe:
             throw platform::Exit{1, "sunrise: cannot record: " + why};
-        case ChildProcess::Start::kNotOnPath:
+        case host::ChildProcess::Start::kNotOnPath:
             throw platform::Exit{
                 1, "sunrise: cannot record: no ffmpeg program on the PATH (Debian package ffmpeg)"};
-        case ChildProcess::Start::kNotStarted:
+        case host::ChildProcess::Start::kNotStarted:
             throw platform::Exit{1, "sunrise: cannot start ffmpeg: " + why};
     }
 
@@ -109,8 +110,8 @@ Encoder::Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outp
                                           settings_.rate_denominator};
     const formats::nut::AudioStream audio{platform::kMixRate, 2};
     const std::vector<std::uint8_t> header = formats::nut::file_header(video, audio);
-    const ChildProcess::Piece piece{header.data(), header.size()};
-    write(std::span<const ChildProcess::Piece>(&piece, 1));
+    const host::ChildProcess::Piece piece{header.data(), header.size()};
+    write(std::span<const host::ChildProcess::Piece>(&piece, 1));
 }
 
 Encoder::~Encoder() {
@@ -135,12 +136,12 @@ void Encoder::write_samples(std::span<const std::int16_t> samples) {
     const formats::nut::FrameHeader header =
         frames_.header(formats::nut::kAudio, sample_frames_, samples.size_bytes());
     sample_frames_ += samples.size() / 2;
-    const ChildProcess::Piece pieces[] = {{header.bytes.data(), header.size},
-                                          {samples.data(), samples.size_bytes()}};
+    const host::ChildProcess::Piece pieces[] = {{header.bytes.data(), header.size},
+                                                {samples.data(), samples.size_bytes()}};
     write(pieces);
 }
 
-void Encoder::write(std::span<const ChildProcess::Piece> pieces) {
+void Encoder::write(std::span<const host::ChildProcess::Piece> pieces) {
     if (child_.write_all(pieces, [this] { watch(); })) return;
     // ffmpeg has closed its input: it has ended, or is about to.
     const std::string why = wait_for_end();
@@ -148,9 +149,9 @@ void Encoder::write(std::span<const ChildProcess::Piece> pieces) {
 }
 
 void Encoder::watch() {
-    if (quit_requested()) interrupted();
+    if (host::quit_requested()) interrupted();
     // Whatever it said before it ended is read; its input is closed by wait_for_end.
-    if (look_at_child() == ChildProcess::State::kEnded) fail(wait_for_end());
+    if (look_at_child() == host::ChildProcess::State::kEnded) fail(wait_for_end());
     if (child_.stalled() >= kEncoderStallLimit) {
         child_.kill();
         fail("ffmpeg failed (it took no input for " + std::to_string(kEncoderStallLimit.count()) +
@@ -158,9 +159,9 @@ void Encoder::watch() {
     }
 }
 
-ChildProcess::State Encoder::look_at_child() {
-    const ChildProcess::State state = child_.look();
-    if (state != ChildProcess::State::kStopped) return state;
+host::ChildProcess::State Encoder::look_at_child() {
+    const host::ChildProcess::State state = child_.look();
+    if (state != host::ChildProcess::State::kStopped) return state;
     // A stopped encoder may never go on: the capture ends rather than wait for it.
     const std::string how = child_.how_stopped();
     child_.kill();
@@ -172,14 +173,14 @@ std::string Encoder::wait_for_end() {
     child_.close_input();
     // The input is closed: ffmpeg finishes the file and ends. It is watched while it does (a
     // stopped one ends the capture; Ctrl-C does too), for as long as it takes.
-    ChildProcess::State state;
-    while ((state = look_at_child()) == ChildProcess::State::kRunning) {
+    host::ChildProcess::State state;
+    while ((state = look_at_child()) == host::ChildProcess::State::kRunning) {
         child_.wait_for_messages();
-        if (quit_requested()) interrupted();
+        if (host::quit_requested()) interrupted();
     }
     child_.read_messages();
     child_.close();
-    if (state != ChildProcess::State::kEnded) return "ffmpeg is not running";
+    if (state != host::ChildProcess::State::kEnded) return "ffmpeg is not running";
     return reason();
 }
 
@@ -215,4 +216,4 @@ void Encoder::abandon() {
     file_.discard();
 }
 
-}  // namespace host
+}  // namespace record

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "show/demo_show.h"
 
-namespace host {
+namespace record {
 
 // DIR/frame_NNNNNN.png for every `every`th presented frame (N counts presented frames from 0):
 // the frame's colours as the scenes left them, before any conversion to the display's format.
@@ -17,13 +17,13 @@ namespace host {
 // name, and never one of `inputs`.
 class FrameDump final : public show::FrameObserver {
   public:
-    FrameDump(std::string directory, std::uint32_t every, const InputFiles& inputs);
+    FrameDump(std::string directory, std::uint32_t every, const host::InputFiles& inputs);
     void presented(std::uint32_t number, const show::PresentedFrame& frame) override;
 
   private:
     std::string directory_;
     std::uint32_t every_;
-    const InputFiles& inputs_;
+    const host::InputFiles& inputs_;
 };
 
 // Whether `name` is one a frame dump writes: frame_NNNNNN.png with six digits or more.
@@ -35,8 +35,8 @@ bool is_frame_file_name(const std::string& name);
 // well.
 class SceneLog final : public show::FrameObserver {
   public:
-    SceneLog(const std::string& path, platform::MusicPlayer& music, const InputFiles& inputs,
-             Outputs& outputs);
+    SceneLog(const std::string& path, platform::MusicPlayer& music, const host::InputFiles& inputs,
+             host::Outputs& outputs);
     void presented(std::uint32_t number, const show::PresentedFrame& frame) override;
     // Writes what is buffered and closes the file; a failure ends the run.
     void finish();
@@ -46,8 +46,8 @@ class SceneLog final : public show::FrameObserver {
 
     std::string path_;
     platform::MusicPlayer& music_;
-    OutputFile file_;
+    host::OutputFile file_;
     std::string buffer_;
 };
 
-}  // namespace host
+}  // namespace record

@@ -12,7 +12,7 @@
 #include "host/child_process.h"
 #include "host/output_file.h"
 
-namespace host {
+namespace record {
 
 // How the file is encoded, from its extension.
 enum class VideoForm {
@@ -49,7 +49,8 @@ class Encoder {
   public:
     // The file is one of `outputs`, checked against `inputs`, and takes its name with the others
     // (Outputs::commit) once finish has succeeded.
-    Encoder(const EncoderSettings& settings, const InputFiles& inputs, Outputs& outputs);
+    Encoder(const EncoderSettings& settings, const host::InputFiles& inputs,
+            host::Outputs& outputs);
     ~Encoder();  // unfinished: abandon()
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
@@ -65,12 +66,12 @@ class Encoder {
 
   private:
     // Every byte of the pieces to ffmpeg, watching it and the keys while the pipe is full.
-    void write(std::span<const ChildProcess::Piece> pieces);
+    void write(std::span<const host::ChildProcess::Piece> pieces);
     // While a write waits for room: ffmpeg's end, its stop or its stall, and Ctrl-C, each end
     // the capture.
     void watch();
     // Looks at ffmpeg without waiting: a stopped one ends the capture.
-    ChildProcess::State look_at_child();
+    host::ChildProcess::State look_at_child();
     // Waits for ffmpeg's end (the input closed); "" when it succeeded, else why not.
     std::string wait_for_end();
     std::string reason() const;
@@ -78,11 +79,11 @@ class Encoder {
     [[noreturn]] void interrupted();
 
     EncoderSettings settings_;
-    OutputFile file_;
-    ChildProcess child_;
-    std::vector<ChildProcess::Piece> pieces_;
+    host::OutputFile file_;
+    host::ChildProcess child_;
+    std::vector<host::ChildProcess::Piece> pieces_;
     formats::nut::Frames frames_;
     std::uint64_t pictures_ = 0, sample_frames_ = 0;
 };
 
-}  // namespace host
+}  // namespace record

@@ -7,12 +7,12 @@
 #include "core/assets.h"
 #include "host/files.h"
 
-namespace host {
+namespace record {
 
 // Makes the folder if needed. Each file is an output file (see OutputFile): whole once it has its
 // name, never one of `inputs`. Returns an empty string, or a line saying what could not be
 // written.
 std::string write_dump(const std::string& directory, std::span<const core::DumpItem> items,
-                       const InputFiles& inputs);
+                       const host::InputFiles& inputs);
 
-}  // namespace host
+}  // namespace record
