@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pc.h"
+#include "host/machine/pc.h"
 #include "step_clock.h"
 #include "video/video.h"
 

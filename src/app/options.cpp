@@ -12,8 +12,8 @@
 
 #include "base/escape.h"
 #include "base/numbers.h"
-#include "host/files.h"
-#include "host/vesa_card.h"
+#include "host/machine/files.h"
+#include "host/machine/vesa_card.h"
 #include "platform/timing.h"
 #include "record/encoder.h"
 #include "record/frame_files.h"

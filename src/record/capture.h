@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
-#include "host/pc.h"
+#include "host/machine/pc.h"
+#include "host/native/audio.h"
 #include "record/encoder.h"
 #include "show/demo_show.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/output_file.h"
-#include "host/png_file.h"
+#include "host/native/output_file.h"
+#include "host/native/png_file.h"
 
 namespace record {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/assets.h"
-#include "host/files.h"
+#include "host/machine/files.h"
 
 namespace record {
 

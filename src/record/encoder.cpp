@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/escape.h"
-#include "host/keyboard.h"
+#include "host/native/keyboard.h"
 #include "platform/platform.h"
 #include "platform/timing.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formats/nut.h"
-#include "host/child_process.h"
-#include "host/output_file.h"
+#include "host/native/child_process.h"
+#include "host/native/output_file.h"
 
 namespace record {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/escape.h"
-#include "host/png_file.h"
+#include "host/native/png_file.h"
 
 namespace record {
 

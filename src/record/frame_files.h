@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/output_file.h"
+#include "host/native/output_file.h"
 #include "platform/platform.h"
 #include "show/demo_show.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/error_stream.h"
+#include "host/native/error_stream.h"
 #include "show/scenes.h"
 
 namespace record {

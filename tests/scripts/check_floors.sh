@@ -1,7 +1,7 @@
 #!/bin/sh
 # Every #include "FOLDER/..." in src/ names the folder's own floor or one it stands on, directly
-# or through others, and only src/host/ includes the headers of SDL, the other libraries it
-# wraps, or the operating system.
+# or through others; the host's machine/, native/ and web/ keep apart; and only src/host/
+# includes the headers of SDL, the other libraries it wraps, or the operating system.
 # Usage: check_floors.sh SOURCE_DIR FLOOR[:BELOW,BELOW...]... (from the ground up, as
 # cmake/floors.cmake lists them); prints each offending line, exits 1 if there is one.
 [ $# -ge 2 ] || { echo "usage: check_floors.sh SOURCE_DIR FLOOR[:BELOW,...]..." >&2; exit 2; }
@@ -50,6 +50,15 @@ for dir in src/*/; do
         done
     done >>"$out"
 done
+# The host is its machine, shared by the native and the web back ends, and the two back ends: the
+# machine includes neither back end, and neither back end includes the other.
+{
+    find src/host -maxdepth 1 -type f | sed 's|$|: the host keeps its files in machine/, native/ or web/|'
+    grep -rn '^#include "host/\(native\|web\)/' src/host/machine |
+        sed 's|$|: the machine serves both back ends|'
+    grep -rn '^#include "host/web/' src/host/native | sed 's|$|: the native back end is not the web one|'
+    grep -rn '^#include "host/native/' src/host/web | sed 's|$|: the web back end is not the native one|'
+} >>"$out"
 os='#include <(SDL|X11/|xmp\.h|alsa/|png\.h|unistd\.h|termios\.h|poll\.h|signal\.h|fcntl\.h|spawn\.h|sys/|pthread\.h|dlfcn\.h|emscripten)'
 grep -rnE "$os" src | grep -v '^src/host/' | sed 's/$/: only the host reaches the machine/' >>"$out"
 if [ -s "$out" ]; then

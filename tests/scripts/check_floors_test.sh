@@ -35,15 +35,23 @@ plant() {
     mv "$work/kept" "$work/$1"
 }
 
-host=$(cd "$work" && find src/host -name '*.h' | sort | head -n 1)
+host=$(cd "$work" && find src/host/machine -name '*.h' | sort | head -n 1)
 plant "$host" '#include "show/scenes.h"' "host may not include show"
 plant "$host" '#include "core/demo.h"' "host may not include core"
 plant "$host" '#include "video/video.h"' "host may not include video"
 plant "$host" '#include "fx/blur.h"' "host may not include fx"
-plant src/video/video.h '#include "host/pc.h"' "video may not include host"
+plant src/video/video.h '#include "host/machine/pc.h"' "video may not include host"
 plant src/platform/platform.h '#include "gfx/types.h"' "platform may not include gfx"
 plant src/show/scene.h '#include <unistd.h>' "only the host reaches the machine"
 plant src/core/demo.h '#include <SDL.h>' "only the host reaches the machine"
+plant "$host" '#include "host/native/window.h"' "the machine serves both back ends"
+plant "$host" '#include "host/web/web_host.h"' "the machine serves both back ends"
+plant src/host/web/web_host.h '#include "host/native/host.h"' "the web back end is not the native one"
+plant src/host/native/host.h '#include "host/web/web_host.h"' "the native back end is not the web one"
+plant src/record/capture.h '#include "app/options.h"' "record may not include app"
+echo '#include "platform/platform.h"' >"$work/src/host/loose.h"
+plant src/base/simd.h '' "src/host/loose.h: the host keeps its files in machine/, native/ or web/"
+rm "$work/src/host/loose.h"
 mkdir "$work/src/extra"
 echo '#include "base/simd.h"' >"$work/src/extra/a.h"
 plant src/base/simd.h '' "src/extra: a folder that stands on no floor"

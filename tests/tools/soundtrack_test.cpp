@@ -17,8 +17,8 @@
 
 #include "base/little_endian.h"
 #include "formats/xm_sync.h"
-#include "host/audio.h"
-#include "host/clock.h"
+#include "host/machine/clock.h"
+#include "host/native/audio.h"
 #include "platform/timing.h"
 #include "program_run.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/pc.h"
-#include "host/plan_player.h"
+#include "host/machine/pc.h"
+#include "host/machine/plan_player.h"
 #include "platform/platform.h"
 
 // A function of the program's that the page calls: kept and exported to the page's script.
