@@ -53,8 +53,6 @@ void Studio::presented(std::uint32_t, const show::PresentedFrame& frame) {
     shown_.row = song.row;
     if (!paused_) {
         const auto at = std::chrono::steady_clock::now();
-        if (last_second_.empty() && playing_since_ == std::chrono::steady_clock::time_point{})
-            playing_since_ = at;
         last_second_.push_back(at);
         while (at - last_second_.front() >= std::chrono::seconds(1)) last_second_.pop_front();
     }
@@ -64,12 +62,14 @@ void Studio::presented(std::uint32_t, const show::PresentedFrame& frame) {
 void Studio::show_overlay() {
     show::Moment m = shown_;
     if (!paused_) {
-        // Over the last second, or over the time since play began when that is shorter.
-        const double since =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - playing_since_)
-                .count();
-        const double span = std::clamp(since, 0.25, 1.0);
-        m.frames_per_second = std::uint32_t(std::lround(double(last_second_.size()) / span));
+        // The gaps between the frames of the last second: counting the frames themselves would
+        // read 71 whenever 71 of them, 70 gaps, fit into a second that a late wake-up shortened.
+        const double span =
+            last_second_.size() < 2
+                ? 0
+                : std::chrono::duration<double>(last_second_.back() - last_second_.front()).count();
+        m.frames_per_second =
+            span > 0 ? std::uint32_t(std::lround(double(last_second_.size() - 1) / span)) : 0;
     }
     host_.set_overlay(show::moment_lines(m));
 }
@@ -85,7 +85,6 @@ bool Studio::hold() {
     host::pause_clock(true);
     paused_ = true;
     last_second_.clear();
-    playing_since_ = {};
     show_overlay();
     const bool go_on = while_paused(host_, [this] {
         // Steps in a row are taken together: a held arrow does not queue up a jump each.

@@ -59,9 +59,8 @@ class Studio final : public show::FrameObserver {
     // The show stands on virtual time where a headless run stands (after a jump or a step):
     // stepping on is one more frame, and play goes on from there in real time.
     bool exact_ = false;
-    // When the frames of the last second of play were shown, and when that play began.
+    // When the frames of the last second of play were shown.
     std::deque<std::chrono::steady_clock::time_point> last_second_;
-    std::chrono::steady_clock::time_point playing_since_{};
 };
 
 }  // namespace app

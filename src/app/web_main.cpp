@@ -247,6 +247,10 @@ SUNRISE_PAGE_CALL int sunrise_seek(int kind, double value, int restart) {
         case show::SeekEnd::kReached:
             return 0;
         case show::SeekEnd::kPastEnd:
+        // The page sets neither a tick limit nor a give-up tick; were one set, the target
+        // would be as out of reach.
+        case show::SeekEnd::kTickLimit:
+        case show::SeekEnd::kGaveUp:
             return 1;
         case show::SeekEnd::kEsc:
             break;

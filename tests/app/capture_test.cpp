@@ -59,6 +59,12 @@ class CaptureTest : public testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    // What the folder holds, then emptied, so that one case's leftovers never fail the next.
+    std::vector<std::string> swept() const {
+        const std::vector<std::string> names = files();
+        for (const std::string& name : names) fs::remove_all(dir / name);
+        return names;
+    }
     fs::path dir;
 };
 
@@ -302,7 +308,7 @@ TEST_F(CaptureTest, AFullDiskIsSeenAtOnce) {
     EXPECT_TRUE(testing_support::ends_with(
         r.err, ": File too large; nothing written to " + path("show.mkv") + "\n"))
         << r.err;
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 // Every documented rate at the smallest scale finishes (two pipes read by ffmpeg in turn once
@@ -340,7 +346,7 @@ TEST_F(CaptureTest, EveryRateFinishesWithTheFramesOfItsTicks) {
         fs::remove(path(name));
         fs::remove(path("sound.raw"));
     }
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 // A shell line that starts a capture of the whole show in the background and, once ffmpeg has
@@ -374,7 +380,7 @@ TEST_F(CaptureTest, EndingTheRealFfmpegMidWayLeavesNothing) {
         EXPECT_EQ(r.exit_code, 1) << c.signal;
         EXPECT_EQ(r.out, "sunrise: " + c.says + "; nothing written to " + path("show.mp4") + "\n")
             << c.signal;
-        EXPECT_TRUE(files().empty()) << c.signal;
+        EXPECT_EQ(files(), std::vector<std::string>{}) << c.signal;
     }
 }
 
@@ -390,21 +396,39 @@ TEST_F(CaptureTest, NoTemporaryFileOrFfmpegOutlivesTheProgram) {
             run_program(capture_then(kShow, dir, std::string("kill -") + c.signal + " $pid"), 30);
         EXPECT_EQ(r.exit_code, c.code) << c.signal << "\n" << r.out;
         EXPECT_EQ(r.out.find("ffmpeg lives on"), std::string::npos) << c.signal;
-        EXPECT_TRUE(files().empty()) << c.signal;
+        EXPECT_EQ(swept(), std::vector<std::string>{}) << c.signal;
     }
-    // A console that can no longer be written: the closed pipe's signal.
-    RunResult r = run_program(kShow + "--record '" + path("show.mp4") +
-                                  "' 2>/dev/null | head -c 1 >/dev/null; sleep 0.5; "
-                                  "pgrep -f -x \".*--record " +
-                                  path("show.mp4") + "\" || true",
-                              30);
-    EXPECT_EQ(r.out, "") << "a program or its ffmpeg lives on";
-    EXPECT_TRUE(files().empty());
+    // A console that can no longer be written: the closed pipe's signal, at the first line of
+    // the start-up (ffmpeg is running by then) and at the frame-rate line before the files take
+    // their names. The pipe is a FIFO whose last reader the shell closes at a known moment (at
+    // once, or while the program is stopped mid-capture), so that it never depends on when a
+    // reader such as head happens to run.
+    const std::string fifo = path("pipe");
+    const std::string open_pipe =
+        "mkfifo '" + fifo + "' && exec 3<>'" + fifo + "' 4>'" + fifo + "' && rm '" + fifo + "'; ";
+    const std::string capture = kShow + "--record '" + path("show.mp4") +
+                                "' --record-scale 1 --ticks 1400 >&4 3<&- 4>&- 2>/dev/null";
+    const std::string no_ffmpeg = "; sleep 0.2; pgrep -f '[f]ile:" + dir.string() + "/' || true";
+    const struct {
+        const char* when;
+        std::string line;
+    } closed[] = {
+        {"before the start-up", open_pipe + "exec 3<&-; " + capture + "; echo $?" + no_ffmpeg},
+        {"mid-capture", open_pipe + capture + " & pid=$!; until [ -n \"$(find '" + dir.string() +
+                            "' -name '.show.mp4.part-*')\" ]; do sleep 0.02; done; kill -STOP "
+                            "$pid; exec 3<&- 4>&-; kill -CONT $pid; wait $pid; echo $?" +
+                            no_ffmpeg}};
+    for (const auto& c : closed) {
+        const RunResult r = run_program(c.line, 30);
+        EXPECT_EQ(r.out, "141\n") << c.when << ": the closed pipe's signal, and no ffmpeg after";
+        EXPECT_EQ(swept(), std::vector<std::string>{}) << c.when;
+    }
+    RunResult r;
     for (const char* delay : {"0.02", "0.05", "0.1", "0.2"}) {
         r = run_program(kShow + "--record '" + path("show.mp4") + "' & sleep " + delay +
                             "; kill -TERM $!; wait $!",
                         30);
-        EXPECT_TRUE(files().empty()) << "SIGTERM after " << delay << " s";
+        EXPECT_EQ(swept(), std::vector<std::string>{}) << "SIGTERM after " << delay << " s";
     }
 }
 
@@ -428,7 +452,7 @@ TEST_F(CaptureTest, CtrlCWhileFinishingKeepsNothing) {
     const RunResult r = run_program(line, 20);
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_EQ(r.out, "sunrise: capture interrupted; nothing written to " + path("show.mp4") + "\n");
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 // A capture that fails or is interrupted leaves a --wav file that was there as it was; one that
@@ -459,7 +483,7 @@ TEST_F(CaptureTest, CtrlCStopsTheCaptureAndKeepsNothing) {
     const RunResult r = run_program(capture_then(kShow, dir, "kill -INT $pid"), 30);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "sunrise: capture interrupted; nothing written to " + path("show.mp4") + "\n");
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 }  // namespace
