@@ -12,7 +12,7 @@
 
 #include "base/escape.h"
 #include "base/numbers.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/machine/vesa_card.h"
 #include "platform/timing.h"
 #include "record/encoder.h"

@@ -13,7 +13,6 @@
 #include "host/machine/clock.h"
 #include "host/machine/vesa_card.h"
 #include "host/web/web_host.h"
-#include "platform/timing.h"
 #include "show/demo_show.h"
 #include "show/driver.h"
 #include "show/moment.h"

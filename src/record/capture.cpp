@@ -142,7 +142,7 @@ std::uint64_t tick_of_output_frame(std::uint64_t j, std::uint32_t fps) {
     return std::uint64_t((unsigned __int128)(j)*kPitHz / (std::uint64_t(fps) * kTickPeriod));
 }
 
-Capture::Capture(const CaptureSettings& settings, host::Pc& pc, host::MusicPlayer& music,
+Capture::Capture(const CaptureSettings& settings, host::Pc& pc, host::ModulePlayer& music,
                  const host::InputFiles& inputs, host::Outputs& outputs)
     : settings_(settings), pc_(pc), music_(music) {
     if (settings_.scale <= 0) settings_.scale = default_capture_scale(settings_.square_pixels);

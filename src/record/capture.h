@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/machine/pc.h"
-#include "host/native/audio.h"
+#include "host/native/module_player.h"
 #include "record/encoder.h"
 #include "show/demo_show.h"
 
@@ -68,7 +68,7 @@ class Capture final : public show::FrameObserver, public host::SampleSink {
   public:
     // Starts ffmpeg (platform::Exit when it cannot), and takes the music's samples from now on.
     // The file is one of `outputs` (see Encoder).
-    Capture(const CaptureSettings& settings, host::Pc& pc, host::MusicPlayer& music,
+    Capture(const CaptureSettings& settings, host::Pc& pc, host::ModulePlayer& music,
             const host::InputFiles& inputs, host::Outputs& outputs);
     ~Capture() override;  // unfinished: nothing kept
 
@@ -88,7 +88,7 @@ class Capture final : public show::FrameObserver, public host::SampleSink {
 
     CaptureSettings settings_;
     host::Pc& pc_;
-    host::MusicPlayer& music_;
+    host::ModulePlayer& music_;
     ScaledSize size_;
     std::unique_ptr<Encoder> encoder_;
     host::Picture picture_;

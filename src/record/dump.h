@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/assets.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 
 namespace record {
 

@@ -5,7 +5,7 @@
 
 #include "host/machine/clock.h"
 #include "host/machine/data_folder.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/machine/vesa_card.h"
 #include "host/native/keyboard.h"
 

@@ -10,7 +10,7 @@
 
 #include "gfx/sine_tables.h"
 #include "host/machine/clock.h"
-#include "host/native/audio.h"
+#include "host/native/module_player.h"
 #include "platform/timing.h"
 #include "synth.h"
 

@@ -10,7 +10,7 @@
 
 #include "arrangement.h"
 #include "command_line/command_line.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/native/output_file.h"
 #include "xm_writer/xm_writer.h"
 

@@ -12,7 +12,7 @@
 
 #include "command_line/command_line.h"
 #include "core/files.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/native/output_file.h"
 #include "host/native/sequencer.h"
 #include "host/native/sync_plan.h"

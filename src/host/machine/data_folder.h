@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "platform/platform.h"
 
 namespace host {

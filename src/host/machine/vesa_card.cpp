@@ -7,7 +7,6 @@
 
 #include "base/little_endian.h"
 #include "host/machine/clock.h"
-#include "host/machine/pc.h"
 
 namespace host {
 

@@ -5,15 +5,14 @@
 
 #include <cstdint>
 
-#include "base/escape.h"
 #include "host/machine/clock.h"
 #include "host/machine/console.h"
 #include "host/machine/data_folder.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/machine/pc.h"
 #include "host/machine/timer.h"
-#include "host/native/audio.h"
 #include "host/native/keyboard.h"
+#include "host/native/module_player.h"
 #include "host/native/output_file.h"
 #include "host/native/signals.h"
 #include "platform/memory.h"
@@ -124,10 +123,10 @@ class HostMusic final : public platform::MusicPlayer {
         return player_.wav_error().empty() ? std::string() : cannot_write(player_.wav_error());
     }
     platform::SongPosition position() override {
-        const host::MusicPlayer::Position p = player_.position();
+        const host::ModulePlayer::Position p = player_.position();
         return {p.order, p.row};
     }
-    host::MusicPlayer& player() { return player_; }
+    host::ModulePlayer& player() { return player_; }
 
   private:
     std::string cannot_write(const std::string& why) const {
@@ -136,7 +135,7 @@ class HostMusic final : public platform::MusicPlayer {
     HostSettings settings_;
     const InputFiles& inputs_;
     Outputs& outputs_;
-    host::MusicPlayer player_;
+    host::ModulePlayer player_;
 };
 
 }  // namespace
@@ -223,7 +222,7 @@ Pc& Host::pc() {
     return impl_->pc;
 }
 
-MusicPlayer& Host::music_player() {
+ModulePlayer& Host::music_player() {
     return impl_->music.player();
 }
 

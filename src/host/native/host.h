@@ -27,7 +27,7 @@ struct HostSettings {
 };
 
 class InputFiles;
-class MusicPlayer;
+class ModulePlayer;
 class Outputs;
 class Pc;
 class PresentLog;
@@ -44,7 +44,7 @@ class Host {
     platform::Platform& platform();
     // What captures read: the virtual PC (its card's picture) and the music as it plays.
     Pc& pc();
-    MusicPlayer& music_player();
+    ModulePlayer& music_player();
     // The files the run has read, and the files it writes that are kept only if it succeeds:
     // checked against the inputs once the start-up has read the module, committed by
     // whoever ends the run well (Outputs::commit).

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/native/output_file.h"
 
 namespace host {

@@ -9,6 +9,7 @@
 #include "host/machine/clock.h"
 #include "host/machine/console.h"
 #include "host/machine/data_folder.h"
+#include "host/machine/pc.h"
 #include "host/machine/timer.h"
 
 namespace host::web {

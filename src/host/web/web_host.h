@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/machine/pc.h"
 #include "host/machine/plan_player.h"
 #include "platform/platform.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/little_endian.h"
 #include "formats/xm_sync.h"
-#include "host/native/audio.h"
+#include "host/native/module_player.h"
 #include "host/native/output_file.h"
 #include "platform/timing.h"
 #include "program_run.h"
@@ -293,7 +293,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
     for (int run = 0; run < 2; ++run) {
         TestClock clock;
         clock.wait_until(1000);  // the music starts later than the clock
-        host::MusicPlayer player;
+        host::ModulePlayer player;
         EXPECT_EQ(player.open(true, &clock), "No sound");
         const host::InputFiles no_inputs;
         host::Outputs outputs;
@@ -338,7 +338,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
 // When the sync rows come, from the player's timing of each order position: rows of 0.12 s at
 // speed 6 and 125 BPM, 0.2 s from the second position on, where the tempo drops to 75 BPM.
 TEST(MusicSync, SyncRowsAreTimedFromTheSongsStart) {
-    host::MusicPlayer player;
+    host::ModulePlayer player;
     player.open(false, nullptr);
     const auto bytes = xm_writer::write_xm(small_module(
         {pattern(8, {{{3, 1}, fx(kE, 0xF0)}}),
@@ -363,7 +363,7 @@ TEST(MusicSync, SyncRowsAreTimedFromTheSongsStart) {
 
 // A song whose loop holds no sync row lists each of them once, and all is known of it.
 TEST(MusicSync, ALoopWithoutSyncRowsAddsNone) {
-    host::MusicPlayer player;
+    host::ModulePlayer player;
     player.open(false, nullptr);
     const auto bytes = xm_writer::write_xm(
         small_module({pattern(8, {{{3, 1}, fx(kE, 0xF0)}}), pattern(8, {})}, {0, 1}, 1, 6, 125));
@@ -381,7 +381,7 @@ TEST(MusicRealTime, SyncsComeWithAndWithoutADevice) {
     // Real outputs keep to the host's clock: real time here.
     host::use_virtual_clock(false);
     for (bool device : {false, true}) {
-        host::MusicPlayer player;
+        host::ModulePlayer player;
         const std::string name = player.open(device, nullptr);
         EXPECT_EQ(name, device ? "SDL dummy" : "No sound");
         ASSERT_TRUE(player.load(bytes));

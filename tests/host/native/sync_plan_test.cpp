@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "host/machine/plan_player.h"
-#include "host/native/audio.h"
+#include "host/native/module_player.h"
 #include "platform/timing.h"
 #include "xm_writer/xm_writer.h"
 
@@ -94,7 +94,7 @@ TEST(SyncPlan, ReplaysTheHeadlessPlayersSyncsAtTheSameTimerCounts) {
 
     StepClock clock;
     clock.wait_until(12345);  // the music starts later than the clock
-    host::MusicPlayer headless;
+    host::ModulePlayer headless;
     ASSERT_EQ(headless.open(false, &clock), "No sound");
     ASSERT_TRUE(headless.load(module));
     host::PlanPlayer replay(clock, plan.player, plan.syncs, "No sound");
@@ -128,7 +128,7 @@ TEST(SyncPlan, ReplaysTheSongsPlaceAsTheHeadlessPlayerReportsIt) {
     ASSERT_EQ(plan.rows.size(), 24u) << "three orders of eight rows, the loop not again";
     StepClock clock;
     clock.wait_until(777);
-    host::MusicPlayer headless;
+    host::ModulePlayer headless;
     ASSERT_EQ(headless.open(false, &clock), "No sound");
     ASSERT_TRUE(headless.load(module));
     host::PlanPlayer replay(clock, plan.player, plan.syncs, "No sound");

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "host/machine/clock.h"
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 #include "host/native/sequencer.h"
-#include "host/native/wav_file.h"
-#include "platform/timing.h"
 
 namespace host {
+
+class Outputs;
 
 // Takes the samples the music plays on the virtual clock, as they are played (a capture).
 class SampleSink {
@@ -25,13 +25,14 @@ class SampleSink {
     virtual void played(std::uint64_t first_frame, std::span<const std::int16_t> samples) = 0;
 };
 
-// The music player of the program: chooses an output, loads, starts and stops.
-class MusicPlayer {
+// The soundtrack module's player (the platform's music reaches it through the host): chooses an
+// output, loads, starts and stops.
+class ModulePlayer {
   public:
-    MusicPlayer();
-    ~MusicPlayer();
-    MusicPlayer(const MusicPlayer&) = delete;
-    MusicPlayer& operator=(const MusicPlayer&) = delete;
+    ModulePlayer();
+    ~ModulePlayer();
+    ModulePlayer(const ModulePlayer&) = delete;
+    ModulePlayer& operator=(const ModulePlayer&) = delete;
 
     enum class Output { kDevice, kSequencer, kVirtualClock };
     // Opens the host's sound device unless `want_device` is false or none opens; the music then

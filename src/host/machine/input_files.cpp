@@ -1,6 +1,6 @@
 // Whole-file reads through the system's calls, checked at each step, and the identities of the
 // files read.
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

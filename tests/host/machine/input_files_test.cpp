@@ -1,6 +1,6 @@
 // Whole-file reads: only regular files, never more than the limit, every failure named; and the
 // files read remembered by identity.
-#include "host/machine/files.h"
+#include "host/machine/input_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 // The music's output: libxmp stepped one tracker tick at a time, on the sound device, on a
 // real-time sequencer thread, or on the virtual clock, raising the sync count as rows are heard.
-#include "host/native/audio.h"
+#include "host/native/module_player.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/native/keyboard.h"
+#include "host/native/wav_file.h"
 
 namespace host {
 
@@ -30,9 +31,9 @@ std::string printable(const std::string& text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// MusicPlayer
+// ModulePlayer
 
-struct MusicPlayer::Impl : TimedActor {
+struct ModulePlayer::Impl : TimedActor {
     TickSequencer* sequencer = nullptr;
     std::atomic<std::uint32_t>* sync_count = nullptr;
 
@@ -205,11 +206,11 @@ struct MusicPlayer::Impl : TimedActor {
     }
 };
 
-MusicPlayer::MusicPlayer() : impl_(std::make_unique<Impl>()) {
+ModulePlayer::ModulePlayer() : impl_(std::make_unique<Impl>()) {
     impl_->sequencer = &sequencer_;
 }
 
-MusicPlayer::~MusicPlayer() {
+ModulePlayer::~ModulePlayer() {
     stop();
 }
 
@@ -221,7 +222,7 @@ void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-std::string MusicPlayer::open(bool want_device, Clock* virtual_clock, bool fast_forward_first) {
+std::string ModulePlayer::open(bool want_device, Clock* virtual_clock, bool fast_forward_first) {
     Impl& m = *impl_;
     m.clock = virtual_clock ? virtual_clock : &host::clock();
     fast_forward_first_ = fast_forward_first && !virtual_clock;
@@ -257,19 +258,19 @@ std::string MusicPlayer::open(bool want_device, Clock* virtual_clock, bool fast_
     return printable(name);
 }
 
-std::string MusicPlayer::write_wav(const std::string& path, const InputFiles& inputs,
-                                   Outputs& outputs) {
+std::string ModulePlayer::write_wav(const std::string& path, const InputFiles& inputs,
+                                    Outputs& outputs) {
     if (output_ != Output::kVirtualClock) return "only a headless run writes the soundtrack";
     impl_->wav_failed = false;
     wav_error_.clear();
     return impl_->wav.open(path, inputs, &outputs);
 }
 
-void MusicPlayer::set_sample_sink(SampleSink* sink) {
+void ModulePlayer::set_sample_sink(SampleSink* sink) {
     impl_->sink = sink;
 }
 
-std::int64_t MusicPlayer::frame_at(std::uint64_t count) const {
+std::int64_t ModulePlayer::frame_at(std::uint64_t count) const {
     const Impl& m = *impl_;
     // Whole samples that have started by the count, the first at start_time.
     if (count < m.start_time)
@@ -277,12 +278,12 @@ std::int64_t MusicPlayer::frame_at(std::uint64_t count) const {
     return std::int64_t((count - m.start_time) * kMixRate / kPitHz);
 }
 
-MusicPlayer::Position MusicPlayer::position() const {
+ModulePlayer::Position ModulePlayer::position() const {
     const std::uint32_t p = impl_->position.load(std::memory_order_relaxed);
     return {int(p >> 16), int(p & 0xFFFF)};
 }
 
-bool MusicPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
+bool ModulePlayer::load(std::span<const std::uint8_t> module, std::string* why) {
     if (!sequencer_.load(module, why)) return false;
     // An hour of song: further than any scene begins in a module that reaches it.
     constexpr double kSyncHorizon = 3600;
@@ -290,7 +291,7 @@ bool MusicPlayer::load(std::span<const std::uint8_t> module, std::string* why) {
     return true;
 }
 
-bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
+bool ModulePlayer::start(std::atomic<std::uint32_t>& sync_count) {
     if (playing_) stop();
     Impl& m = *impl_;
     if (!sequencer_.start()) return false;
@@ -311,7 +312,7 @@ bool MusicPlayer::start(std::atomic<std::uint32_t>& sync_count) {
     return true;
 }
 
-void MusicPlayer::start_real_output(std::span<const std::int16_t> first) {
+void ModulePlayer::start_real_output(std::span<const std::int16_t> first) {
     Impl& m = *impl_;
     switch (output_) {
         case Output::kDevice:
@@ -333,7 +334,7 @@ void MusicPlayer::start_real_output(std::span<const std::int16_t> first) {
     }
 }
 
-void MusicPlayer::follow_real_clock() {
+void ModulePlayer::follow_real_clock() {
     Impl& m = *impl_;
     if (!playing_ || !m.until_real_time) return;
     // The clock has dropped its actors; the device goes on inside the tick played last, at the
@@ -346,7 +347,7 @@ void MusicPlayer::follow_real_clock() {
     start_real_output(std::span<const std::int16_t>(m.last_tick).subspan(into * 2));
 }
 
-void MusicPlayer::stop() {
+void ModulePlayer::stop() {
     if (!playing_) return;
     playing_ = false;
     Impl& m = *impl_;
