@@ -1,12 +1,8 @@
 // The SDL2 window and its presenter thread: the card's picture scaled crisply to 4:3 at each
-// refresh, fullscreen toggling, F12 screenshots and BIOS keys.
+// refresh, and the window's events and keys.
 #include "host/native/window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -22,123 +18,17 @@
 
 #include "host/machine/clock.h"
 #include "host/machine/pause.h"
+#include "host/native/fullscreen.h"
+#include "host/native/key_table.h"
 #include "host/native/keyboard.h"
 #include "host/native/overlay.h"
-#include "host/native/png_file.h"
 #include "host/native/present_log.h"
 #include "host/native/present_timing.h"
+#include "host/native/screenshot.h"
 #include "host/native/sharp_scale.h"
+#include "host/native/window_manager.h"
 
 namespace host {
-
-namespace {
-
-struct ScanCode {
-    SDL_Scancode sdl;
-    std::uint8_t bios;
-};
-
-// The PC keyboard's scan codes (set 1) for the keys a BIOS reports.
-constexpr ScanCode kScanCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
-    {SDL_SCANCODE_1, 0x02},
-    {SDL_SCANCODE_2, 0x03},
-    {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05},
-    {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},
-    {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09},
-    {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B},
-    {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},
-    {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_W, 0x11},
-    {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},
-    {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_U, 0x16},
-    {SDL_SCANCODE_I, 0x17},
-    {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-    {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_S, 0x1F},
-    {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21},
-    {SDL_SCANCODE_G, 0x22},
-    {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},
-    {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27},
-    {SDL_SCANCODE_APOSTROPHE, 0x28},
-    {SDL_SCANCODE_GRAVE, 0x29},
-    {SDL_SCANCODE_BACKSLASH, 0x2B},
-    {SDL_SCANCODE_Z, 0x2C},
-    {SDL_SCANCODE_X, 0x2D},
-    {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_B, 0x30},
-    {SDL_SCANCODE_N, 0x31},
-    {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_COMMA, 0x33},
-    {SDL_SCANCODE_PERIOD, 0x34},
-    {SDL_SCANCODE_SLASH, 0x35},
-    {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_F1, 0x3B},
-    {SDL_SCANCODE_F2, 0x3C},
-    {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E},
-    {SDL_SCANCODE_F5, 0x3F},
-    {SDL_SCANCODE_F6, 0x40},
-    {SDL_SCANCODE_F7, 0x41},
-    {SDL_SCANCODE_F8, 0x42},
-    {SDL_SCANCODE_F9, 0x43},
-    {SDL_SCANCODE_F10, 0x44},
-    {SDL_SCANCODE_HOME, 0x47},
-    {SDL_SCANCODE_UP, 0x48},
-    {SDL_SCANCODE_PAGEUP, 0x49},
-    {SDL_SCANCODE_LEFT, 0x4B},
-    {SDL_SCANCODE_RIGHT, 0x4D},
-    {SDL_SCANCODE_END, 0x4F},
-    {SDL_SCANCODE_DOWN, 0x50},
-    {SDL_SCANCODE_PAGEDOWN, 0x51},
-    {SDL_SCANCODE_INSERT, 0x52},
-    {SDL_SCANCODE_DELETE, 0x53},
-    {SDL_SCANCODE_KP_ENTER, 0x1C},
-};
-
-std::optional<Key> bios_key(const SDL_Keysym& sym) {
-    for (const ScanCode& s : kScanCodes) {
-        if (s.sdl != sym.scancode) continue;
-        Key key{s.bios, 0};
-        const SDL_Keycode code = sym.sym;
-        if (code == SDLK_RETURN || code == SDLK_KP_ENTER)
-            key.character = 13;
-        else if (code == SDLK_ESCAPE)
-            key.character = 27;
-        else if (code >= 0x08 && code < 0x7F && code != SDLK_DELETE)
-            key.character = std::uint8_t(code);
-        if ((sym.mod & KMOD_SHIFT) && key.character >= 'a' && key.character <= 'z')
-            key.character = std::uint8_t(key.character - 32);
-        return key;
-    }
-    return std::nullopt;
-}
-
-bool file_exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
 
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
                          bool square_pixels) {
@@ -159,16 +49,6 @@ PictureRect picture_rect(int window_width, int window_height, int picture_width,
     r.x = (window_width - r.w) / 2;
     r.y = (window_height - r.h) / 2;
     return r;
-}
-
-std::string free_screenshot_name(const std::string& dir) {
-    for (int i = 1; i <= 9999; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "sunrise-%04d", i);
-        const std::string base = dir + "/" + name;
-        if (!file_exists(base + ".png") && !file_exists(base + "-scaled.png")) return base;
-    }
-    return {};
 }
 
 WindowSize window_size(int scale, bool square_pixels, int usable_width, int usable_height) {
@@ -197,101 +77,7 @@ WindowSize window_size(int scale, bool square_pixels, int usable_width, int usab
     return size;
 }
 
-std::optional<std::size_t> seventy_hertz_mode(const std::vector<ListedMode>& modes,
-                                              int desktop_width, int desktop_height) {
-    for (std::size_t i = 0; i < modes.size(); ++i)
-        if (modes[i].hz == 70 && modes[i].width == desktop_width &&
-            modes[i].height == desktop_height)
-            return i;
-    return std::nullopt;
-}
-
 namespace {
-
-// What the X server's window manager does for a window; nothing without one.
-struct WindowManager {
-    // It takes requests for fullscreen. Without a manager SDL still reports a fullscreen window
-    // of the desktop's size while the window on the screen keeps its own, so the picture would
-    // be drawn for a screen it does not have.
-    bool fullscreen = false;
-    // The frame it puts round the window, when asked for (0 when it does not say).
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-
-WindowManager ask_window_manager(SDL_Window* window, bool frame) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    WindowManager manager;
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        manager.fullscreen = true;  // Wayland and the console's display do it themselves
-        return manager;
-    }
-    ::Display* display = info.info.x11.display;
-    const ::Window root = DefaultRootWindow(display);
-    // One property of one window: its values as `type`, empty when there is none.
-    auto property = [display](::Window w, const char* name, Atom type) {
-        std::vector<unsigned long> values;
-        const Atom atom = XInternAtom(display, name, True);
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (atom != None &&
-            XGetWindowProperty(display, w, atom, 0, 4096, False, type, &actual, &format, &count,
-                               &after, &data) == Success &&
-            actual == type && format == 32 && data)
-            values.assign(reinterpret_cast<unsigned long*>(data),
-                          reinterpret_cast<unsigned long*>(data) + count);
-        if (data) XFree(data);
-        return values;
-    };
-    // A manager that has gone leaves its check window's id behind: asking that window is an
-    // X error, which must not end the program.
-    XSync(display, False);
-    static bool failed;
-    failed = false;
-    auto* previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
-        failed = true;
-        return 0;
-    });
-    const auto check = property(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    const auto again =
-        check.empty() ? check : property(::Window(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (failed || again.empty() || again[0] != check[0]) return manager;
-
-    const auto supported = property(root, "_NET_SUPPORTED", XA_ATOM);
-    auto supports = [&](const char* name) {
-        const Atom atom = XInternAtom(display, name, True);
-        return atom != None &&
-               std::find(supported.begin(), supported.end(), atom) != supported.end();
-    };
-    manager.fullscreen = supports("_NET_WM_STATE_FULLSCREEN");
-    if (frame && supports("_NET_REQUEST_FRAME_EXTENTS")) {
-        // Asked before the window shows; the answer is a property of the window.
-        const ::Window w = info.info.x11.window;
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-        e.xclient.format = 32;
-        XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
-        XFlush(display);
-        for (int wait = 0; wait < 50; ++wait) {
-            const auto extents = property(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-            if (extents.size() == 4) {
-                manager.left = int(extents[0]);
-                manager.right = int(extents[1]);
-                manager.top = int(extents[2]);
-                manager.bottom = int(extents[3]);
-                break;
-            }
-            SDL_Delay(5);
-        }
-    }
-    return manager;
-}
 
 // The drivers SDL falls back to when no display opens: they show nothing.
 bool shows_nothing(const char* driver) {
@@ -457,10 +243,7 @@ struct Window::Impl {
     bool redraw = false;  // something is to be drawn: a new picture, or the window changed
     bool whole = true;    // resized, uncovered or toggled: the whole picture is wanted again
     bool screenshot_pending = false;
-    // Fullscreen as asked for, and whether this window does it by hand (no window manager).
-    bool fullscreen = false;
-    bool fullscreen_by_hand = false;
-    SDL_Rect windowed{};  // where the window was before fullscreen, to come back to
+    Fullscreen fullscreen;
     Pacing pacing = Pacing::kOwn;
     std::optional<OwnRefreshes> own;
     std::optional<VblankClock> vblank;
@@ -608,10 +391,10 @@ struct Window::Impl {
                              options.scale, usable.w, usable.h, size.width, size.height);
         }
         SDL_SetWindowMinimumSize(window, 160, 100);
-        fullscreen = false;
+        fullscreen.forget();
         if (options.fullscreen) set_fullscreen(true);
         SDL_ShowWindow(window);
-        SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+        SDL_ShowCursor(fullscreen.on() ? SDL_DISABLE : SDL_ENABLE);
         choose_pacing();
         redraw = whole = true;
         return {};
@@ -664,58 +447,11 @@ struct Window::Impl {
         }
     }
 
-    // Fullscreen through the window manager where there is one that takes it (in the display's
-    // 70 Hz mode at the desktop's size where it lists one), else a window without a frame over
-    // the whole display; back to the window's own size and place.
     void set_fullscreen(bool on) {
-        if (on == fullscreen) return;
-        if (on) {
-            SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-            SDL_GetWindowSize(window, &windowed.w, &windowed.h);
-            fullscreen_by_hand = !ask_window_manager(window, false).fullscreen;
-            if (fullscreen_by_hand) {
-                SDL_Rect screen{};
-                SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
-                SDL_SetWindowBordered(window, SDL_FALSE);
-                SDL_SetWindowPosition(window, screen.x, screen.y);
-                SDL_SetWindowSize(window, screen.w, screen.h);
-                SDL_RaiseWindow(window);
-            } else if (const std::optional<SDL_DisplayMode> mode = seventy_hertz()) {
-                SDL_SetWindowDisplayMode(window, &*mode);
-                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
-            } else {
-                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
-        } else {
-            if (fullscreen_by_hand) {
-                SDL_SetWindowBordered(window, SDL_TRUE);
-                SDL_SetWindowPosition(window, windowed.x, windowed.y);
-            } else {
-                SDL_SetWindowFullscreen(window, 0);
-            }
-            SDL_SetWindowSize(window, windowed.w, windowed.h);
-        }
-        fullscreen = on;
+        if (on == fullscreen.on()) return;
+        fullscreen.set(window, on, options.vsync);
         SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
         redraw = whole = true;
-    }
-
-    // The display's mode of 70 Hz at the desktop's size, when pictures keep to the display.
-    std::optional<SDL_DisplayMode> seventy_hertz() {
-        if (!options.vsync) return std::nullopt;
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-        SDL_DisplayMode desktop{};
-        if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return std::nullopt;
-        std::vector<SDL_DisplayMode> modes;
-        std::vector<ListedMode> listed;
-        for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
-            SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
-            modes.push_back(m);
-            listed.push_back({m.w, m.h, m.refresh_rate});
-        }
-        const std::optional<std::size_t> i = seventy_hertz_mode(listed, desktop.w, desktop.h);
-        return i ? std::optional<SDL_DisplayMode>(modes[*i]) : std::nullopt;
     }
 
     void destroy_textures() {
@@ -991,7 +727,7 @@ struct Window::Impl {
         }
         if (screenshot_pending) {
             screenshot_pending = false;
-            save_screenshot(scaled, r.w, r.h, pitch);
+            save_screenshot(options.screenshot_dir, shown, scaled, r.w, r.h, pitch);
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         if (new_surface) {
@@ -1032,10 +768,10 @@ struct Window::Impl {
             std::vector<std::uint8_t> scaled(std::size_t(r.w) * r.h * 4);
             if (SDL_RenderReadPixels(renderer, &dest, SDL_PIXELFORMAT_ARGB8888, scaled.data(),
                                      r.w * 4) == 0)
-                save_screenshot(scaled.data(), r.w, r.h, std::size_t(r.w) * 4);
+                save_screenshot(options.screenshot_dir, shown, scaled.data(), r.w, r.h,
+                                std::size_t(r.w) * 4);
             else
-                std::fprintf(stderr, "sunrise: screenshot not saved in %s\n",
-                             options.screenshot_dir.c_str());
+                screenshot_not_saved(options.screenshot_dir);
         }
         SDL_RenderPresent(renderer);
     }
@@ -1089,31 +825,6 @@ struct Window::Impl {
         SDL_RenderCopy(renderer, sharp_texture, nullptr, &dest);
     }
 
-    void save_screenshot(const std::uint8_t* scaled, int w, int h, std::size_t pitch) {
-        const std::string base = free_screenshot_name(options.screenshot_dir);
-        if (base.empty()) {
-            std::fprintf(stderr,
-                         "sunrise: screenshot not saved: sunrise-0001 to sunrise-9999 are all "
-                         "taken in %s\n",
-                         options.screenshot_dir.c_str());
-            return;
-        }
-        // Neither file replaces one that is there, even one that appeared since the name was
-        // chosen; a pair that cannot be written whole is not written at all.
-        const bool native =
-            write_png(base + ".png", shown.bgrx.data(), shown.width, shown.height,
-                      std::size_t(shown.width) * 4, PngSource::kBgrx, PngExisting::kKeep);
-        const bool big = native && write_png(base + "-scaled.png", scaled, w, h, pitch,
-                                             PngSource::kBgrx, PngExisting::kKeep);
-        if (native && !big) std::remove((base + ".png").c_str());
-        if (big)
-            std::fprintf(stderr, "sunrise: screenshot %s.png and %s-scaled.png\n", base.c_str(),
-                         base.c_str());
-        else
-            std::fprintf(stderr, "sunrise: screenshot not saved in %s\n",
-                         options.screenshot_dir.c_str());
-    }
-
     void pump() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -1136,7 +847,7 @@ struct Window::Impl {
                 if (k.sym == SDLK_F11 ||
                     ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT))) {
                     if (!e.key.repeat) {
-                        set_fullscreen(!fullscreen);
+                        set_fullscreen(!fullscreen.on());
                         choose_pacing();
                     }
                 } else if (k.sym == SDLK_F12) {

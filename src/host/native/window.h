@@ -1,10 +1,9 @@
 // The SDL2 window that plays the monitor: the card's picture at 4:3 with crisp pixels, fullscreen,
-// screenshots and keys.
+// screenshots and keys (each of those in its own file beside this one).
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,6 @@ struct PictureRect {
 PictureRect picture_rect(int window_width, int window_height, int picture_width, int picture_height,
                          bool square_pixels);
 
-// DIR/sunrise-NNNN for the first NNNN (0001 to 9999) with neither sunrise-NNNN.png nor
-// sunrise-NNNN-scaled.png in DIR; empty when every number is taken.
-std::string free_screenshot_name(const std::string& dir);
-
 // The window's size at `scale` (0: one picked to fit) on a desktop whose usable area is
 // usable_width x usable_height (0: not known). A scale that does not fit is clamped to the
 // largest that does; a desktop smaller than the picture gets a window of the picture's shape.
@@ -43,14 +38,6 @@ struct WindowSize {
     bool clamped = false;
 };
 WindowSize window_size(int scale, bool square_pixels, int usable_width, int usable_height);
-
-// Of a display's modes (width, height, refresh rate in whole hertz), the one fullscreen takes to
-// show each tick once: 70 Hz at the desktop's own size; nullopt when the display lists none.
-struct ListedMode {
-    int width = 0, height = 0, hz = 0;
-};
-std::optional<std::size_t> seventy_hertz_mode(const std::vector<ListedMode>& modes,
-                                              int desktop_width, int desktop_height);
 
 class PresentLog;
 

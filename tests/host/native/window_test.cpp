@@ -1,16 +1,10 @@
-// Where the window puts the picture (4:3 or square pixels, whole multiples across, centred), how
-// large it opens, and the names its screenshots take.
+// Where the window puts the picture (4:3 or square pixels, whole multiples across, centred), and
+// how large it opens.
 #include "host/native/window.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
-#include "host/native/png_file.h"
-#include "program_run.h"
 
 namespace {
 
@@ -64,53 +58,6 @@ TEST(WindowLayout, WindowSizeFitsTheDesktop) {
             << "--scale " << c.scale << (c.square ? " square" : "") << " on " << c.usable_w << " x "
             << c.usable_h;
     }
-}
-
-TEST(WindowLayout, FullscreenTakesTheDisplaysSeventyHertzModeAtTheDesktopsSize) {
-    const std::vector<host::ListedMode> modes = {
-        {1920, 1080, 60}, {1920, 1080, 70}, {1280, 1024, 75}, {1280, 1024, 70}, {720, 400, 70}};
-    EXPECT_EQ(host::seventy_hertz_mode(modes, 1920, 1080), 1u);
-    EXPECT_EQ(host::seventy_hertz_mode(modes, 1280, 1024), 3u);
-    // A 70 Hz mode of another size would change the picture's shape: none then.
-    EXPECT_EQ(host::seventy_hertz_mode(modes, 2560, 1440), std::nullopt);
-    EXPECT_EQ(host::seventy_hertz_mode({{1920, 1080, 60}, {1920, 1080, 144}}, 1920, 1080),
-              std::nullopt);
-}
-
-TEST(Screenshots, NeverReplaceAFile) {
-    const std::filesystem::path dir = testing_support::make_temp_dir();
-    ASSERT_FALSE(dir.empty());
-    const std::string d = dir.string();
-    auto touch = [&](const char* name) { std::ofstream(dir / name) << "mine"; };
-    EXPECT_EQ(host::free_screenshot_name(d), d + "/sunrise-0001");
-    // Either file of a pair takes its number.
-    touch("sunrise-0001-scaled.png");
-    EXPECT_EQ(host::free_screenshot_name(d), d + "/sunrise-0002");
-    touch("sunrise-0002.png");
-    EXPECT_EQ(host::free_screenshot_name(d), d + "/sunrise-0003");
-
-    // A file that is to be kept is neither replaced nor touched; a free name is written.
-    const std::uint8_t pixels[4 * 2] = {0, 0, 255, 0, 255, 0, 0, 0};
-    const std::string taken = (dir / "sunrise-0001-scaled.png").string();
-    EXPECT_FALSE(
-        host::write_png(taken, pixels, 2, 1, 8, host::PngSource::kBgrx, host::PngExisting::kKeep));
-    EXPECT_EQ(testing_support::slurp(taken), "mine");
-    const std::string free = d + "/sunrise-0003.png";
-    EXPECT_TRUE(
-        host::write_png(free, pixels, 2, 1, 8, host::PngSource::kBgrx, host::PngExisting::kKeep));
-    EXPECT_EQ(testing_support::slurp(free).substr(1, 3), "PNG");
-    // A dump replaces its file.
-    EXPECT_TRUE(host::write_png(taken, pixels, 2, 1, 8, host::PngSource::kBgrx));
-    EXPECT_EQ(testing_support::slurp(taken).substr(1, 3), "PNG");
-
-    // With every number taken there is no name, rather than the last one again.
-    for (int i = 1; i <= 9999; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "sunrise-%04d.png", i);
-        touch(name);
-    }
-    EXPECT_EQ(host::free_screenshot_name(d), "");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
