@@ -1,6 +1,6 @@
 // What a capture adds to each frame before anything is written: the card's picture read back in
 // the display's format and scaled with crisp pixels to the capture's size.
-#include "host/capture.h"
+#include "record/capture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pc.h"
+#include "host/machine/pc.h"
 #include "step_clock.h"
 #include "video/video.h"
 
@@ -51,13 +51,13 @@ struct Card {
 void BM_CaptureFrame(benchmark::State& state) {
     static Card card;
     const int scale = int(state.range(0));
-    const host::ScaledSize size = host::capture_size(scale, false);
+    const record::ScaledSize size = record::capture_size(scale, false);
     host::Picture picture;
-    host::ScaledPicture scaled;
+    record::ScaledPicture scaled;
     std::vector<const std::uint8_t*> lines(std::size_t(size.height));
     for (auto _ : state) {
         card.pc.card().read_picture(picture);
-        host::scale_picture(picture, scale, size, scaled);
+        record::scale_picture(picture, scale, size, scaled);
         for (int y = 0; y < size.height; ++y) lines[std::size_t(y)] = scaled.line(y);
         benchmark::DoNotOptimize(lines.data());
         benchmark::ClobberMemory();

@@ -17,7 +17,7 @@
 #include "core/buffers.h"
 #include "fake_platform.h"
 #include "gfx/sine_tables.h"
-#include "host/sequencer.h"
+#include "host/native/sequencer.h"
 #include "show/driver.h"
 #include "show/scenes.h"
 #include "show/seek.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sharp_scale.h"
+#include "host/native/sharp_scale.h"
 
 namespace {
 

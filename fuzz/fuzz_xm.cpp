@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/xm_sync.h"
-#include "host/sequencer.h"
+#include "host/native/sequencer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

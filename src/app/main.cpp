@@ -16,19 +16,19 @@
 #include "core/demo.h"
 #include "core/files.h"
 #include "core/frame.h"
-#include "host/audio.h"
-#include "host/capture.h"
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/dump.h"
-#include "host/frame_files.h"
-#include "host/host.h"
-#include "host/keyboard.h"
-#include "host/output_file.h"
-#include "host/pause.h"
-#include "host/present_log.h"
-#include "host/progress.h"
-#include "host/sequencer.h"
+#include "host/machine/clock.h"
+#include "host/machine/console.h"
+#include "host/machine/pause.h"
+#include "host/native/host.h"
+#include "host/native/keyboard.h"
+#include "host/native/module_player.h"
+#include "host/native/output_file.h"
+#include "host/native/present_log.h"
+#include "host/native/sequencer.h"
+#include "record/capture.h"
+#include "record/dump.h"
+#include "record/frame_files.h"
+#include "record/progress.h"
 #include "show/benchmark.h"
 #include "show/demo_show.h"
 #include "show/scenes.h"
@@ -114,12 +114,24 @@ std::string work_label(const app::Options& options) {
 int dump_assets(const std::string& dir, core::Demo& demo, host::Host& host,
                 platform::Console& console) {
     const std::string error =
-        host::write_dump(dir, core::dump_items(demo.buffers, demo.assets), host.inputs());
+        record::write_dump(dir, core::dump_items(demo.buffers, demo.assets), host.inputs());
     if (!error.empty())
         platform::fatal_exit(console, "    \xFE Dump failed: " + base::escaped(error) + "\r\n");
     console.print_text("    \xFE Assets written to " + base::escaped(dir) + "\r\n");
     return 0;
 }
+
+// Each frame the show presents goes to the window as it stands in the card.
+class WindowFrames final : public show::FrameObserver {
+  public:
+    explicit WindowFrames(host::Host& host) : host_(host) {}
+    void presented(std::uint32_t number, const show::PresentedFrame& frame) override {
+        host_.frame_presented(number, frame.tick);
+    }
+
+  private:
+    host::Host& host_;
+};
 
 // What a run keeps of its frames. Each output is made before the start-up goes on, so one that
 // cannot be written (or an encoder that cannot start) stops the run before the show; the files
@@ -128,7 +140,7 @@ struct FrameOutputs {
     FrameOutputs(const app::Options& options, host::Host& host, show::DemoPacing& pacing)
         : host_(host) {
         // The window first: it takes its copy of each frame before slower observers run.
-        if (show::FrameObserver* window = host.window_frames()) pacing.observe(*window);
+        if (host.has_window()) pacing.observe(window.emplace(host));
         if (!options.present_log.empty())
             host.log_presentation(
                 &present_log.emplace(options.present_log, host.inputs(), host.outputs()));
@@ -138,7 +150,7 @@ struct FrameOutputs {
             pacing.observe(scene_log.emplace(options.scene_log, host.platform().music,
                                              host.inputs(), host.outputs()));
         if (!options.record_file.empty()) {
-            host::CaptureSettings c;
+            record::CaptureSettings c;
             c.path = options.record_file;
             c.scale = options.record_scale.value_or(0);
             c.square_pixels = options.no_aspect;
@@ -154,10 +166,11 @@ struct FrameOutputs {
         if (present_log) present_log->finish();
     }
     host::Host& host_;
-    std::optional<host::FrameDump> frames;
-    std::optional<host::SceneLog> scene_log;
+    std::optional<WindowFrames> window;
+    std::optional<record::FrameDump> frames;
+    std::optional<record::SceneLog> scene_log;
     std::optional<host::PresentLog> present_log;
-    std::optional<host::Capture> capture;
+    std::optional<record::Capture> capture;
 };
 
 // Where --scene or --tick starts the show, if anywhere but its start.
@@ -174,7 +187,7 @@ std::optional<show::SeekTarget> start_target(const app::Options& options) {
 show::SeekResult go_to(const show::SeekTarget& target, show::SeekLimits limits,
                        const show::SyncTicks& syncs, host::Host& host, core::Demo& demo,
                        show::Stage& stage, show::Timeline& timeline, show::DemoPacing& pacing,
-                       host::Progress& progress) {
+                       record::Progress& progress) {
     if (target.kind == show::SeekTarget::Kind::kScene) {
         const auto due = show::estimated_start_tick(target.scene, syncs);
         progress.begin("fast-forward to scene " + std::to_string(target.scene), due);
@@ -253,7 +266,7 @@ int run(const app::Options& options, host::Host& host, std::string& note) {
     limits.tick_limit = options.ticks;
     show::DemoPacing pacing(demo.pacing);
     FrameOutputs outputs(options, host, pacing);
-    host::Progress progress;
+    record::Progress progress;
     if (outro_ticks) {
         pacing.end_in_last_scene_after(*outro_ticks);
         progress.end_in_last_scene_after(*outro_ticks);

@@ -12,11 +12,11 @@
 
 #include "base/escape.h"
 #include "base/numbers.h"
-#include "host/encoder.h"
-#include "host/files.h"
-#include "host/frame_files.h"
-#include "host/vesa_card.h"
+#include "host/machine/input_files.h"
+#include "host/machine/vesa_card.h"
 #include "platform/timing.h"
+#include "record/encoder.h"
+#include "record/frame_files.h"
 #include "video/video.h"
 
 namespace app {
@@ -179,8 +179,8 @@ const OptionEntry kOptions[] = {
      "a .mp4 or .mkv file",
      [](ParseResult& r, const std::string& v) {
          r.options.record_file = v;
-         host::VideoForm form;
-         return host::video_form_of(v, form) && v.back() != '/';
+         record::VideoForm form;
+         return record::video_form_of(v, form) && v.back() != '/';
      }},
     {"--fps", "N", "with --record: N frames a second (default 70, one a tick)", "1 to 70",
      [](ParseResult& r, const std::string& v) {
@@ -310,7 +310,7 @@ bool same_output(const std::string& a, bool a_frames, const std::string& b, bool
     if (a_frames && !b_frames) {
         const std::filesystem::path file(b);
         return host::same_file(file.has_parent_path() ? file.parent_path().string() : ".", a) &&
-               host::is_frame_file_name(file.filename().string());
+               record::is_frame_file_name(file.filename().string());
     }
     if (b_frames && !a_frames) return same_output(b, true, a, false);
     return false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/demo.h"
-#include "host/host.h"
+#include "host/native/host.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/frame.h"
-#include "host/clock.h"
-#include "host/pause.h"
+#include "host/machine/clock.h"
+#include "host/machine/pause.h"
 
 namespace app {
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "core/demo.h"
-#include "host/host.h"
-#include "host/pause.h"
+#include "host/machine/pause.h"
+#include "host/native/host.h"
 #include "show/demo_show.h"
 #include "show/moment.h"
 #include "show/seek.h"

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "host/clock.h"
-#include "host/data_folder.h"
-#include "host/files.h"
-#include "host/keyboard.h"
-#include "host/vesa_card.h"
+#include "host/machine/clock.h"
+#include "host/machine/data_folder.h"
+#include "host/machine/input_files.h"
+#include "host/machine/vesa_card.h"
+#include "host/native/keyboard.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/pc.h"
+#include "host/machine/pc.h"
 #include "platform/platform.h"
 
 namespace testing_support {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/clock.h"
+#include "host/machine/clock.h"
 
 namespace testing_support {
 

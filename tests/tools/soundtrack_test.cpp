@@ -17,8 +17,8 @@
 
 #include "base/little_endian.h"
 #include "formats/xm_sync.h"
-#include "host/audio.h"
-#include "host/clock.h"
+#include "host/machine/clock.h"
+#include "host/native/module_player.h"
 #include "platform/timing.h"
 #include "program_run.h"
 
@@ -200,7 +200,7 @@ TEST(Soundtrack, SyncCountClimbsAtThePlannedTicks) {
     ASSERT_EQ(plan.size(), 14u);
     host::use_virtual_clock(true);
     host::Clock& clock = host::clock();
-    host::MusicPlayer player;
+    host::ModulePlayer player;
     ASSERT_EQ(player.open(false, &clock), "No sound");
     ASSERT_TRUE(player.load(bytes));
     std::atomic<std::uint32_t> count{0};

@@ -7,7 +7,7 @@
 #include <deque>
 #include <random>
 
-#include "host/pc.h"
+#include "host/machine/pc.h"
 #include "platform/memory.h"
 #include "platform/timing.h"
 #include "step_clock.h"

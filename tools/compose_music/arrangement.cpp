@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "gfx/sine_tables.h"
-#include "host/audio.h"
-#include "host/clock.h"
+#include "host/machine/clock.h"
+#include "host/native/module_player.h"
 #include "platform/timing.h"
 #include "synth.h"
 

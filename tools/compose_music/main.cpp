@@ -10,8 +10,8 @@
 
 #include "arrangement.h"
 #include "command_line/command_line.h"
-#include "host/files.h"
-#include "host/output_file.h"
+#include "host/machine/input_files.h"
+#include "host/native/output_file.h"
 #include "xm_writer/xm_writer.h"
 
 namespace {

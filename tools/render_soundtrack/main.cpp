@@ -12,11 +12,11 @@
 
 #include "command_line/command_line.h"
 #include "core/files.h"
-#include "host/files.h"
-#include "host/output_file.h"
-#include "host/sequencer.h"
-#include "host/sync_plan.h"
-#include "host/wav_file.h"
+#include "host/machine/input_files.h"
+#include "host/native/output_file.h"
+#include "host/native/sequencer.h"
+#include "host/native/sync_plan.h"
+#include "host/native/wav_file.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/data_folder.h"
-#include "host/timer.h"
+#include "host/machine/clock.h"
+#include "host/machine/console.h"
+#include "host/machine/data_folder.h"
+#include "host/machine/pc.h"
+#include "host/machine/timer.h"
 
 namespace host::web {
 

@@ -3,15 +3,19 @@
 // which the page moves (one tick per frame, or after the audio clock).
 #pragma once
 
+#include <emscripten/em_macros.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/pc.h"
-#include "host/plan_player.h"
+#include "host/machine/plan_player.h"
 #include "platform/platform.h"
+
+// A function of the program's that the page calls: kept and exported to the page's script.
+#define SUNRISE_PAGE_CALL EMSCRIPTEN_KEEPALIVE
 
 namespace host::web {
 

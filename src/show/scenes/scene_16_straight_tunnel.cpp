@@ -1,7 +1,6 @@
 // Scene 16: the straight tunnel, blurred, until the tenth sync command.
 #include "fx/blur.h"
 #include "fx/tunnel.h"
-#include "show/blocks.h"
 #include "show/scenes.h"
 
 namespace show {
