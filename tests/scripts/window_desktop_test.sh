@@ -21,19 +21,20 @@ start_xvfb
 fail() { echo "FAILED ($wm): $*"; exit 1; }
 
 if [ "$wm" != none ]; then
-    # A home of its own: the window manager reads and writes its settings there.
-    HOME="$work" "$wm" >wm.log 2>&1 &
-    wm_pid=$!
-    # A busy machine (the sanitizer tests beside it) has taken openbox over 5 s to start.
-    for _ in $(seq 400); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        kill -0 "$wm_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || {
+    # A home of its own: the window manager reads and writes its settings there. A busy machine
+    # (the sanitizer tests beside it) has taken openbox over 5 s to start; one that ends at once
+    # is started again.
+    for _ in 1 2 3; do
+        HOME="$work" "$wm" >wm.log 2>&1 &
+        wm_pid=$!
+        for _ in $(seq 400); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.05
+        done
         cat wm.log
-        fail "$wm did not start"
-    }
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "$wm did not start"
 fi
 
 # The window's inner area on the screen: X Y WIDTH HEIGHT.
