@@ -92,5 +92,8 @@ if (require.main === module) {
   if (!fs.existsSync(path.join(root, "index.html"))) fail(`no page in ${root} (make web builds it)`, 1);
   serve(root, Number(portText)).then(({ url }) => {
     console.log(`The show is at ${url} (Ctrl-C ends the server)`);
-  }, (error) => fail(`cannot listen on port ${portText}: ${error.message}`, 1));
+  }, (error) => {
+    const why = { EADDRINUSE: "it is in use", EACCES: "permission denied" }[error.code] ?? error.message;
+    fail(`cannot listen on port ${portText}: ${why} (make serve PORT=N takes another)`, 1);
+  });
 }

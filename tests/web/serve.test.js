@@ -131,7 +131,7 @@ describe("the page's server", { timeout: 60000 }, () => {
         });`], { encoding: "utf8", timeout: 20000 });
       const taken = JSON.parse(r.stdout);
       assert.equal(taken.status, 1);
-      assert.match(taken.stderr, /^serve: cannot listen on port \d+: listen EADDRINUSE[^\n]*\n$/);
+      assert.match(taken.stderr, /^serve: cannot listen on port \d+: it is in use \(make serve PORT=N takes another\)\n$/);
     } finally {
       fs.rmSync(root, { recursive: true, force: true });
     }
