@@ -3,6 +3,7 @@
 #include "host/native/window.h"
 
 #include <SDL.h>
+#include <glob.h>
 
 #include <algorithm>
 #include <array>
@@ -121,6 +122,24 @@ bool draws_gl_on_the_processor(SDL_Renderer* renderer) {
     for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
         if (std::strstr(name, software)) return true;
     return false;
+}
+
+// Whether a graphics card could draw for this program: one shows itself as a device node (the
+// kernel's DRM nodes, NVIDIA's own). Without one, OpenGL can only be drawn on the processor,
+// and trying it (Mesa loads its LLVM-based driver) costs a window's start-up some 60 ms of
+// processor time for nothing.
+bool a_graphics_card_is_there() {
+#if defined(__linux__)
+    for (const char* pattern : {"/dev/dri/renderD*", "/dev/dri/card*", "/dev/nvidia[0-9]*"}) {
+        glob_t found{};
+        const bool any = glob(pattern, GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
+        globfree(&found);
+        if (any) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
 }
 
 platform::Exit no_window(const std::string& why) {
@@ -404,14 +423,17 @@ struct Window::Impl {
     // refresh when asked to); OpenGL drawn on the processor is left for the window's surface.
     void choose_drawing() {
         const Uint32 wait = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        renderer = SDL_CreateRenderer(window, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | wait);
+        renderer =
+            a_graphics_card_is_there()
+                ? SDL_CreateRenderer(window, -1,
+                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | wait)
+                : nullptr;
         if (renderer && draws_gl_on_the_processor(renderer)) {
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
-            // The window's own surface, shown without OpenGL.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
+        // Without one, the window's own surface, shown without OpenGL.
+        if (!renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_RendererInfo info{};
         renderer_scales = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                           (info.flags & SDL_RENDERER_ACCELERATED);
