@@ -9,11 +9,11 @@ cd "$1" || exit 2
 shift
 # reach_F: F and every floor below it that F stands on.
 floors=""
-for spec in "$@"; do
-    floor=${spec%%:*}
+for declared in "$@"; do
+    floor=${declared%%:*}
     reach=$floor
-    if [ "$spec" != "$floor" ]; then
-        for ground in $(echo "${spec#*:}" | tr ',' ' '); do
+    if [ "$declared" != "$floor" ]; then
+        for ground in $(echo "${declared#*:}" | tr ',' ' '); do
             eval "below=\${reach_$ground-}"
             if [ -z "$below" ]; then
                 echo "$floor stands on $ground, which is no floor below it" >&2
