@@ -136,4 +136,39 @@ awk -F, -v from=$((n + 2)) 'NR > 1 && $1 >= from { if ($2 < last) { print "back 
     run.csv || fail "the show went back while it played"
 [ "$(awk -F, 'END { print $2 }' run.csv)" -gt 35 ] || fail "the show did not play on"
 rm -rf all run
+
+# A run real from its start (no seek before the show): paused, Page Down and Right show the
+# headless frames of scene 2's first tick and the next, labelled with those ticks. (Its display
+# once kept the phase of its first timer call through the jump, and both came a tick off.)
+"$sunrise" --headless --auto --data "$data" --ticks 1200 --scene-log ref.csv --frames all \
+    </dev/null >/dev/null 2>&1 || fail "the headless run from the start failed"
+grid=$(first_tick 2)
+[ -n "$grid" ] || fail "no scene 2 in the headless log"
+"$sunrise" --auto --nosound --data "$data" --scale 3 --no-aspect --frames run --scene-log run.csv \
+    --present-log shown.csv </dev/null >console.txt 2>stderr.txt &
+sunrise_pid=$!
+id=$(timeout 30 xdotool search --sync --name '^Sunrise$' | head -1)
+[ -n "$id" ] || fail "no window appeared for the run from the start"
+xdotool windowfocus --sync "$id" || fail "no focus"
+for _ in $(seq 200); do [ "$(frames)" -gt 140 ] && break; sleep 0.05; done
+xdotool key p
+sleep 0.5
+paused_frames=$(frames)
+key_one_frame Next
+key_one_frame Right
+xdotool key Escape
+wait "$sunrise_pid" || fail "the run from the start did not end well"
+sunrise_pid=
+for i in 0 1; do
+    n=$((paused_frames + i))
+    t=$(tick_of_frame "$n")
+    [ "$t" = $((grid + i)) ] || fail "from the start, the frame after the jump $i shows tick $t, not $((grid + i))"
+    [ "$(differing "$(printf 'run/frame_%06d.png' "$n")" "$(printf 'all/frame_%06d.png' "$t")")" = 0 ] ||
+        fail "from the start, tick $t after the jump is not the headless frame"
+done
+# And the window never went back from a step to the frame before it, not for one refresh (a step
+# once left its frame queued behind the copy shown at once).
+awk -F, -v from="$grid" 'NR > 1 && $4 == from { on = 1 } on { if ($4 < last) { print $0; exit 1 } last = $4 }' \
+    shown.csv || fail "the window showed an older frame after a step"
+rm -rf all run
 echo "steps, jumps and the overlay as a headless run has them"

@@ -80,6 +80,10 @@ class HostTimer final : public platform::Timer {
         if (display_callback_ == nullptr || clock().is_virtual()) return;
         if (const auto next = next_timer_call(display_callback_)) card_.set_display_origin(*next);
     }
+    // Time rewound to the show's start: the display where a headless run has it. A run that was
+    // real from its start had locked it to the phase of its first timer call, and a jump's
+    // frames then read ticks one away from a headless run's at some scene starts.
+    void free_display() { card_.set_display_origin(0); }
 
   private:
     VesaCard& card_;
@@ -252,6 +256,7 @@ void Host::set_fast_forward(bool on) {
 
 void Host::rewind_time() {
     rewind_clock();
+    impl_->timer.free_display();
     if (impl_->window) impl_->window->time_rewound();
     impl_->switch_later = !impl_->headless;
 }
