@@ -570,10 +570,10 @@ struct Window::Impl {
                 frames, refresh,
                 steady ? std::optional<std::uint64_t>(shown_label->frame) : std::nullopt)
                 .value_or(kPlaces);
-        // Never back to an older picture than the one shown.
-        if (i < kPlaces && shown_label && !shown_label->at_once &&
-            places[i].label->frame <= shown_label->frame)
-            i = kPlaces;
+        // Never back to an older picture than the one shown, also when that one was shown at
+        // once: a paused show's step leaves its frame queued behind the copy shown at once, and
+        // a refresh would otherwise put out the step before it for a moment.
+        if (i < kPlaces && shown_label && places[i].label->frame <= shown_label->frame) i = kPlaces;
         // A picture to show at once goes before any: the newest of them.
         for (std::size_t k = 0; k < kPlaces; ++k)
             if (places[k].label && places[k].label->at_once &&
