@@ -238,6 +238,8 @@ describe("the show in the web page", { timeout: 600000 }, () => {
           "[...document.querySelectorAll('#console .error')].map((e) => e.textContent).join('')");
         assert.equal(errors.trim(), line);
         assert.equal(await page.evaluate("sunrise.transcript()"), "", "the program never started");
+        assert.equal(await page.evaluate("document.getElementById('again').hidden"), true,
+                     "no play again of what is refused again");
       } finally {
         await page.close();
       }

@@ -177,9 +177,12 @@
     document.body.classList.remove("showing");
     sunriseConsole.show(true);
     sunriseConsole.allowChoices(false);
-    sunriseConsole.appendElement(againButton);
     endedPanel.hidden = true;
-    againButton.hidden = false;
+    // A setting of the address that was refused would be refused again: nothing to play again
+    // until the address changes.
+    againButton.hidden = code === 2;
+    if (code === 2) return;
+    sunriseConsole.appendElement(againButton);
     againButton.focus({ preventScroll: true });
   }
 
