@@ -59,10 +59,15 @@ awk -F, -v folder="$frames" -v have_file="$work/have" '
 
 if [ -z "$frames" ]; then
     # One run a scene up to its frame: --frames-every N keeps frame N alone (frame 0 too, for
-    # the first scene, which starts there).
+    # the first scene, which starts there). Each run has a folder of its own (the program
+    # refuses a folder that holds frames already); its frame joins the others.
     frames=$work/frames
+    mkdir -p "$frames"
     while read -r scene frame; do
-        run --scene "$scene" --ticks $((frame + 1)) --frames "$frames" --frames-every "$frame"
+        run --scene "$scene" --ticks $((frame + 1)) --frames "$work/scene$scene" \
+            --frames-every "$frame"
+        name=$(printf 'frame_%06d.png' "$frame")
+        mv "$work/scene$scene/$name" "$frames/$name" || exit 1
     done <"$work/picks"
 fi
 
