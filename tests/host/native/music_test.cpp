@@ -14,6 +14,7 @@
 #include "host/native/output_file.h"
 #include "platform/timing.h"
 #include "program_run.h"
+#include "step_clock.h"
 #include "xm_writer/xm_writer.h"
 
 namespace {
@@ -240,31 +241,6 @@ TEST(MusicSync, RefusesMalformedModules) {
     }
 }
 
-// A virtual clock for the player alone: actors run in time order as time is moved on.
-class TestClock : public host::Clock {
-  public:
-    std::uint64_t now() override { return now_; }
-    void wait_until(std::uint64_t t) override {
-        for (;;) {
-            host::TimedActor* next = nullptr;
-            for (auto* a : actors_)
-                if (a->next_event() <= t && (!next || a->next_event() < next->next_event()))
-                    next = a;
-            if (!next) break;
-            now_ = next->next_event();
-            next->run_event();
-        }
-        now_ = t;
-    }
-    bool is_virtual() const override { return true; }
-    void add_actor(host::TimedActor* a) override { actors_.push_back(a); }
-    void remove_actor(host::TimedActor* a) override { std::erase(actors_, a); }
-
-  private:
-    std::uint64_t now_ = 0;
-    std::vector<host::TimedActor*> actors_;
-};
-
 using testing_support::read_file;
 
 // BPM 131 gives ticks of 841.98 samples: the sync rows must fall where the played samples put them.
@@ -291,7 +267,7 @@ TEST(MusicHeadless, SyncsTakeEffectAtTheSampleTheirRowStarts) {
     const std::string wav = std::string(SUNRISE_BINARY_DIR) + "/music_test_headless.wav";
     std::vector<std::uint8_t> first_file;
     for (int run = 0; run < 2; ++run) {
-        TestClock clock;
+        testing_support::ActorClock clock;
         clock.wait_until(1000);  // the music starts later than the clock
         host::ModulePlayer player;
         EXPECT_EQ(player.open(true, &clock), "No sound");

@@ -14,34 +14,10 @@
 #include "host/machine/plan_player.h"
 #include "host/native/module_player.h"
 #include "platform/timing.h"
+#include "step_clock.h"
 #include "xm_writer/xm_writer.h"
 
 namespace {
-
-// Virtual time that moves only when waited on; ties go to the actor added first.
-class StepClock final : public host::Clock {
-  public:
-    std::uint64_t now() override { return now_; }
-    void wait_until(std::uint64_t t) override {
-        for (;;) {
-            host::TimedActor* next = nullptr;
-            for (auto* a : actors_)
-                if (a->next_event() <= t && (!next || a->next_event() < next->next_event()))
-                    next = a;
-            if (!next) break;
-            now_ = std::max(now_, next->next_event());
-            next->run_event();
-        }
-        now_ = std::max(now_, t);
-    }
-    bool is_virtual() const override { return true; }
-    void add_actor(host::TimedActor* a) override { actors_.push_back(a); }
-    void remove_actor(host::TimedActor* a) override { std::erase(actors_, a); }
-
-  private:
-    std::uint64_t now_ = 0;
-    std::vector<host::TimedActor*> actors_;
-};
 
 // Two channels, a looping sine; syncs (effect W) where `syncs` says; the song loops at `restart`.
 std::vector<std::uint8_t> module_with_syncs(const std::vector<std::pair<int, int>>& syncs,
@@ -92,7 +68,7 @@ TEST(SyncPlan, ReplaysTheHeadlessPlayersSyncsAtTheSameTimerCounts) {
     EXPECT_EQ(plan.frames, plan.loop_end);
     EXPECT_EQ(plan.syncs_in_order_list, 6u);
 
-    StepClock clock;
+    testing_support::ActorClock clock;
     clock.wait_until(12345);  // the music starts later than the clock
     host::ModulePlayer headless;
     ASSERT_EQ(headless.open(false, &clock), "No sound");
@@ -126,7 +102,7 @@ TEST(SyncPlan, ReplaysTheSongsPlaceAsTheHeadlessPlayerReportsIt) {
     const auto module = module_with_syncs({{0, 3}, {1, 6}}, {0, 1, 1}, 1);
     const host::SyncPlan plan = record(module);
     ASSERT_EQ(plan.rows.size(), 24u) << "three orders of eight rows, the loop not again";
-    StepClock clock;
+    testing_support::ActorClock clock;
     clock.wait_until(777);
     host::ModulePlayer headless;
     ASSERT_EQ(headless.open(false, &clock), "No sound");
